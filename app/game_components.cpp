@@ -1,0 +1,11 @@
+#include "app/game_components.h"
+
+#include "frontend/Menu.h"
+#include "frontend/sceneLoader.h"
+#include "frontend/splash.h"
+
+void registerGameComponents(platform::ComponentRegistry& registry) {
+    registry.add<splash>();
+    registry.add<sceneLoader>();
+    registry.add<Menu>();
+}

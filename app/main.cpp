@@ -1,0 +1,5 @@
+#include <iostream>
+
+#include "app/cli.h"
+
+int main(int argc, char** argv) { return app::runCommandLine(argc, argv, std::cout, std::cerr); }

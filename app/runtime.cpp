@@ -1,0 +1,38 @@
+#include "app/runtime.h"
+
+#include <cstdlib>
+
+#include "app/game_components.h"
+#include "platform/ui/ui_system.h"
+
+namespace app {
+
+std::filesystem::path defaultPrefsDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "StuntRun";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "StuntRun";
+    return std::filesystem::current_path() / ".stuntrun";
+}
+
+Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
+    // The store is opened before the engine exists, so a warning about a damaged file
+    // goes through a boot trace that shares the run's sink.
+    bootTrace_.setSink(options.traceSink);
+    platform::registerPlatformComponents(registry_);
+    registerGameComponents(registry_);
+    if (options.prefsDir.empty()) prefs_ = std::make_unique<platform::PrefsStore>();
+    else prefs_ = std::make_unique<platform::PrefsStore>(options.prefsDir / kPrefsFileName, &bootLog_);
+    engine_ = std::make_unique<platform::Engine>(*prefs_);
+    engine_->trace().setSink(options.traceSink);
+    prefs_->setTrace(&engine_->trace());
+    prefs_->setLog(&engine_->log());
+    files_ = std::make_unique<platform::SceneFiles>(options.contentDir / "scenes", registry_);
+    engine_->scenes().setSource(files_.get());
+    engine_->addSystem(std::make_unique<platform::UiSystem>());
+}
+
+Runtime::~Runtime() {
+    engine_.reset();
+}
+
+}  // namespace app

@@ -1,0 +1,195 @@
+#include "app/script.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "app/runtime.h"
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/input/input_model.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/ui/rect_transform.h"
+
+namespace app {
+
+bool parseNumber(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+bool parseInt(const std::string& text, int& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+namespace {
+
+std::string checkPrefs(const std::vector<std::string>& a) {
+    if (a[0] == "int") {
+        int v;
+        return parseInt(a[2], v) ? "" : fmt::format("\"{}\" is not a 32-bit whole number", a[2]);
+    }
+    if (a[0] == "float") {
+        double v;
+        return parseNumber(a[2], v) ? "" : fmt::format("\"{}\" is not a number", a[2]);
+    }
+    if (a[0] == "text") return "";
+    return fmt::format("the type must be int, float or text, not \"{}\"", a[0]);
+}
+
+std::string checkTouch(const std::vector<std::string>& a) {
+    platform::TouchPhase phase;
+    if (!platform::parseTouchPhase(a[0], phase))
+        return fmt::format("the phase must be began, moved, stationary, ended or cancelled, not \"{}\"", a[0]);
+    double v;
+    if (!parseNumber(a[1], v) || !parseNumber(a[2], v)) return "X and Y must be numbers";
+    int finger;
+    if (a.size() > 3 && !parseInt(a[3], finger)) return "FINGER must be a whole number";
+    return "";
+}
+
+std::string callHandler(platform::Engine& engine, const std::string& type, const std::string& handler,
+                        const std::string* arg) {
+    platform::Component* c = engine.findComponent(type);
+    if (!c) return fmt::format("no active {} in the scene", type);
+    const platform::HandlerInfo* h = c->info().findHandler(handler);
+    if (!h) return fmt::format("{} has no handler \"{}\"", type, handler);
+    platform::HandlerArg value;
+    if (h->arg != platform::ArgKind::None && !arg) return fmt::format("{} needs an argument", handler);
+    if (arg) {
+        switch (h->arg) {
+            case platform::ArgKind::None: return fmt::format("{} takes no argument", handler);
+            case platform::ArgKind::Int: {
+                int v;
+                if (!parseInt(*arg, v)) return fmt::format("{} takes a whole number", handler);
+                value = v;
+                break;
+            }
+            case platform::ArgKind::Float: {
+                double v;
+                if (!parseNumber(*arg, v)) return fmt::format("{} takes a number", handler);
+                value = static_cast<float>(v);
+                break;
+            }
+            case platform::ArgKind::Text: value = *arg; break;
+        }
+    }
+    h->call(*c, value);
+    return "";
+}
+
+// The finger a scripted press uses, apart from the fingers a script's touches name.
+constexpr int kPressFinger = 99;
+
+}  // namespace
+
+ScriptActions::ScriptActions() {
+    add("prefs", {3, 3, "prefs int|float|text KEY VALUE", checkPrefs,
+                  [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                      auto& prefs = ctx.runtime.prefs();
+                      double v = 0;
+                      int i = 0;
+                      if (a[0] == "int" && parseInt(a[2], i)) prefs.setInt(a[1], i);
+                      else if (a[0] == "float" && parseNumber(a[2], v)) prefs.setFloat(a[1], static_cast<float>(v));
+                      else prefs.setString(a[1], a[2]);
+                      return std::string();
+                  }});
+    add("load", {1, 1, "load SCENE", nullptr, [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                     ctx.runtime.engine().scenes().load(a[0]);
+                     return std::string();
+                 }});
+    add("call", {2, 3, "call TYPE HANDLER [ARG]", nullptr, [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                     return callHandler(ctx.runtime.engine(), a[0], a[1], a.size() > 2 ? &a[2] : nullptr);
+                 }});
+    add("press", {1, 1, "press PATH", nullptr, [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                      platform::Engine& engine = ctx.runtime.engine();
+                      platform::SceneObject* o = engine.findPath(a[0]);
+                      if (!o) return fmt::format("no object \"{}\"", a[0]);
+                      if (!o->activeInHierarchy()) return fmt::format("\"{}\" is not active", a[0]);
+                      auto* rect = o->getComponent<platform::RectTransform>();
+                      if (!rect) return fmt::format("\"{}\" is not a UI element", a[0]);
+                      const platform::Vec2 at = rect->screenCenter();
+                      engine.input().queueTouch(kPressFinger, platform::TouchPhase::Began, at);
+                      // A finger lifts on the next frame.
+                      ctx.later(1, [&engine, at] { engine.input().queueTouch(kPressFinger, platform::TouchPhase::Ended, at); });
+                      return std::string();
+                  }});
+    add("touch", {3, 4, "touch began|moved|stationary|ended|cancelled X Y [FINGER]", checkTouch,
+                  [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                      platform::TouchPhase phase;
+                      platform::parseTouchPhase(a[0], phase);
+                      double x = 0, y = 0;
+                      parseNumber(a[1], x);
+                      parseNumber(a[2], y);
+                      int finger = 0;
+                      if (a.size() > 3) parseInt(a[3], finger);
+                      ctx.runtime.engine().input().queueTouch(finger, phase,
+                                                             {static_cast<float>(x), static_cast<float>(y)});
+                      return std::string();
+                  }});
+    add("key", {2, 2, "key NAME down|up",
+                [](const std::vector<std::string>& a) {
+                    return a[1] == "down" || a[1] == "up" ? "" : std::string("the state must be down or up");
+                },
+                [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                    ctx.runtime.engine().input().queueKey(a[0], a[1] == "down");
+                    return std::string();
+                }});
+    add("axis", {2, 2, "axis NAME VALUE",
+                 [](const std::vector<std::string>& a) {
+                     double v;
+                     return parseNumber(a[1], v) ? "" : std::string("VALUE must be a number");
+                 },
+                 [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                     double v = 0;
+                     parseNumber(a[1], v);
+                     ctx.runtime.engine().input().queueAxis(a[0], static_cast<float>(v));
+                     return std::string();
+                 }});
+    add("quit", {0, 0, "quit", nullptr, [](ScriptContext& ctx, const std::vector<std::string>&) {
+                     ctx.quit = true;
+                     return std::string();
+                 }});
+}
+
+bool parseScript(const std::string& text, const std::string& file, const ScriptActions& actions,
+                 std::vector<ScriptLine>& out, std::string& error) {
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        std::istringstream words(raw);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;
+        auto bad = [&](const std::string& why) {
+            error = fmt::format("{}:{}: {}", file, number, why);
+            return false;
+        };
+        if (w[0] != "at" || w.size() < 3) return bad("expected \"at SECONDS ACTION ARGS...\"");
+        ScriptLine line;
+        line.line = number;
+        if (!parseNumber(w[1], line.at) || line.at < 0) return bad(fmt::format("\"{}\" is not a time in seconds", w[1]));
+        line.action = w[2];
+        line.args.assign(w.begin() + 3, w.end());
+        const ScriptAction* action = actions.find(line.action);
+        if (!action) return bad(fmt::format("unknown action \"{}\"", line.action));
+        if (line.args.size() < action->minArgs || line.args.size() > action->maxArgs)
+            return bad(fmt::format("expected \"{}\"", action->usage));
+        if (action->check)
+            if (std::string why = action->check(line.args); !why.empty())
+                return bad(fmt::format("{} (expected \"{}\")", why, action->usage));
+        out.push_back(std::move(line));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ScriptLine& a, const ScriptLine& b) { return a.at < b.at; });
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,19 @@
+#include "platform/audio/sound_player.h"
+#include "platform/core/component_registry.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/rect_transform.h"
+
+namespace platform {
+
+void registerPlatformComponents(ComponentRegistry& registry) {
+    registry.add<AudioSource>();
+    registry.add<Canvas>();
+    registry.add<RectTransform>();
+    registry.add<FillImage>();
+    registry.add<TextLabel>();
+    registry.add<UiButton>();
+    registry.add<PointerBinding>();
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+// Scene files: JSON in content/scenes/NAME.json. Each object has a name, and may have a
+// tag, an active flag, a transform, components (each with its class's fields) and
+// children; "templates" hold repeated content that objects build on with "template".
+// Every error names the file, the JSON path and what was expected, and a broken file
+// loads nothing. See docs/scene-files.md.
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/core/component_registry.h"
+#include "platform/core/scene_loader.h"
+
+namespace platform {
+
+class SceneFiles final : public SceneSource {
+public:
+    SceneFiles(std::filesystem::path folder, const ComponentRegistry& registry)
+        : folder_(std::move(folder)), registry_(registry) {}
+
+    std::unique_ptr<SceneBuild> open(Engine& engine, std::string_view name, bool onWorker) override;
+    std::unique_ptr<SceneObject> buildTemplate(Engine& engine, const Prefab& prefab, std::string& error) override;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    const ComponentRegistry& registry() const { return registry_; }
+
+    // Builds a whole scene from a document at once; for tests and tools. Null with
+    // `error` set when the document is broken.
+    std::unique_ptr<Scene> buildScene(Engine& engine, const nlohmann::json& doc, std::string_view file,
+                                      std::string_view name, std::string& error) const;
+
+private:
+    std::filesystem::path folder_;
+    const ComponentRegistry& registry_;
+};
+
+// Reads a scene file's text: its document, or an error naming the line and column.
+nlohmann::json parseSceneText(const std::string& text, std::string_view file, std::string& error);
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// Application-level services the game asks of the platform: quitting, opening a link,
+// the target frame rate, the screen-sleep setting, the asynchronous upload budget and
+// the screen size. Each change is written to the trace.
+#include <functional>
+#include <string>
+
+namespace platform {
+
+class Trace;
+
+enum class SleepTimeout { SystemSetting, NeverSleep };
+
+class Application {
+public:
+    explicit Application(const Trace& trace) : trace_(trace) {}
+
+    void openURL(const std::string& url);
+    void setUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
+
+    // -1 is the platform default.
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps);
+
+    SleepTimeout sleepTimeout() const { return sleepTimeout_; }
+    void setSleepTimeout(SleepTimeout timeout);
+
+    int asyncUploadBufferSize() const { return uploadBuffer_; }
+    int asyncUploadTimeSlice() const { return uploadTimeSlice_; }
+    void setAsyncUploadBufferSize(int megabytes);
+    void setAsyncUploadTimeSlice(int milliseconds);
+
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void setScreenSize(int width, int height) {
+        screenWidth_ = width;
+        screenHeight_ = height;
+    }
+
+private:
+    const Trace& trace_;
+    std::function<void(const std::string&)> urlOpener_;
+    int targetFrameRate_ = -1;
+    SleepTimeout sleepTimeout_ = SleepTimeout::SystemSetting;
+    int uploadBuffer_ = 4;
+    int uploadTimeSlice_ = 2;
+    int screenWidth_ = 1280;
+    int screenHeight_ = 720;
+};
+
+}  // namespace platform

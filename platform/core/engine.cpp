@@ -1,0 +1,368 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+
+#include "platform/audio/sound_player.h"
+#include "platform/core/component.h"
+#include "platform/input/input_model.h"
+#include "platform/prefs/prefs_store.h"
+
+namespace platform {
+
+Engine::Engine(PrefsStore& prefs)
+    : prefs_(prefs),
+      log_(&trace_),
+      clock_(&trace_),
+      scheduler_(clock_, log_),
+      loader_(*this),
+      app_(trace_),
+      input_(std::make_unique<InputModel>()),
+      sound_(std::make_unique<SoundPlayer>(trace_)),
+      persistent_(std::make_unique<Scene>("(persistent)")),
+      active_(std::make_unique<Scene>("(empty)")) {
+    trace_.setClock(&clock_);
+}
+
+Engine::~Engine() {
+    // Objects go first, while the scheduler, the systems and the services they may
+    // touch in onDestroyed still exist.
+    for (Scene* scene : {active_.get(), persistent_.get()}) {
+        while (!scene->roots().empty()) removeNow(*scene->roots().back());
+    }
+    systems_.clear();
+}
+
+System& Engine::addSystem(std::unique_ptr<System> system) {
+    systems_.push_back(std::move(system));
+    return *systems_.back();
+}
+
+// One frame, in this order (docs/architecture.md, "The frame"):
+//  1. input is polled;
+//  2. pending first-frame hooks run, so set-up happens before physics sees it;
+//  3. physics steps run for the scaled time that passed, with their trigger callbacks;
+//  4. onFrame runs for every enabled component of every active object;
+//  5. due delayed calls, and routines waiting on time, the next frame or a load;
+//  6. onAfterFrame runs;
+//  7. the frame is drawn;
+//  8. routines waiting for the end of the frame resume;
+//  9. a requested scene load takes effect (or an asynchronous one builds a slice);
+// 10. objects destroyed during the frame are removed.
+void Engine::tick(double unscaledSeconds) {
+    clock_.advance(unscaledSeconds);
+
+    input_->beginFrame();
+    for (auto& s : systems_) s->onInput(*this);
+
+    mergePending();
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        Component* c = order_[i];
+        if (!c->started_ && usable(*c)) {
+            c->started_ = true;
+            c->onFirstFrame();
+        }
+    }
+
+    for (auto& s : systems_) s->onPhysics(*this);
+
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        Component* c = order_[i];
+        if (c->started_ && usable(*c)) c->onFrame();
+    }
+
+    scheduler_.runDue();
+
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        Component* c = order_[i];
+        if (c->started_ && usable(*c)) c->onAfterFrame();
+    }
+
+    for (auto& s : systems_) s->onDraw(*this);
+
+    scheduler_.runEndOfFrame();
+    loader_.endOfFrame();
+    flushDestroyed();
+
+    active_->markStarted();
+    persistent_->markStarted();
+}
+
+bool Engine::usable(const Component& c) { return c.live_ && !c.dying_; }
+
+bool Engine::inWorld(const SceneObject& object) const {
+    const SceneObject* root = &object;
+    while (root->parent_) root = root->parent_;
+    return root->scene_ == active_.get() || root->scene_ == persistent_.get();
+}
+
+SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
+    auto object = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& ref = *object;
+    adopt(std::move(object), parent);
+    return ref;
+}
+
+SceneObject* Engine::instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation,
+                                 SceneObject* parent) {
+    if (!prefab || !loader_.source()) {
+        log_.error("cannot build template \"{}\": no such template", prefab.name);
+        return nullptr;
+    }
+    std::string error;
+    std::unique_ptr<SceneObject> made = loader_.source()->buildTemplate(*this, prefab, error);
+    if (!made) {
+        log_.error("{}", error);
+        return nullptr;
+    }
+    SceneObject* ref = made.get();
+    ref->transform().setLocalPosition(position);
+    ref->transform().setLocalRotation(rotation);
+    adopt(std::move(made), parent);
+    if (parent) ref->transform().setPositionAndRotation(position, rotation);
+    return ref;
+}
+
+void Engine::adopt(std::unique_ptr<SceneObject> root, SceneObject* parent) {
+    SceneObject& ref = *root;
+    if (parent) {
+        ref.parent_ = parent;
+        parent->children_.push_back(std::move(root));
+    } else {
+        active_->adoptRoot(std::move(root));
+    }
+    if (!inWorld(ref)) return;
+    std::vector<Component*> made;
+    collectComponents(ref, made);
+    std::stable_sort(made.begin(), made.end(), [](Component* a, Component* b) {
+        return a->info().executionOrder < b->info().executionOrder;
+    });
+    for (Component* c : made) awaken(*c);
+}
+
+void Engine::collectComponents(SceneObject& object, std::vector<Component*>& out) const {
+    for (auto& c : object.components_) out.push_back(c.get());
+    for (auto& child : object.children_) collectComponents(*child, out);
+}
+
+void Engine::componentAttached(Component& component) {
+    if (inWorld(component.object())) awaken(component);
+}
+
+void Engine::awaken(Component& c) {
+    if (!c.registered_) {
+        c.registered_ = true;
+        c.sequence_ = nextSequence_++;
+        pending_.push_back(&c);
+    }
+    if (c.dying_ || c.object().isBeingDestroyed() || !c.object().activeInHierarchy()) return;
+    if (!c.created_) {
+        c.created_ = true;
+        c.onCreated();
+    }
+    if (c.enabled_ && !c.live_ && c.object().activeInHierarchy() && !c.dying_) {
+        c.live_ = true;
+        c.onEnabled();
+    }
+}
+
+void Engine::sleep(Component& c) {
+    if (c.live_) {
+        c.live_ = false;
+        c.onDisabled();
+    }
+}
+
+void Engine::enabledChanged(Component& c) {
+    if (!c.registered_ || !inWorld(c.object())) return;
+    if (c.enabled_) awaken(c);
+    else sleep(c);
+}
+
+void Engine::activationChanged(SceneObject& object, bool wasActive) {
+    const bool nowActive = object.activeInHierarchy();
+    if (wasActive == nowActive || !inWorld(object)) return;
+    std::vector<Component*> affected;
+    // Children that are inactive themselves see no change.
+    auto walk = [&](auto&& self, SceneObject& o) -> void {
+        if (!o.activeSelf_) return;
+        for (auto& c : o.components_) affected.push_back(c.get());
+        for (auto& child : o.children_) self(self, *child);
+    };
+    for (auto& c : object.components_) affected.push_back(c.get());
+    for (auto& child : object.children_) walk(walk, *child);
+    for (Component* c : affected) {
+        if (nowActive) {
+            awaken(*c);
+        } else {
+            sleep(*c);
+            scheduler_.stopAll(*c);
+        }
+    }
+}
+
+void Engine::mergePending() {
+    if (pending_.empty()) return;
+    order_.insert(order_.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    std::stable_sort(order_.begin(), order_.end(), [](Component* a, Component* b) {
+        return a->info().executionOrder < b->info().executionOrder;
+    });
+}
+
+void Engine::destroy(SceneObject& object) {
+    if (object.dying_) return;
+    auto mark = [](auto&& self, SceneObject& o) -> void {
+        o.dying_ = true;
+        for (auto& child : o.children_) self(self, *child);
+    };
+    mark(mark, object);
+    dyingObjects_.push_back(object.handle());
+}
+
+void Engine::destroy(Component& component) {
+    if (component.dying_) return;
+    component.dying_ = true;
+    dyingComponents_.push_back(component.handle());
+}
+
+void Engine::keepAcrossScenes(SceneObject& object) {
+    SceneObject& root = object.root();
+    if (!root.scene_ || root.scene_ == persistent_.get()) return;
+    persistent_->adoptRoot(root.scene_->releaseRoot(root));
+}
+
+void Engine::flushDestroyed() {
+    auto components = std::move(dyingComponents_);
+    dyingComponents_.clear();
+    for (auto& h : components) {
+        Component* c = h.get();
+        if (!c || c->object().isBeingDestroyed()) continue;
+        sleep(*c);
+        if (c->created_) c->onDestroyed();
+        scheduler_.cancelAll(*c);
+        scheduler_.stopAll(*c);
+        std::erase(order_, c);
+        std::erase(pending_, c);
+        auto& list = c->object_->components_;
+        std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    auto objects = std::move(dyingObjects_);
+    dyingObjects_.clear();
+    for (auto& h : objects)
+        if (SceneObject* o = h.get()) removeNow(*o);
+}
+
+void Engine::removeNow(SceneObject& object) {
+    std::vector<Component*> gone;
+    collectComponents(object, gone);
+    for (Component* c : gone) {
+        c->dying_ = true;
+        sleep(*c);
+    }
+    for (Component* c : gone) {
+        if (c->created_) c->onDestroyed();
+        scheduler_.cancelAll(*c);
+        scheduler_.stopAll(*c);
+    }
+    if (!gone.empty()) {
+        std::erase_if(order_, [](Component* c) { return c->dying_; });
+        std::erase_if(pending_, [](Component* c) { return c->dying_; });
+    }
+    auto notify = [this](auto&& self, SceneObject& o) -> void {
+        for (auto& child : o.children_) self(self, *child);
+        for (auto& s : systems_) s->onObjectRemoved(o);
+    };
+    notify(notify, object);
+    if (object.parent_) {
+        auto& siblings = object.parent_->children_;
+        std::erase_if(siblings, [&](const std::unique_ptr<SceneObject>& p) { return p.get() == &object; });
+    } else if (object.scene_) {
+        object.scene_->releaseRoot(object);  // the returned owner frees it here
+    }
+}
+
+void Engine::replaceActiveScene(std::unique_ptr<Scene> scene, bool async) {
+    while (!active_->roots().empty()) removeNow(*active_->roots().back());
+    active_ = std::move(scene);
+    std::vector<Component*> made;
+    for (auto& root : active_->roots()) {
+        root->scene_ = active_.get();
+        collectComponents(*root, made);
+    }
+    std::stable_sort(made.begin(), made.end(), [](Component* a, Component* b) {
+        return a->info().executionOrder < b->info().executionOrder;
+    });
+    trace_.emit("scene", {{"name", active_->name()}, {"async", async}});
+    for (Component* c : made) awaken(*c);
+    for (auto& s : systems_) s->onSceneActivated(*this);
+}
+
+namespace {
+bool findable(const SceneObject& o) { return o.activeInHierarchy() && !o.isBeingDestroyed(); }
+
+template <class Pred>
+SceneObject* searchTree(const SceneObject& o, Pred& pred) {
+    if (!findable(o)) return nullptr;
+    if (pred(o)) return const_cast<SceneObject*>(&o);
+    for (auto& child : o.children())
+        if (SceneObject* found = searchTree(*child, pred)) return found;
+    return nullptr;
+}
+}  // namespace
+
+SceneObject* Engine::findWithTag(std::string_view tag) const {
+    auto pred = [&](const SceneObject& o) { return o.tag() == tag; };
+    for (Scene* scene : {active_.get(), persistent_.get()})
+        for (auto& root : scene->roots())
+            if (SceneObject* found = searchTree(*root, pred)) return found;
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> found;
+    auto walk = [&](auto&& self, SceneObject& o) -> void {
+        if (!findable(o)) return;
+        if (o.tag() == tag) found.push_back(&o);
+        for (auto& child : o.children()) self(self, *child);
+    };
+    for (Scene* scene : {active_.get(), persistent_.get()})
+        for (auto& root : scene->roots()) walk(walk, *root);
+    return found;
+}
+
+SceneObject* Engine::findByName(std::string_view name) const {
+    auto pred = [&](const SceneObject& o) { return o.name() == name; };
+    for (Scene* scene : {active_.get(), persistent_.get()})
+        for (auto& root : scene->roots())
+            if (SceneObject* found = searchTree(*root, pred)) return found;
+    return nullptr;
+}
+
+SceneObject* Engine::findPath(std::string_view path) const {
+    if (SceneObject* o = active_->findPath(path)) return o;
+    return persistent_->findPath(path);
+}
+
+Component* Engine::findComponent(std::string_view className) const {
+    for (auto* list : {&order_, &pending_})
+        for (Component* c : *list)
+            if (usable(*c) && c->info().name == className) return c;
+    return nullptr;
+}
+
+void Engine::quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    for (auto* list : {&order_, &pending_})
+        for (std::size_t i = 0; i < list->size(); ++i) (*list)[i]->onQuit();
+    prefs_.flush("quit");
+    trace_.emit("quit");
+}
+
+void Engine::suspend() {
+    for (auto* list : {&order_, &pending_})
+        for (std::size_t i = 0; i < list->size(); ++i) (*list)[i]->onSuspend();
+    prefs_.flush("suspend");
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+// The rectangle of a UI element: anchors in its parent's rectangle, a pivot and a size,
+// placed and turned in 3D by the object's own transform (its local position is the
+// offset of the pivot from the anchors). A canvas at the top maps reference units to
+// screen pixels, origin at the bottom-left.
+#include <array>
+
+#include "platform/core/class_info.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace platform {
+
+class RectTransform : public Component {
+    STUNT_COMPONENT(RectTransform)
+public:
+    static void describe(ClassBuilder<RectTransform>& c);
+
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 size{100, 100};
+
+    // The rectangle's extent in its own units (anchors stretched by the parent).
+    Vec2 rectSize() const;
+    // Maps the element's local units (origin at its pivot) to screen pixels.
+    Mat4 localToScreen() const;
+    // Corners in screen pixels: bottom-left, top-left, top-right, bottom-right.
+    std::array<Vec3, 4> screenCorners() const;
+    Vec2 screenCenter() const;
+    // Whether a screen point falls within the rectangle as it is seen (turned
+    // rectangles look narrower).
+    bool contains(Vec2 screenPoint) const;
+
+private:
+    // The parent's local-to-screen map and its rectangle in its own local units.
+    void parentFrame(Mat4& toScreen, Vec2& rectMin, Vec2& rectSizeOut) const;
+};
+
+class Canvas : public Component {
+    STUNT_COMPONENT(Canvas)
+public:
+    static void describe(ClassBuilder<Canvas>& c);
+
+    Vec2 referenceResolution{1280, 720};
+    // 0 scales with the width, 1 with the height, between blends the two.
+    float matchWidthOrHeight = 0.5f;
+    // Higher orders draw on top and are hit first.
+    int sortOrder = 0;
+
+    float scaleFactor() const;
+    // The canvas's extent in reference units.
+    Vec2 canvasSize() const;
+};
+
+}  // namespace platform

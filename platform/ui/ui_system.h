@@ -1,0 +1,32 @@
+#pragma once
+// Delivers touches to the UI: the topmost hit element, walking up to the nearest
+// object whose components want the pointer, gets down, enter, exit and up. Works with
+// no window, so a script can tap a button.
+#include <map>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include "platform/core/system.h"
+
+namespace platform {
+
+class SceneObject;
+
+class UiSystem final : public System {
+public:
+    void onInput(Engine& engine) override;
+
+    // The object that would take the pointer at `screenPoint`, or null.
+    static SceneObject* receiverAt(Engine& engine, Vec2 screenPoint);
+    // The topmost hit UI element at `screenPoint`, or null.
+    static SceneObject* hitAt(Engine& engine, Vec2 screenPoint);
+
+private:
+    struct Finger {
+        Handle<SceneObject> pressed;
+        Handle<SceneObject> over;
+    };
+    std::map<int, Finger> fingers_;
+};
+
+}  // namespace platform
