@@ -1,5 +1,8 @@
 #include "platform/audio/sound_player.h"
 #include "platform/core/component_registry.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
@@ -14,6 +17,9 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<TextLabel>();
     registry.add<UiButton>();
     registry.add<PointerBinding>();
+    registry.add<MeshFilter>();
+    registry.add<Camera>();
+    registry.add<VehicleController>();
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 namespace platform {
 
 class Collider;
+struct Contact;
 class Engine;
 class SceneObject;
 class Transform;
@@ -69,6 +70,11 @@ public:
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerStay(Collider&) {}
     virtual void onTriggerLeave(Collider&) {}
+    // Collisions of the body this object belongs to: one call per contact point, when
+    // the bodies first touch and on every physics step while they touch.
+    virtual void onCollisionEnter(const Contact&) {}
+    virtual void onCollisionStay(const Contact&) {}
+    virtual void onCollisionLeave(SceneObject&) {}
     virtual void onDestroyed() {}
     virtual void onQuit() {}
     virtual void onSuspend() {}

@@ -1,0 +1,85 @@
+#include "platform/vehicle/vehicle_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
+
+namespace platform {
+
+void VehicleController::describe(ClassBuilder<VehicleController>& c) {
+    c.field("canControl", &VehicleController::canControl)
+        .field("NoS", &VehicleController::NoS)
+        .field("nitroDrainPerSecond", &VehicleController::nitroDrainPerSecond)
+        .field("nitroRefillPerSecond", &VehicleController::nitroRefillPerSecond)
+        .field("targetDirection", &VehicleController::targetDirection)
+        .field("carIndex", &VehicleController::carIndex)
+        .handler("KillOrStartEngine", &VehicleController::KillOrStartEngine);
+}
+
+void VehicleController::KillOrStartEngine() {
+    if (starting_ > 0) return;
+    if (engineRunning_) {
+        engineRunning_ = false;
+        return;
+    }
+    starting_ = kStartingSeconds;
+}
+
+float VehicleController::speed() const { return body_ ? std::abs(body_->forwardSpeedKmh()) : 0.0f; }
+int VehicleController::currentGear() const { return body_ ? body_->gear() : 0; }
+void VehicleController::setCurrentGear(int gear) {
+    if (body_) body_->setGear(gear);
+}
+float VehicleController::engineRpm() const { return body_ ? body_->engineRpm() : 0.0f; }
+
+void VehicleController::onFrame() {
+    const float dt = engine().clock().deltaTime();
+    if (starting_ > 0) {
+        starting_ -= dt;
+        if (starting_ <= 0) {
+            starting_ = 0;
+            engineRunning_ = true;
+        }
+    }
+    updateRighting(dt);
+    pushInputs();
+}
+
+void VehicleController::stepNitro(float dt) {
+    // A boost needs throttle and a running engine; the reserve cannot go below 0.
+    boosting_ = boostInput > 1.0f && NoS > 0 && throttleInput > 0 && engineRunning_;
+    if (boosting_) NoS = std::max(0.0f, NoS - nitroDrainPerSecond * dt * (boostInput - 1.0f) / 1.5f);
+    else NoS = std::min(kNitroMax, NoS + nitroRefillPerSecond * dt);
+}
+
+void VehicleController::pushInputs() {
+    if (!body_) return;
+    DriveInputs in;
+    in.engineRunning = engineRunning_;
+    in.throttle = engineRunning_ ? std::clamp(throttleInput, 0.0f, 1.0f) : 0.0f;
+    in.brake = std::clamp(brakeInput, 0.0f, 1.0f);
+    in.handbrake = std::clamp(handbrakeInput, 0.0f, 1.0f);
+    in.steer = std::clamp(steerInput, -1.0f, 1.0f);
+    in.boost = boosting_ ? std::clamp(boostInput, 1.0f, 2.5f) : 1.0f;
+    body_->setInputs(in);
+}
+
+void VehicleController::updateRighting(float dt) {
+    if (!body_) return;
+    const float roll = transform().eulerAngles().z;
+    if (roll > kRightingRollLow && roll < kRightingRollHigh && speed() < kRightingSpeed) overturned_ += dt;
+    if (overturned_ <= kRightingSeconds) return;
+    overturned_ = 0;
+    // Upright, at the same x and z, lifted; heading from the direction reference when
+    // there is one, else the car's own heading.
+    const Vec3 pos = transform().position() + Vec3(0, kRightingLift, 0);
+    float yaw = transform().eulerAngles().y;
+    if (SceneObject* ref = targetDirection.get()) yaw = ref->transform().eulerAngles().y;
+    const Quat upright = quatFromEuler({0, yaw, 0});
+    transform().setPositionAndRotation(pos, upright);
+    body_->teleport(pos, upright);
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+// The player's car, used by role: ignition with a short starting phase, the control
+// switch, the driving inputs, gear, speed in km/h, the nitro reserve and the boost
+// input, and the direction reference for righting an overturned car. Whoever drives
+// (the input feeder, the autopilot, a game rule that takes the car away from the
+// player) writes the inputs; the body reads them.
+#include <memory>
+
+#include "platform/core/class_info.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/vehicle/vehicle_body.h"
+
+namespace platform {
+
+class VehicleController : public Component {
+    STUNT_COMPONENT(VehicleController)
+public:
+    static void describe(ClassBuilder<VehicleController>& c);
+
+    // Seconds the engine takes to start after the toggle.
+    static constexpr float kStartingSeconds = 0.6f;
+    // Righting: a car on its side or roof (roll in (60, 300)), slower than 5 km/h, for
+    // more than 3 s of accumulated time, is lifted 3 units and set upright.
+    static constexpr float kRightingRollLow = 60, kRightingRollHigh = 300;
+    static constexpr float kRightingSpeed = 5, kRightingSeconds = 3, kRightingLift = 3;
+    static constexpr float kNitroMax = 100;
+
+    // --- inputs, by role ---
+    bool canControl = true;
+    float throttleInput = 0;
+    float brakeInput = 0;
+    float handbrakeInput = 0;
+    float steerInput = 0;
+    // 1..2.5, from the boost button through the input feeder.
+    float boostInput = 1;
+    // 0..100; drains while boosting, refills slowly otherwise.
+    float NoS = kNitroMax;
+    float nitroDrainPerSecond = 25;
+    float nitroRefillPerSecond = 5;
+    // The reference whose heading an overturned car takes when it is righted.
+    Handle<SceneObject> targetDirection;
+    // Which of the eight cars' data the body was built from.
+    int carIndex = 0;
+
+    // --- engine ---
+    // Starts the engine when it is off and not starting; stops it when it is running
+    // and not starting; does nothing while it is starting.
+    void KillOrStartEngine();
+    bool engineRunning() const { return engineRunning_; }
+    bool engineStarting() const { return starting_ > 0; }
+
+    // --- read back ---
+    float speed() const;  // km/h, never negative
+    int currentGear() const;
+    void setCurrentGear(int gear);
+    float engineRpm() const;
+    bool boosting() const { return boosting_; }
+
+    void setBody(std::unique_ptr<VehicleBody> body) { body_ = std::move(body); }
+    VehicleBody* body() const { return body_.get(); }
+
+    void onFrame() override;
+    // Called by the physics before each fixed step, so the body steps with the inputs
+    // of this moment.
+    void pushInputs();
+    // The nitro bookkeeping for one step of `dt` scaled seconds.
+    void stepNitro(float dt);
+
+private:
+    void updateRighting(float dt);
+
+    std::unique_ptr<VehicleBody> body_;
+    bool engineRunning_ = false;
+    float starting_ = 0;
+    bool boosting_ = false;
+    float overturned_ = 0;
+};
+
+}  // namespace platform
