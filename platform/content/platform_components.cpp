@@ -1,5 +1,9 @@
 #include "platform/audio/sound_player.h"
 #include "platform/core/component_registry.h"
+#include "platform/deform/deformable_part.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -20,6 +24,15 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<MeshFilter>();
     registry.add<Camera>();
     registry.add<VehicleController>();
+    registry.add<BoxCollider>();
+    registry.add<SphereCollider>();
+    registry.add<CapsuleCollider>();
+    registry.add<CylinderCollider>();
+    registry.add<ConvexHullCollider>();
+    registry.add<MeshCollider>();
+    registry.add<RigidBody>();
+    registry.add<HingeJoint>();
+    registry.add<DeformablePart>();
 }
 
 }  // namespace platform

@@ -251,6 +251,8 @@ private:
         for (const FieldInfo& field : info->fields)
             if (field.required && !entry.contains(field.name))
                 error(where, fmt::format("the required field \"{}\" of {}", field.name, type));
+        if (info->validate)
+            if (std::string problem = info->validate(*component); !problem.empty()) error(where, problem);
         object.attach(std::move(component));
     }
 

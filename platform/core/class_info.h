@@ -55,6 +55,8 @@ struct ClassInfo {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<HandlerInfo> handlers;
+    // Checks field values after a scene file set them; answers what is wrong, or "".
+    std::function<std::string(const Component&)> validate;
 
     const HandlerInfo* findHandler(std::string_view handler) const;
     const FieldInfo* findField(std::string_view field) const;
@@ -86,6 +88,12 @@ public:
             FieldCodec<M>::read(static_cast<T&>(c).*member, v, reader);
         };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A check of the values a scene file gave, e.g. "size must not be negative".
+    ClassBuilder& check(std::function<std::string(const T&)> fn) {
+        info_.validate = [fn](const Component& c) { return fn(static_cast<const T&>(c)); };
         return *this;
     }
 

@@ -14,6 +14,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_loader.h"
 #include "platform/core/scheduler.h"
+#include "platform/core/services.h"
 #include "platform/core/system.h"
 #include "platform/core/trace.h"
 
@@ -40,6 +41,7 @@ public:
     PrefsStore& prefs() { return prefs_; }
     InputModel& input() { return *input_; }
     SoundPlayer& sound() { return *sound_; }
+    Services& services() { return services_; }
 
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return *persistent_; }
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<InputModel> input_;
     std::unique_ptr<SoundPlayer> sound_;
     std::vector<std::unique_ptr<System>> systems_;
+    Services services_;
 
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;

@@ -44,6 +44,7 @@ void VehicleController::onFrame() {
         }
     }
     updateRighting(dt);
+    stepNitro(dt);
     pushInputs();
 }
 

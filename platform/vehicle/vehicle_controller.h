@@ -61,8 +61,7 @@ public:
     VehicleBody* body() const { return body_.get(); }
 
     void onFrame() override;
-    // Called by the physics before each fixed step, so the body steps with the inputs
-    // of this moment.
+    // Hands the inputs of this moment to the body, which steps with them.
     void pushInputs();
     // The nitro bookkeeping for one step of `dt` scaled seconds.
     void stepNitro(float dt);
