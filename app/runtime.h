@@ -31,7 +31,7 @@ public:
     platform::Engine& engine() { return *engine_; }
     platform::PrefsStore& prefs() { return *prefs_; }
     platform::SceneFiles& sceneFiles() { return *files_; }
-    const platform::ComponentRegistry& registry() const { return registry_; }
+    platform::ComponentRegistry& registry() { return registry_; }
     const platform::Log& bootLog() const { return bootLog_; }
 
 private:

@@ -161,3 +161,7 @@ public:                                                                         
     const ::platform::ClassInfo& info() const override { return classInfo(); }         \
                                                                                        \
 public:
+
+// Field kinds come with every class description, so no component can see ClassBuilder
+// without them.
+#include "platform/core/field_codec.h"

@@ -87,7 +87,7 @@ void Engine::tick(double unscaledSeconds) {
     persistent_->markStarted();
 }
 
-bool Engine::usable(const Component& c) { return c.live_ && !c.dying_; }
+bool Engine::usable(const Component& c) { return c.live_ && !c.dying_ && !c.object_->dying_; }
 
 bool Engine::inWorld(const SceneObject& object) const {
     const SceneObject* root = &object;
