@@ -1,0 +1,132 @@
+// Scene files: what a good file builds, and the message each broken file gets.
+#include <gtest/gtest.h>
+
+#include "platform/content/scene_files.h"
+#include "platform/core/engine.h"
+#include "platform/core/scene.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
+#include "tests/support/probe.h"
+#include "tests/support/test_runtime.h"
+
+namespace {
+
+std::unique_ptr<platform::Scene> build(test::TestRuntime& rt, const std::string& text, std::string& error) {
+    auto doc = platform::parseSceneText(text, "broken.json", error);
+    if (!error.empty()) return nullptr;
+    return rt.runtime().sceneFiles().buildScene(rt.engine(), doc, "broken.json", "broken", error);
+}
+
+TEST(SceneFiles, AGoodFileBuildsObjectsComponentsReferencesAndTemplates) {
+    test::TestRuntime rt;
+    rt.loadScene(R"({
+      "scene": "test",
+      "templates": {
+        "Bar": {"name": "Bar", "components": [{"type": "FillImage", "color": [0, 1, 0], "fillAmount": 0.5}]}
+      },
+      "objects": [
+        {"name": "gm", "tag": "gm", "position": [1, 2, 3], "rotation": [0, 90, 0],
+         "components": [{"type": "Probe", "label": "controller"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+          {"template": "Bar", "name": "Health"},
+          {"template": "Bar", "name": "Time", "components": [{"type": "FillImage", "fillAmount": 2}]},
+          {"name": "Go", "active": false, "components": [
+            {"type": "FillImage"},
+            {"type": "UiButton", "onClick": [{"target": "gm", "component": "Probe", "handler": "note", "arg": "go"}]}
+          ]}
+        ]}
+      ]
+    })");
+    auto& gm = rt.object("gm");
+    EXPECT_EQ(gm.tag(), "gm");
+    EXPECT_FLOAT_EQ(gm.transform().position().y, 2);
+    EXPECT_NEAR(gm.transform().eulerAngles().y, 90, 1e-3);
+    EXPECT_EQ(rt.component<test::Probe>("gm").label, "controller");
+    EXPECT_FLOAT_EQ(rt.component<platform::FillImage>("Canvas/Health").fillAmount(), 0.5f);
+    EXPECT_EQ(rt.component<platform::FillImage>("Canvas/Health").color, (platform::Color{0, 1, 0, 1}));
+    // A scene value beyond the bar is kept within [0, 1].
+    EXPECT_FLOAT_EQ(rt.component<platform::FillImage>("Canvas/Time").fillAmount(), 1.0f);
+    EXPECT_FALSE(rt.object("Canvas/Go").activeSelf());
+    auto& button = rt.component<platform::UiButton>("Canvas/Go");
+    ASSERT_EQ(button.onClick.size(), 1u);
+    EXPECT_EQ(button.onClick[0].target.get(), &gm);
+}
+
+struct BrokenFile {
+    const char* what;
+    const char* text;
+    const char* message;  // a part of the error, naming the place and what was expected
+};
+
+class BrokenSceneFile : public ::testing::TestWithParam<BrokenFile> {};
+
+TEST_P(BrokenSceneFile, LoadsNothingAndSaysWhereAndWhatWasExpected) {
+    test::TestRuntime rt;
+    std::string error;
+    auto scene = build(rt, GetParam().text, error);
+    EXPECT_FALSE(scene) << GetParam().what;
+    EXPECT_NE(error.find("broken.json"), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << GetParam().what << "\n  got: " << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenSceneFile,
+    ::testing::Values(
+        BrokenFile{"torn JSON", "{\"objects\": [\n  {\"name\": \"A\",\n", "line 3, column 1: not valid JSON"},
+        BrokenFile{"no objects", R"({"scene": "broken"})", "objects: expected a list of objects"},
+        BrokenFile{"another scene's name", R"({"scene": "_Menu", "objects": []})", "scene: expected the scene's own name"},
+        BrokenFile{"unknown component type", R"({"objects": [{"name": "A", "components": [{"type": "Rocket"}]}]})",
+                   "objects[0].components[0].type: expected a known component type (there is no \"Rocket\")"},
+        BrokenFile{"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "lable": "x"}]}]})",
+                   "objects[0].components[0].lable: expected a field of Probe (it has no \"lable\")"},
+        BrokenFile{"wrong kind of value",
+                   R"({"objects": [{"name": "A", "components": [{"type": "FillImage", "fillAmount": "full"}]}]})",
+                   "objects[0].components[0].fillAmount: expected a finite number"},
+        BrokenFile{"a colour out of range",
+                   R"({"objects": [{"name": "A", "components": [{"type": "FillImage", "color": [2, 0, 0]}]}]})",
+                   "objects[0].components[0].color: expected colour channels within [0, 1]"},
+        BrokenFile{"missing reference target",
+                   R"({"objects": [{"name": "A", "components": [{"type": "UiButton", "onClick": [
+                        {"target": "Nowhere", "component": "Probe", "handler": "ping"}]}]}]})",
+                   "objects[0].components[0].onClick[0]: expected an object path, but there is no object \"Nowhere\""},
+        BrokenFile{"reference to an object without the component",
+                   R"({"objects": [{"name": "A"}, {"name": "B", "components": [{"type": "UiButton", "onClick": [
+                        {"target": "A", "component": "Probe", "handler": "ping"}]}]}]})",
+                   "expected an object that carries Probe, but \"A\" is not one"},
+        BrokenFile{"handler the class lacks",
+                   R"({"objects": [{"name": "A", "components": [{"type": "Probe"}, {"type": "UiButton", "onClick": [
+                        {"target": "A", "component": "Probe", "handler": "explode"}]}]}]})",
+                   "a handler \"explode\""},
+        BrokenFile{"unknown template", R"({"objects": [{"template": "Car", "name": "A"}]})",
+                   "objects[0].template: expected the name of a template (there is no \"Car\")"},
+        BrokenFile{"object without a name", R"({"objects": [{"tag": "Player"}]})", "objects[0].name: expected a non-empty name"},
+        BrokenFile{"a typo in an object key", R"({"objects": [{"name": "A", "chidlren": []}]})",
+                   "objects[0].chidlren: expected one of name"},
+        BrokenFile{"a NaN-like position", R"({"objects": [{"name": "A", "position": [0, "NaN", 0]}]})",
+                   "objects[0].position: expected [x, y, z] of finite numbers"},
+        BrokenFile{"a negative collider size",
+                   R"({"objects": [{"name": "A", "components": [{"type": "BoxCollider", "size": [1, -2, 1]}]}]})",
+                   "objects[0].components[0]: expected a size that is not negative"},
+        BrokenFile{"a negative mass", R"({"objects": [{"name": "A", "components": [{"type": "RigidBody", "mass": -5}]}]})",
+                   "expected a mass that is not negative"},
+        BrokenFile{"error deep in the tree",
+                   R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"name": "C", "active": "yes"}]}]}]})",
+                   "objects[0].children[0].children[0].active: expected true or false"}));
+
+TEST(SceneFiles, ABrokenFileOnDiskLeavesTheCurrentSceneInPlaceAndLogsTheError) {
+    test::TestRuntime rt;
+    std::vector<nlohmann::json> events;
+    rt.engine().trace().setSink([&](const nlohmann::json& e) { events.push_back(e); });
+    rt.loadScene(R"({"objects": [{"name": "Still"}]})", "current");
+    rt.engine().scenes().load("no_such_scene");
+    rt.frames(1);
+    EXPECT_EQ(rt.engine().activeScene().name(), "current");
+    EXPECT_NE(rt.engine().findByName("Still"), nullptr);
+    bool logged = false;
+    for (auto& e : events)
+        logged |= e["event"] == "log" && e["level"] == "error" &&
+                  e["message"].get<std::string>().find("no_such_scene.json") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+}  // namespace

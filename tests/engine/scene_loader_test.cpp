@@ -1,0 +1,94 @@
+// Scene loads: a synchronous one takes effect after the frame; an asynchronous one
+// builds over several frames and reports progress up to 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/engine.h"
+#include "platform/core/routine.h"
+#include "tests/support/probe.h"
+#include "tests/support/test_runtime.h"
+
+namespace {
+
+// Loads a scene and notes what it still sees right after the request.
+class Leaver : public platform::Component {
+    STUNT_COMPONENT(Leaver)
+public:
+    static void describe(platform::ClassBuilder<Leaver>& c) { c.handler("leave", &Leaver::leave); }
+    std::string sceneAfterRequest;
+    bool ranOnAfterFrame = false;
+    void leave() {
+        engine().scenes().load("_Startup");
+        sceneAfterRequest = engine().activeScene().name();
+    }
+    void onAfterFrame() override { ranOnAfterFrame = true; }
+};
+
+TEST(SceneLoader, ASynchronousLoadTakesEffectAfterTheCurrentFrame) {
+    test::TestRuntime rt;
+    rt.runtime().registry().add<Leaver>();
+    rt.loadScene(R"({"objects": [{"name": "L", "components": [{"type": "Leaver"}]}]})", "first");
+    rt.frames(1);
+    auto& leaver = rt.component<Leaver>("L");
+    auto handle = leaver.handleAs<Leaver>();
+    leaver.ranOnAfterFrame = false;
+    leaver.leave();
+    EXPECT_EQ(leaver.sceneAfterRequest, "first");  // the rest of the handler still runs here
+    rt.frames(1);
+    EXPECT_FALSE(handle);  // gone with its scene at the end of that frame...
+    EXPECT_EQ(rt.engine().activeScene().name(), "_Startup");
+}
+
+// Starts an asynchronous load and records its progress every frame.
+class AsyncWatcher : public platform::Component {
+    STUNT_COMPONENT(AsyncWatcher)
+public:
+    std::shared_ptr<platform::AsyncLoad> load;
+    std::vector<float>* progress = nullptr;
+    platform::Routine run(std::string scene) {
+        load = engine().scenes().loadAsync(scene);
+        co_await platform::waitFor(load);
+    }
+    void onFrame() override {
+        if (load && progress) progress->push_back(load->progress());
+    }
+};
+
+TEST(SceneLoader, AnAsynchronousLoadBuildsOverSeveralFramesAndReportsProgressUpToOne) {
+    // A scene larger than one frame's time slice.
+    const auto folder = std::filesystem::temp_directory_path() / "stuntrun-async-scene";
+    std::filesystem::create_directories(folder);
+    nlohmann::json objects = nlohmann::json::array();
+    for (int i = 0; i < 500; ++i) objects.push_back({{"name", "O" + std::to_string(i)}});
+    std::ofstream(folder / "big.json") << nlohmann::json{{"objects", objects}}.dump();
+
+    test::TestRuntime rt;
+    platform::SceneFiles files(folder, rt.runtime().registry());
+    rt.engine().scenes().setSource(&files);
+    rt.engine().app().setAsyncUploadTimeSlice(2);  // 80 objects a frame
+
+    std::vector<float> progress;
+    auto& watcher = rt.engine().createObject("W").addComponent<AsyncWatcher>();
+    rt.engine().keepAcrossScenes(watcher.object());
+    watcher.progress = &progress;
+    watcher.startRoutine(watcher.run("big"));
+    int frames = 0;
+    while (!watcher.load->isDone() && frames < 100) {
+        rt.frames(1);
+        ++frames;
+    }
+    ASSERT_TRUE(watcher.load->isDone());
+    EXPECT_FALSE(watcher.load->failed());
+    EXPECT_GE(frames, 7);  // 500 objects at 80 a frame, after the reading frame
+    EXPECT_EQ(rt.engine().activeScene().name(), "big");
+    EXPECT_NE(rt.engine().findByName("O499"), nullptr);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_LT(progress.front(), 0.2f);
+    EXPECT_FLOAT_EQ(watcher.load->progress(), 1.0f);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
