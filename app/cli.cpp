@@ -25,6 +25,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         ->check(CLI::NonNegativeNumber);
     run->add_option("--fps", options.fps, "Fixed frames per second")->check(CLI::PositiveNumber);
     run->add_option("--trace", options.trace, "Write the trace here (default: standard output)");
+    run->add_option("--content", options.content, "Content folder with scenes/ (default: the game's own)")
+        ->check(CLI::ExistingDirectory);
 
     try {
         cli.parse(argc, argv);

@@ -61,6 +61,7 @@ int HeadlessRunner::run(const HeadlessOptions& options, std::ostream& err) {
     }
 
     RuntimeOptions ro;
+    if (!options.content.empty()) ro.contentDir = options.content;
     ro.prefsDir = options.prefsDir.empty() ? defaultPrefsDir() : options.prefsDir;
     ro.traceSink = [traceOut](const nlohmann::json& line) { *traceOut << line.dump() << '\n'; };
     Runtime runtime(ro);
@@ -82,6 +83,12 @@ int HeadlessRunner::run(const HeadlessOptions& options, std::ostream& err) {
     bool sceneRequested = false;
     for (long long frame = 0; lastFrame < 0 || frame < lastFrame; ++frame) {
         const double now = static_cast<double>(frame) * dt;
+        auto due = std::move(deferred);
+        deferred.clear();
+        for (auto& d : due) {
+            if (--d.frames <= 0) d.fn();
+            else deferred.push_back(std::move(d));
+        }
         // Actions of this moment happen before the frame, so "at 0" writes are there
         // before the first scene loads.
         while (next < script.size() && script[next].at <= now + 1e-9) {
@@ -98,12 +105,6 @@ int HeadlessRunner::run(const HeadlessOptions& options, std::ostream& err) {
         if (!sceneRequested) {
             engine.scenes().load(options.scene.empty() ? kStartupScene : options.scene);
             sceneRequested = true;
-        }
-        auto due = std::move(deferred);
-        deferred.clear();
-        for (auto& d : due) {
-            if (--d.frames <= 0) d.fn();
-            else deferred.push_back(std::move(d));
         }
         engine.tick(dt);
         for (auto& hook : frameHooks_) hook(runtime);

@@ -20,6 +20,7 @@ struct HeadlessOptions {
     double seconds = -1;  // negative: until the script quits
     double fps = 60;
     std::filesystem::path trace;  // empty: standard output
+    std::filesystem::path content;  // empty: the game's own content folder
 };
 
 class HeadlessRunner {
