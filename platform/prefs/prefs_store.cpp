@@ -76,7 +76,9 @@ std::optional<std::map<std::string, PrefsStore::Value, std::less<>>> PrefsStore:
             error = "value of \"" + key + "\" is not {type: value}";
             return std::nullopt;
         }
-        const auto& [type, v] = *entry.items().begin();
+        const auto first = entry.begin();
+        const std::string type = first.key();
+        const nlohmann::json& v = first.value();
         if (type == "int" && v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN &&
             v.get<std::int64_t>() <= INT32_MAX) {
             out[key] = static_cast<std::int32_t>(v.get<std::int64_t>());
