@@ -199,9 +199,11 @@ TEST(PrefsStore, AProcessKilledWhileSavingLeavesTheOldOrTheNewStateEveryTime) {
         ::waitpid(child, nullptr, 0);
         PrefsStore survivor(dir.file(), nullptr);
         ASSERT_FALSE(survivor.setAside().has_value()) << "round " << round << ": a torn file";
+        // Killed before its first save: no file yet, and so no keys at all.
         const int generation = survivor.getInt("generation");
+        const float star = generation ? float(generation) : -1.0f;
         for (int level = 1; level <= 15; ++level)
-            ASSERT_EQ(survivor.getFloat("star" + std::to_string(level), -1.0f), float(generation)) << "round " << round;
+            ASSERT_EQ(survivor.getFloat("star" + std::to_string(level), -1.0f), star) << "round " << round;
         ASSERT_EQ(survivor.getString("LastTimeOpen"), generation ? std::to_string(generation) : "");
     }
 }
