@@ -3,9 +3,27 @@
 #include "frontend/Menu.h"
 #include "frontend/sceneLoader.h"
 #include "frontend/splash.h"
+#include "mission/GameManager.h"
+#include "mission/McompChecker.h"
+#include "mission/SpeedChecker.h"
+#include "mission/Timer.h"
+#include "mission/Traffic.h"
+#include "mission/carCrashManager.h"
+#include "mission/carselector.h"
+#include "mission/map.h"
+#include "mission/newLevelLoader.h"
 
 void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<splash>();
     registry.add<sceneLoader>();
     registry.add<Menu>();
+    registry.add<GameManager>();
+    registry.add<carselector>();
+    registry.add<newLevelLoader>();
+    registry.add<map>();
+    registry.add<Timer>();
+    registry.add<carCrashManager>();
+    registry.add<McompChecker>();
+    registry.add<SpeedChecker>();
+    registry.add<Traffic>();
 }

@@ -27,3 +27,9 @@ public:
 };
 
 }  // namespace platform
+
+namespace platform {
+class Engine;
+// The scene's main camera: the enabled camera marked main, else the first enabled one.
+Camera* findMainCamera(const Engine& engine);
+}  // namespace platform

@@ -1,0 +1,226 @@
+#include "mission/GameManager.h"
+
+#include "mission/Timer.h"
+#include "mission/carCrashManager.h"
+#include "mission/carselector.h"
+#include "platform/audio/sound_player.h"
+#include "platform/core/engine.h"
+#include "platform/prefs/prefs_store.h"
+#include "services/Ads_Manager.h"
+#include "services/GameAnalytics.h"
+#include "state/keys.h"
+
+void GameManager::describe(platform::ClassBuilder<GameManager>& c) {
+    c.field("IgnitionButton", &GameManager::IgnitionButton)
+        .field("CarControls", &GameManager::CarControls)
+        .field("MissionComplete", &GameManager::MissionComplete)
+        .field("MissionFail", &GameManager::MissionFail)
+        .field("Pause", &GameManager::Pause)
+        .field("GamePlayUI", &GameManager::GamePlayUI)
+        .field("controlsUI", &GameManager::controlsUI)
+        .field("click", &GameManager::click)
+        .field("tm", &GameManager::tm)
+        .field("NosTutorial", &GameManager::NosTutorial)
+        .field("cashText", &GameManager::cashText)
+        .field("starsImage", &GameManager::starsImage)
+        .field("promoA", &GameManager::promoA)
+        .field("promoB", &GameManager::promoB)
+        .handler("StartEngine", &GameManager::StartEngine)
+        .handler("pause", &GameManager::pause)
+        .handler("unpause", &GameManager::unpause)
+        .handler("replay", &GameManager::replay)
+        .handler("Menu", &GameManager::Menu)
+        .handler("next", &GameManager::next)
+        .handler("OpenPromoA", &GameManager::OpenPromoA)
+        .handler("OpenPromoB", &GameManager::OpenPromoB)
+        .handler("MissionCompleted", &GameManager::MissionCompleted)
+        .handler("MissionFailed", &GameManager::MissionFailed)
+        .handler("Nostut", &GameManager::Nostut)
+        .handler("mediation", &GameManager::mediation)
+        .handler("dialg", &GameManager::dialg)
+        .handler("Hide_LargeBanner", &GameManager::Hide_LargeBanner);
+}
+
+namespace {
+void show(const platform::Handle<platform::SceneObject>& o, bool visible) {
+    if (o) o->setActive(visible);
+}
+bool showing(const platform::Handle<platform::SceneObject>& o) { return o && o->activeInHierarchy(); }
+}  // namespace
+
+int GameManager::currentLevel() const { return engine().prefs().getInt(state::kCurrentLevel); }
+
+int GameManager::GetLevelReward() const {
+    const int level = currentLevel();
+    // No selection screen offers a level beyond the table; such a level pays nothing.
+    if (level < 1 || level > static_cast<int>(kLevelRewards.size())) return 0;
+    return kLevelRewards[static_cast<std::size_t>(level - 1)];
+}
+
+void GameManager::playClick() {
+    const platform::Vec3 at = mainCamera ? mainCamera->transform().position() : platform::Vec3(0);
+    engine().sound().playClipAtPoint(click, at, engine().prefs().getFloat(state::kSound));
+}
+
+void GameManager::setUploadBudget(int buffer, int slice) {
+    engine().app().setAsyncUploadBufferSize(buffer);
+    engine().app().setAsyncUploadTimeSlice(slice);
+}
+
+void GameManager::onCreated() {
+    instance = this;
+    engine().sound().setMasterVolume(engine().prefs().getFloat(state::kSound) == 1.0f ? 1.0f : 0.0f);
+    mf = mc = p = false;
+    if (platform::SceneObject* music = engine().findWithTag("music")) engine().destroy(*music);
+    engine().app().setTargetFrameRate(-1);
+}
+
+void GameManager::onDestroyed() {
+    if (instance == this) instance = nullptr;
+}
+
+void GameManager::onFirstFrame() {
+    engine().clock().setTimeScale(1);
+    if (carselector::instance && carselector::instance->playerCar)
+        if (auto* car = carselector::instance->playerCar->getComponent<platform::VehicleController>())
+            vehicle = car->handleAs<platform::VehicleController>();
+    if (vehicle)
+        if (auto* tracker = vehicle->getComponent<carCrashManager>()) {
+            _carCrashManager = tracker->handleAs<carCrashManager>();
+            tracker->setEnabled(false);
+        }
+    if (GameAnalytics::instance) GameAnalytics::instance->LevelStartEvent(currentLevel());
+    if (platform::Camera* camera = platform::findMainCamera(engine()))
+        mainCamera = camera->handleAs<platform::Camera>();
+    engine().app().setSleepTimeout(platform::SleepTimeout::NeverSleep);
+}
+
+void GameManager::StartEngine() {
+    if (vehicle) {
+        vehicle->KillOrStartEngine();
+        if (_carCrashManager) _carCrashManager->setEnabled(true);
+    }
+    show(CarControls, true);
+    show(IgnitionButton, false);
+    if (tm) tm->setEnabled(true);
+    invoke("Nostut", kTutorialDelay);
+    if (platform::SceneObject* direction = engine().findByName("Direction"))
+        if (vehicle) vehicle->targetDirection = direction->handle();
+}
+
+void GameManager::Nostut() {
+    if (engine().prefs().getInt(state::kTutorial, 0) == 0) {
+        if (GameAnalytics::instance) GameAnalytics::instance->TutorialStartEvent();
+        engine().clock().setTimeScale(0);
+        show(NosTutorial, true);
+    }
+    setUploadBudget(16, 4);
+}
+
+void GameManager::pause() {
+    playClick();
+    engine().sound().setMasterVolume(0);
+    p = true;
+    show(GamePlayUI, false);
+    show(Pause, true);
+    // The clock still runs here; mediation freezes it a moment later.
+    invoke("mediation", kPauseFreezeDelay);
+}
+
+void GameManager::mediation() {
+    engine().clock().setTimeScale(0);
+    engine().sound().setMasterVolume(0);
+    if (Ads_Manager::Instance) Ads_Manager::Instance->ShowInterstitial();
+}
+
+void GameManager::unpause() {
+    engine().clock().setTimeScale(1);
+    playClick();
+    engine().sound().setMasterVolume(1);
+    p = false;
+    show(Pause, false);
+    show(GamePlayUI, true);
+    Hide_LargeBanner();
+}
+
+void GameManager::Hide_LargeBanner() {
+    if (Ads_Manager::Instance) Ads_Manager::Instance->ShowSmallBanner();
+}
+
+void GameManager::replay() {
+    engine().clock().setTimeScale(1);
+    playClick();
+    engine().scenes().load(engine().activeScene().name());
+    Hide_LargeBanner();
+}
+
+void GameManager::Menu() {
+    engine().clock().setTimeScale(1);
+    playClick();
+    engine().sound().setMasterVolume(1);
+    setUploadBudget(256, 15);
+    engine().scenes().load("_LevelScreen");
+    Hide_LargeBanner();
+}
+
+void GameManager::next() {
+    // The level screen opens with the highest unlocked level in front, which is the
+    // next one after a first completion; the volume stays as the completion left it.
+    engine().clock().setTimeScale(1);
+    playClick();
+    setUploadBudget(256, 15);
+    engine().scenes().load("_LevelScreen");
+    Hide_LargeBanner();
+}
+
+void GameManager::OpenPromoA() {
+    if (!promoA.empty()) engine().app().openURL(promoA);
+}
+
+void GameManager::OpenPromoB() {
+    if (!promoB.empty()) engine().app().openURL(promoB);
+}
+
+void GameManager::MissionCompleted() {
+    platform::PrefsStore& prefs = engine().prefs();
+    const int level = currentLevel();
+    // A bar that is missing from the scene counts as full.
+    float health = 1;
+    if (_carCrashManager && _carCrashManager->HealthBar) health = _carCrashManager->HealthBar->fillAmount();
+    float time = 1;
+    if (auto* countdown = getComponent<Timer>(); countdown && countdown->Filler) time = countdown->Filler->fillAmount();
+    const float rating = (health + time) * 0.5f;
+    prefs.setFloat(state::starKey(level), rating);
+    if (level >= prefs.getInt(state::kUnlockedLevel)) prefs.setInt(state::kUnlockedLevel, level + 1);
+    prefs.save();
+    mc = true;
+    show(GamePlayUI, false);
+    show(MissionComplete, true);
+    if (GameAnalytics::instance) GameAnalytics::instance->LevelCompleteEvent(level);
+    if (starsImage) starsImage->setFillAmount(prefs.getFloat(state::starKey(level)));
+    const int reward = GetLevelReward();
+    if (cashText) cashText->setText("$" + std::to_string(reward));
+    // After the save: the reward reaches the disk with the next flush.
+    prefs.setInt(state::kCash, prefs.getInt(state::kCash) + reward);
+    engine().trace().emit("mission", {{"result", "completed"}, {"level", level}, {"rating", rating}, {"reward", reward}});
+    invoke("mediation", kEndingFreezeDelay);
+}
+
+void GameManager::MissionFailed() {
+    const int level = currentLevel();
+    if (mc || p) {
+        engine().trace().emit("mission", {{"result", "failed"}, {"level", level}, {"ignored", true}});
+        return;
+    }
+    mf = true;
+    show(GamePlayUI, false);
+    engine().trace().emit("mission", {{"result", "failed"}, {"level", level}, {"ignored", false}});
+    invoke("dialg", kFailurePanelDelay);
+}
+
+void GameManager::dialg() {
+    if (showing(MissionFail) || showing(MissionComplete)) return;
+    show(MissionFail, true);
+    invoke("mediation", kEndingFreezeDelay);
+    if (GameAnalytics::instance) GameAnalytics::instance->LevelFailedEvent(currentLevel());
+}

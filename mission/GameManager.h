@@ -1,0 +1,79 @@
+#pragma once
+// The one controller of a mission: from the scene's creation through ignition, the
+// boost tutorial, pause and resume, to completion or failure and the ways out.
+#include <array>
+#include <string>
+
+#include "platform/core/class_info.h"
+#include "platform/core/component.h"
+#include "platform/render/camera.h"
+#include "platform/ui/graphics.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+class carCrashManager;
+class Timer;
+
+class GameManager : public platform::Component {
+    STUNT_COMPONENT(GameManager)
+public:
+    static void describe(platform::ClassBuilder<GameManager>& c);
+
+    // Cash paid for each level, from level 1; level 13 pays 80000, not 8000.
+    static constexpr std::array<int, 19> kLevelRewards = {8000,  9000,  9000,  10000, 10000, 10000, 10000,
+                                                          11000, 10000, 12000, 9000,  10000, 80000, 10000,
+                                                          12000, 12000, 12000, 12000, 12000};
+    static constexpr double kTutorialDelay = 3.0;
+    static constexpr double kPauseFreezeDelay = 0.05;
+    static constexpr double kEndingFreezeDelay = 0.1;
+    static constexpr double kFailurePanelDelay = 1.5;
+
+    // The controller of the loaded scene.
+    static inline GameManager* instance = nullptr;
+    static inline bool mf = false;  // the mission has failed
+    static inline bool mc = false;  // the mission is completed
+    static inline bool p = false;   // the game is paused
+
+    platform::Handle<platform::SceneObject> IgnitionButton;
+    platform::Handle<platform::SceneObject> CarControls;
+    platform::Handle<platform::VehicleController> vehicle;
+    platform::Handle<carCrashManager> _carCrashManager;
+    platform::Handle<platform::SceneObject> MissionComplete;
+    platform::Handle<platform::SceneObject> MissionFail;
+    platform::Handle<platform::SceneObject> Pause;
+    platform::Handle<platform::SceneObject> GamePlayUI;
+    platform::Handle<platform::SceneObject> controlsUI;
+    std::string click = "click";
+    platform::Handle<Timer> tm;
+    platform::Handle<platform::SceneObject> NosTutorial;
+    platform::Handle<platform::TextLabel> cashText;
+    platform::Handle<platform::FillImage> starsImage;
+    platform::Handle<platform::Camera> mainCamera;
+    // Store pages of the publisher's other games.
+    std::string promoA;
+    std::string promoB;
+
+    void StartEngine();
+    void pause();
+    void unpause();
+    void replay();
+    void Menu();
+    void next();
+    void OpenPromoA();
+    void OpenPromoB();
+    void MissionCompleted();
+    void MissionFailed();
+    void Nostut();
+    int GetLevelReward() const;
+
+    void onCreated() override;
+    void onFirstFrame() override;
+    void onDestroyed() override;
+
+private:
+    void mediation();
+    void dialg();
+    void Hide_LargeBanner();
+    void playClick();
+    void setUploadBudget(int buffer, int slice);
+    int currentLevel() const;
+};

@@ -1,0 +1,33 @@
+#include "mission/map.h"
+
+#include <cmath>
+
+#include "mission/carselector.h"
+#include "platform/core/engine.h"
+#include "platform/prefs/prefs_store.h"
+#include "state/keys.h"
+
+void map::describe(platform::ClassBuilder<map>& c) {
+    c.order(-10)
+        .field("Pointer", &map::Pointer)
+        .field("distance", &map::distance)
+        .field("distances", &map::distances);
+}
+
+void map::onFirstFrame() {
+    _length = static_cast<int>(distances.size());
+    const int level = engine().prefs().getInt(state::kCurrentLevel);
+    if (level >= 1 && level <= _length) distance = distances[static_cast<std::size_t>(level - 1)];
+    if (carselector::instance) Player = carselector::instance->playerCar;
+    if (Player) strtPos = Player->transform().position().z;
+    if (Pointer) strtngPoint = Pointer->transform().localPosition().x;
+}
+
+void map::onAfterFrame() {
+    if (!Player || !Pointer) return;
+    // Absolute values let a course run toward negative z just as well.
+    distanceCovered = (std::abs(Player->transform().position().z) - std::abs(strtPos)) / distance;
+    platform::Transform& pointer = Pointer->transform();
+    const platform::Vec3 local = pointer.localPosition();
+    pointer.setLocalPosition({strtngPoint + std::abs(distanceCovered * kBarLength), local.y, local.z});
+}
