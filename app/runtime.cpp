@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/game_components.h"
+#include "platform/audio/openal_output.h"
 #include "platform/input/touch_dispatcher.h"
 #include "platform/ui/ui_system.h"
 
@@ -31,6 +32,7 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     engine_->scenes().setSource(files_.get());
     engine_->addSystem(std::make_unique<platform::UiSystem>());
     engine_->addSystem(std::make_unique<platform::TouchDispatchSystem>());
+    engine_->addSystem(std::make_unique<platform::OpenAlListenerSystem>());
 }
 
 Runtime::~Runtime() {

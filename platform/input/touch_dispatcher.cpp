@@ -53,7 +53,7 @@ void TouchDispatcher::onCreated() {
     // A dispatcher placed by a scene serves as the shared one when there is none yet;
     // a later duplicate removes itself, so there is only ever one list of subscribers.
     if (find(engine()) && find(engine()) != this) {
-        engine().destroy(object());
+        engine().destroy(*this);
         return;
     }
     engine().services().get<TouchDispatcherSlot>().instance = handleAs<TouchDispatcher>();

@@ -55,11 +55,10 @@ TEST_F(TouchDispatcherTest, OneSharedInstanceMadeOnRequestSurvivesSceneChanges) 
     EXPECT_EQ(TouchDispatcher::find(engine), &d);
 
     // A second dispatcher placed later gives way to the shared one.
-    auto& duplicate = engine.createObject("Another").addComponent<TouchDispatcher>();
+    engine.createObject("Another").addComponent<TouchDispatcher>();
     frame();
     EXPECT_EQ(TouchDispatcher::find(engine), &d);
-    EXPECT_EQ(engine.findByName("Another"), nullptr);
-    (void)duplicate;
+    EXPECT_EQ(engine.findByName("Another")->getComponent<TouchDispatcher>(), nullptr);
 }
 
 TEST_F(TouchDispatcherTest, EachTouchCallsTheListOfItsPhaseWithTopLeftPositions) {
