@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "app/game_components.h"
+#include "platform/audio/openal_output.h"
+#include "platform/input/touch_dispatcher.h"
 #include "platform/ui/ui_system.h"
 
 namespace app {
@@ -29,6 +31,8 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     files_ = std::make_unique<platform::SceneFiles>(options.contentDir / "scenes", registry_);
     engine_->scenes().setSource(files_.get());
     engine_->addSystem(std::make_unique<platform::UiSystem>());
+    engine_->addSystem(std::make_unique<platform::TouchDispatchSystem>());
+    engine_->addSystem(std::make_unique<platform::OpenAlListenerSystem>());
 }
 
 Runtime::~Runtime() {

@@ -1,6 +1,9 @@
+#include "platform/anim/animation_player.h"
+#include "platform/anim/animator.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/component_registry.h"
 #include "platform/deform/deformable_part.h"
+#include "platform/input/touch_dispatcher.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/rigid_body.h"
@@ -33,6 +36,9 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<RigidBody>();
     registry.add<HingeJoint>();
     registry.add<DeformablePart>();
+    registry.add<AnimationPlayer>();
+    registry.add<Animator>();
+    registry.add<TouchDispatcher>();
 }
 
 }  // namespace platform
