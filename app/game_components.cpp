@@ -3,6 +3,12 @@
 #include "frontend/Menu.h"
 #include "frontend/sceneLoader.h"
 #include "frontend/splash.h"
+#include "mission/DT_01CS.h"
+#include "mission/DT_02CS.h"
+#include "mission/DT_03CS.h"
+#include "mission/DT_04CS.h"
+#include "mission/DT_05CS.h"
+#include "mission/DT_06CS.h"
 #include "mission/GameManager.h"
 #include "mission/McompChecker.h"
 #include "mission/SpeedChecker.h"
@@ -26,4 +32,10 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<McompChecker>();
     registry.add<SpeedChecker>();
     registry.add<Traffic>();
+    registry.add<DT_01CS>();
+    registry.add<DT_02CS>();
+    registry.add<DT_03CS>();
+    registry.add<DT_04CS>();
+    registry.add<DT_05CS>();
+    registry.add<DT_06CS>();
 }
