@@ -18,6 +18,7 @@ void DeformablePart::describe(ClassBuilder<DeformablePart>& c) {
         .field("deformPerImpact", &DeformablePart::deformPerImpact)
         .field("impulseWeight", &DeformablePart::impulseWeight)
         .field("speedWeight", &DeformablePart::speedWeight)
+        .field("fullDamageShare", &DeformablePart::fullDamageShare)
         .field("detachable", &DeformablePart::detachable)
         .field("hinged", &DeformablePart::hinged)
         .field("hingeDamage", &DeformablePart::hingeDamage)
@@ -34,6 +35,7 @@ void DeformablePart::describe(ClassBuilder<DeformablePart>& c) {
             if (p.maxDisplacement <= 0) return "a maxDisplacement above 0";
             if (p.minImpact < 0 || p.deformPerImpact < 0 || p.impulseWeight < 0 || p.speedWeight < 0)
                 return "minImpact, deformPerImpact, impulseWeight and speedWeight that are not negative";
+            if (p.fullDamageShare <= 0 || p.fullDamageShare > 1) return "a fullDamageShare in (0, 1]";
             if (p.hingeDamage < 0 || p.detachDamage > 1 || p.hingeDamage > p.detachDamage)
                 return "thresholds with 0 <= hingeDamage <= detachDamage <= 1";
             if (glm::length(p.hingeAxis) < 1e-6f) return "a hingeAxis that is not zero";
@@ -124,7 +126,8 @@ float DeformablePart::meshDamage() const {
     double sum = 0;
     for (std::size_t i = 0; i < rest_.size(); ++i)
         sum += std::min(1.0f, glm::length(mesh->positions[i] - rest_[i]) / maxDisplacement);
-    return std::clamp(static_cast<float>(sum / static_cast<double>(rest_.size())), 0.0f, 1.0f);
+    const double mean = sum / static_cast<double>(rest_.size());
+    return std::clamp(static_cast<float>(mean / std::max(1e-3f, fullDamageShare)), 0.0f, 1.0f);
 }
 
 void DeformablePart::reviewThresholds() {

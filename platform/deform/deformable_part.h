@@ -38,6 +38,9 @@ public:
     // closing speed × speedWeight (m/s along the contact normal).
     float impulseWeight = 0.002f;
     float speedWeight = 1;
+    // The share of the part's vertices that, pushed all the way to the limit, counts
+    // as a wrecked part: dents stay local, so a whole part is never crushed evenly.
+    float fullDamageShare = 0.3f;
 
     // Whether the part can come off the car at all.
     bool detachable = false;
@@ -76,7 +79,8 @@ public:
     float impactOf(const Contact& contact) const;
     // One contact point: the event, then the dent, then the damage and what follows.
     void processContact(const Contact& contact);
-    // The share of the allowed movement the vertices have made, averaged, in [0, 1].
+    // The share of the allowed movement the vertices have made, averaged and taken
+    // relative to fullDamageShare, in [0, 1].
     float meshDamage() const;
 
     void onCollisionEnter(const Contact& contact) override { processContact(contact); }
