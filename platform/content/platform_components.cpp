@@ -9,7 +9,13 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh.h"
+#include "platform/vehicle/chase_camera.h"
+#include "platform/vehicle/input_feeder.h"
+#include "platform/vehicle/orbit_behaviour.h"
+#include "platform/vehicle/smooth_follow.h"
+#include "platform/vehicle/touch_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/waypoints.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
@@ -39,6 +45,13 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<AnimationPlayer>();
     registry.add<Animator>();
     registry.add<TouchDispatcher>();
+    registry.add<TouchButton>();
+    registry.add<SteeringWheel>();
+    registry.add<VehicleInputFeeder>();
+    registry.add<ChaseCamera>();
+    registry.add<SmoothFollow>();
+    registry.add<OrbitBehaviour>();
+    registry.add<WaypointContainer>();
 }
 
 }  // namespace platform

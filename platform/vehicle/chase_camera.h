@@ -1,0 +1,47 @@
+#pragma once
+// The camera that follows the car in play: behind it and above it, trailing a little
+// so speed shows, looking slightly ahead of where the car is going.
+#include "platform/core/class_info.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+
+namespace platform {
+
+class ChaseCamera : public Component {
+    STUNT_COMPONENT(ChaseCamera)
+public:
+    static void describe(ClassBuilder<ChaseCamera>& c);
+
+    Handle<SceneObject> target;  // empty: the object tagged "Player"
+    float distance = 6;          // behind the target, along its level heading
+    float height = 2.2f;         // above the target
+    float lookHeight = 1;        // the point looked at, above the target
+    // How quickly the camera closes on its place and its view (per second); higher is
+    // stiffer.
+    float positionDamping = 6;
+    float rotationDamping = 10;
+    // Seconds of the target's motion the camera looks ahead, up to lookAheadMax units.
+    float lookAhead = 0.25f;
+    float lookAheadMax = 6;
+
+    SceneObject* targetObject() const;
+    // Where the camera wants to be and what it looks at, for the target as it is now.
+    Vec3 desiredPosition() const;
+    Vec3 lookPoint() const;
+    // Puts the camera at its place at once (a new level, a teleported car).
+    void snap();
+
+    void onEnabled() override;
+    void onAfterFrame() override;
+
+private:
+    void trackVelocity();
+
+    mutable Handle<SceneObject> found_;
+    Vec3 lastTargetPos_{0, 0, 0};
+    Vec3 velocity_{0, 0, 0};
+    bool hasLast_ = false;
+    bool placed_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// The course's route as an ordered list of waypoints: the objects listed in
+// `waypoints`, or, when the list is empty, the container's children in their order.
+#include <vector>
+
+#include "platform/core/class_info.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+
+namespace platform {
+
+class WaypointContainer : public Component {
+    STUNT_COMPONENT(WaypointContainer)
+public:
+    static void describe(ClassBuilder<WaypointContainer>& c);
+
+    std::vector<Handle<SceneObject>> waypoints;
+
+    // The waypoints in route order; removed objects are left out.
+    std::vector<SceneObject*> points() const;
+    int count() const { return static_cast<int>(points().size()); }
+    // Null when `index` is outside [0, count).
+    SceneObject* at(int index) const;
+    // World position of waypoint `index`; the container's own position when there is
+    // no such waypoint.
+    Vec3 position(int index) const;
+};
+
+}  // namespace platform
