@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "app/game_actions.h"
 #include "app/headless.h"
 
 namespace app {
@@ -39,6 +40,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             return 2;
         }
         HeadlessRunner runner;
+        addGameActions(runner);
         return runner.run(options, err);
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
+#include "platform/vehicle/autopilot.h"
 #include "platform/render/mesh.h"
 #include "platform/vehicle/chase_camera.h"
 #include "platform/vehicle/input_feeder.h"
@@ -52,6 +53,8 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<SmoothFollow>();
     registry.add<OrbitBehaviour>();
     registry.add<WaypointContainer>();
+    registry.add<WaypointSpeed>();
+    registry.add<Autopilot>();
 }
 
 }  // namespace platform
