@@ -17,6 +17,7 @@ void ChaseCamera::describe(ClassBuilder<ChaseCamera>& c) {
         .field("rotationDamping", &ChaseCamera::rotationDamping)
         .field("lookAhead", &ChaseCamera::lookAhead)
         .field("lookAheadMax", &ChaseCamera::lookAheadMax)
+        .field("snapDistance", &ChaseCamera::snapDistance)
         .check([](const ChaseCamera& k) -> std::string {
             if (k.distance < 0) return "a distance that is not negative";
             if (k.positionDamping < 0 || k.rotationDamping < 0) return "dampings that are not negative";
@@ -64,11 +65,16 @@ void ChaseCamera::onEnabled() {
     velocity_ = Vec3(0);
 }
 
-void ChaseCamera::trackVelocity() {
+bool ChaseCamera::trackVelocity() {
     SceneObject* t = targetObject();
     const float dt = engine().clock().deltaTime();
-    if (!t) return;
+    if (!t) return false;
     const Vec3 now = t->transform().position();
+    if (hasLast_ && glm::length(now - lastTargetPos_) > snapDistance) {
+        lastTargetPos_ = now;
+        velocity_ = Vec3(0);
+        return true;
+    }
     if (hasLast_ && dt > 0) {
         // Smoothed over a few frames: physics steps do not line up with frames.
         const Vec3 measured = (now - lastTargetPos_) / dt;
@@ -76,12 +82,12 @@ void ChaseCamera::trackVelocity() {
     }
     if (dt > 0 || !hasLast_) lastTargetPos_ = now;
     hasLast_ = true;
+    return false;
 }
 
 void ChaseCamera::onAfterFrame() {
     if (!targetObject()) return;
-    trackVelocity();
-    if (!placed_) return snap();
+    if (trackVelocity() || !placed_) return snap();
     const float dt = engine().clock().deltaTime();
     const Vec3 pos = lerpClamped(transform().position(), desiredPosition(), dampingFactor(positionDamping, dt));
     const Quat want = lookRotation(lookPoint() - pos, transform().rotation());

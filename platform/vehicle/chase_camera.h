@@ -23,6 +23,9 @@ public:
     // Seconds of the target's motion the camera looks ahead, up to lookAheadMax units.
     float lookAhead = 0.25f;
     float lookAheadMax = 6;
+    // A target that jumps further than this in one frame was placed, not driven (a new
+    // start pose, a righted car): the camera cuts to it instead of flying across.
+    float snapDistance = 25;
 
     SceneObject* targetObject() const;
     // Where the camera wants to be and what it looks at, for the target as it is now.
@@ -35,7 +38,8 @@ public:
     void onAfterFrame() override;
 
 private:
-    void trackVelocity();
+    // Updates the motion estimate; true when the target jumped.
+    bool trackVelocity();
 
     mutable Handle<SceneObject> found_;
     Vec3 lastTargetPos_{0, 0, 0};

@@ -80,6 +80,17 @@ TEST_F(CameraFixture, TheChaseCameraFollowsTheCarsHeading) {
     EXPECT_NEAR(glm::length(camPos() - Vec3(-chase.distance, chase.height, 0)), 0.0f, 0.01f);
 }
 
+TEST_F(CameraFixture, TheChaseCameraCutsToACarThatWasPlacedElsewhere) {
+    auto& chase = cam->addComponent<ChaseCamera>();
+    run(10);
+    car->transform().setPosition({0, 0, 500});
+    run(1);
+    EXPECT_NEAR(glm::length(camPos() - chase.desiredPosition()), 0.0f, 1e-4f);
+    car->transform().setPosition({0, 0, 510});  // a short hop is driven, not placed
+    run(1);
+    EXPECT_GT(glm::length(camPos() - chase.desiredPosition()), 1.0f);
+}
+
 TEST_F(CameraFixture, SmoothFollowKeepsItsDistanceAndEasesHeadingAndHeight) {
     auto& follow = cam->addComponent<SmoothFollow>();
     follow.target = car->handle();
