@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "app/game_components.h"
+#include "platform/ads/ad_network_system.h"
+#include "platform/analytics/analytics_service.h"
 #include "platform/ui/ui_system.h"
 
 namespace app {
@@ -29,6 +31,10 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     files_ = std::make_unique<platform::SceneFiles>(options.contentDir / "scenes", registry_);
     engine_->scenes().setSource(files_.get());
     engine_->addSystem(std::make_unique<platform::UiSystem>());
+    // The stand-ins for the ad and analytics services: ads paced by the run's clock,
+    // analytics written beside the preferences.
+    engine_->addSystem(std::make_unique<platform::ads::AdNetworkSystem>(*engine_, options.contentDir / "config" / "ads.json"));
+    engine_->services().get<platform::analytics::AnalyticsService>().open(options.prefsDir, &engine_->trace(), &engine_->log());
 }
 
 Runtime::~Runtime() {
