@@ -18,6 +18,8 @@
 #include "mission/carselector.h"
 #include "mission/map.h"
 #include "mission/newLevelLoader.h"
+#include "services/Ads_Manager.h"
+#include "services/GameAnalytics.h"
 
 void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<splash>();
@@ -38,4 +40,6 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<DT_04CS>();
     registry.add<DT_05CS>();
     registry.add<DT_06CS>();
+    registry.add<Ads_Manager>();
+    registry.add<GameAnalytics>();
 }

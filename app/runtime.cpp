@@ -5,6 +5,8 @@
 #include "app/game_components.h"
 #include "platform/audio/openal_output.h"
 #include "platform/input/touch_dispatcher.h"
+#include "platform/ads/ad_network_system.h"
+#include "platform/analytics/analytics_service.h"
 #include "platform/ui/ui_system.h"
 
 namespace app {
@@ -33,6 +35,10 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     engine_->addSystem(std::make_unique<platform::UiSystem>());
     engine_->addSystem(std::make_unique<platform::TouchDispatchSystem>());
     engine_->addSystem(std::make_unique<platform::OpenAlListenerSystem>());
+    // The stand-ins for the ad and analytics services: ads paced by the run's clock,
+    // analytics written beside the preferences.
+    engine_->addSystem(std::make_unique<platform::ads::AdNetworkSystem>(*engine_, options.contentDir / "config" / "ads.json"));
+    engine_->services().get<platform::analytics::AnalyticsService>().open(options.prefsDir, &engine_->trace(), &engine_->log());
 }
 
 Runtime::~Runtime() {

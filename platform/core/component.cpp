@@ -13,7 +13,7 @@ Engine& Component::engine() const { return object_->engine(); }
 void Component::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
-    engine().enabledChanged(*this);
+    if (object_) engine().enabledChanged(*this);  // a component being built has no object yet
 }
 
 bool Component::isActiveAndEnabled() const {

@@ -24,7 +24,7 @@ nlohmann::json carObject(int index, int parts) {
               {{"type", "carCrashManager"},
                {"vehicle", fmt::format("Cars/Car{}", index)},
                {"CrashDamage", 0.5},
-               {"Bust", "Canvas/GamePlayUI/Bust"},
+               {"Bust", "Canvas/Bust"},
                {"HealthBar", "Canvas/GamePlayUI/HealthBar"},
                {"carImage", "Canvas/GamePlayUI/CarImage"}}}},
             {"children", children}};
@@ -62,7 +62,7 @@ std::string missionScene(int parts) {
                           {"traps", {"Traps1", "Traps2", "Traps3"}},
                           {"endingPoints", {"End1", nullptr, "End3"}}}}}});
     nlohmann::json hud = ui("GamePlayUI");
-    hud["children"] = {ui("HealthBar"), ui("CarImage"), ui("TimeBar"), ui("Bust", false), ui("TimeOver", false),
+    hud["children"] = {ui("HealthBar"), ui("CarImage"), ui("TimeBar"),
                        ui("TimeLabel", true, {{{"type", "TextLabel"}}}),
                        ui("ProgressPointer", true)};
     nlohmann::json complete = ui("MissionComplete", false);
@@ -71,7 +71,7 @@ std::string missionScene(int parts) {
         {{"name", "Canvas"},
          {"components", {{{"type", "Canvas"}}}},
          {"children",
-          {hud, complete, ui("MissionFail", false), ui("Pause", false), ui("NosTutorial", false),
+          {hud, complete, ui("Bust", false), ui("TimeOver", false), ui("MissionFail", false), ui("Pause", false), ui("NosTutorial", false),
            ui("IgnitionButton"), ui("CarControls", false), ui("Controls")}}});
     objects.push_back({{"name", "gm"},
                        {"tag", "gm"},
@@ -92,7 +92,7 @@ std::string missionScene(int parts) {
                           {"enabled", false},
                           {"SceneTimes", {90, 120, 60}},
                           {"mins", "Canvas/GamePlayUI/TimeLabel"},
-                          {"TimeOver", "Canvas/GamePlayUI/TimeOver"},
+                          {"TimeOver", "Canvas/TimeOver"},
                           {"Filler", "Canvas/GamePlayUI/TimeBar"}},
                          {{"type", "map"},
                           {"Pointer", "Canvas/GamePlayUI/ProgressPointer"},

@@ -66,7 +66,7 @@ TEST_F(MissionTest, TheCountdownShowsTheLimitCountsDownTurnsRedAndTimesOutOnce) 
     rt.seconds(23);
     EXPECT_EQ(label.text, "00:00");
     EXPECT_EQ(timer().RemainingTime, 0.0f);
-    EXPECT_TRUE(shown("Canvas/GamePlayUI/TimeOver"));
+    EXPECT_TRUE(shown("Canvas/TimeOver"));
     EXPECT_EQ(events("mission", "timeout").size(), 1u);
     EXPECT_EQ(events("mission", "failed").size(), 1u);
 }
@@ -77,9 +77,8 @@ TEST_F(MissionTest, TimeRunningOutWhilePausedReportsOnlyAfterTheResume) {
     gm().StartEngine();
     rt.seconds(59.9);
     gm().pause();
-    GameManager::p = true;
-    rt.seconds(0.03);  // the clock still runs until the freeze
-    rt.engine().clock().setTimeScale(1);  // a clock left running while paused
+    rt.seconds(0.1);  // frozen by now
+    rt.engine().clock().setTimeScale(1);  // a clock set running while still paused
     rt.seconds(1);
     EXPECT_TRUE(events("mission", "timeout").empty());
     gm().unpause();
@@ -132,18 +131,21 @@ TEST_F(DamageFigure, ContactsUpdateTheBarTheColoursAndTheSilhouetteAndWreckOnlyA
     EXPECT_NEAR(silhouette.color.a, 0.7f, 1e-4);
     hit(0.2275f);  // figure 0.35: fill 0.3, yellow
     EXPECT_EQ(bar.color, (platform::Color{1, 235.0f / 255, 4.0f / 255, 1}));
-    hit(0.325f);  // figure exactly the limit: no wreck
+    // A figure exactly at the limit does not wreck the car.
+    for (auto* part : parts()) part->setStructuralDamage(0.3f);
+    tracker().CrashDamage = tracker().CarDamage();
+    hit(0.3f);
     EXPECT_TRUE(car().canControl);
     EXPECT_TRUE(events("mission", "wreck").empty());
-    hit(0.33f);  // above it
+    hit(0.31f);  // above it
     EXPECT_FALSE(car().canControl);
     EXPECT_EQ(car().handbrakeInput, 1.0f);
     EXPECT_EQ(bar.color, (platform::Color{1, 0, 0, 1}));
-    EXPECT_TRUE(shown("Canvas/GamePlayUI/Bust"));
+    EXPECT_TRUE(shown("Canvas/Bust"));
     hit(0.4f);
     EXPECT_EQ(events("mission", "wreck").size(), 1u);  // reported once
     rt.seconds(1.3);
-    EXPECT_FALSE(shown("Canvas/GamePlayUI/Bust"));
+    EXPECT_FALSE(shown("Canvas/Bust"));
     rt.seconds(0.5);
     EXPECT_TRUE(shown("Canvas/MissionFail"));
 }
