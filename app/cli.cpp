@@ -3,8 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <fstream>
 #include <ostream>
+#include <sstream>
 
+#include "app/course_builder.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
 
@@ -29,10 +32,35 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     run->add_option("--content", options.content, "Content folder with scenes/ (default: the game's own)")
         ->check(CLI::ExistingDirectory);
 
+    std::string courses = std::string(STUNT_CONTENT_DIR) + "/courses/levels.json";
+    std::string sceneOut = std::string(STUNT_CONTENT_DIR) + "/scenes/_GamePlay.json";
+    auto* build = cli.add_subcommand("build-gameplay", "Write the gameplay scene from the levels' course data");
+    build->add_option("--courses", courses, "Course data")->check(CLI::ExistingFile);
+    build->add_option("--out", sceneOut, "Scene file to write");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e, out, err);
+    }
+    if (build->parsed()) {
+        std::ifstream in(courses);
+        std::stringstream text;
+        text << in.rdbuf();
+        const nlohmann::json data = nlohmann::json::parse(text.str(), nullptr, false);
+        if (data.is_discarded()) {
+            err << "stuntrun: " << courses << " is not valid JSON\n";
+            return 2;
+        }
+        std::string error;
+        const nlohmann::json scene = buildGameplayScene(data, courses, error);
+        if (scene.is_null()) {
+            err << "stuntrun: " << error << "\n";
+            return 2;
+        }
+        std::ofstream(sceneOut) << scene.dump(1) << "\n";
+        out << "wrote " << sceneOut << "\n";
+        return 0;
     }
     if (run->parsed()) {
         if (!headless) {

@@ -1,0 +1,74 @@
+// The gameplay scene file is written from the course data; it must match what the
+// builder makes now, and it must load.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/course_builder.h"
+#include "mission/GameManager.h"
+#include "mission/carselector.h"
+#include "platform/content/scene_files.h"
+#include "platform/core/scene.h"
+#include "platform/vehicle/waypoints.h"
+#include "tests/support/test_runtime.h"
+
+namespace {
+
+nlohmann::json readJson(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return nlohmann::json::parse(text.str());
+}
+
+TEST(GameplayScene, TheCommittedSceneIsWhatTheCourseDataBuilds) {
+    std::string error;
+    const auto built = app::buildGameplayScene(readJson(STUNT_CONTENT_DIR "/courses/levels.json"), "levels.json", error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_TRUE(built == readJson(STUNT_CONTENT_DIR "/scenes/_GamePlay.json"))
+        << "content/scenes/_GamePlay.json is stale: run build/stuntrun build-gameplay";
+}
+
+TEST(GameplayScene, BadCourseDataIsNamedByFileAndPlace) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"levels": []})", "c.json: levels: expected a list of levels"},
+        {R"({"levels": [{"time": 60, "pieces": [["road", 10], ["loop", 3]]}]})", "c.json: levels[0].pieces[1]: expected a piece kind"},
+        {R"({"levels": [{"time": 0, "pieces": [["finish"]]}]})", "c.json: levels[0].time: expected a time limit above 0"},
+        {R"({"levels": [{"time": 60, "pieces": [["road", 10]]}]})", "c.json: levels[0].pieces: expected a \"finish\" piece"},
+        {R"({"levels": [{"time": 60, "pieces": [["road", -5], ["finish"]]}]})", "c.json: levels[0].pieces[0]: a road needs a length above 0"},
+    };
+    for (auto& [text, message] : cases) {
+        std::string error;
+        const auto built = app::buildGameplayScene(nlohmann::json::parse(text), "c.json", error);
+        EXPECT_TRUE(built.is_null()) << text;
+        EXPECT_NE(error.find(message), std::string::npos) << "expected: " << message << "\n  got: " << error;
+    }
+}
+
+TEST(GameplayScene, LoadsWithEightCarsAndALevelsWorthOfCourse) {
+    test::TestRuntime rt;
+    rt.prefs().setInt("currentlevel", 2);
+    rt.prefs().setInt("currentcar", 7);
+    std::ifstream in(STUNT_CONTENT_DIR "/scenes/_GamePlay.json");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    rt.loadScene(text, "_GamePlay");
+    rt.frames(2);
+    ASSERT_NE(carselector::instance, nullptr);
+    EXPECT_EQ(carselector::instance->_length, 8);
+    EXPECT_EQ(carselector::instance->playerCar->name(), "skyline");
+    EXPECT_EQ(rt.object("Cars").children().size(), 1u);
+    EXPECT_EQ(rt.object("Levels").children().size(), 1u);
+    EXPECT_NE(rt.engine().findByName("Level2"), nullptr);
+    EXPECT_NE(rt.engine().findComponent<platform::WaypointContainer>(), nullptr);
+    EXPECT_FALSE(rt.object("EndingPoints/End2").activeSelf());
+    EXPECT_TRUE(rt.object("EndingPoints/End1").activeSelf());
+    // The fields the scripts and traces name.
+    for (const char* path : {"Canvas/MissionFail", "Canvas/MissionComplete", "Canvas/Pause", "Canvas/GamePlayUI",
+                             "Canvas/NosTutorial", "Canvas/IgnitionButton", "Canvas/CarControls", "Canvas/TimeOver",
+                             "Canvas/Bust", "Canvas/GamePlayUI/HealthBar"})
+        EXPECT_NE(rt.engine().findPath(path), nullptr) << path;
+    EXPECT_NE(rt.engine().findByName("Direction"), nullptr);
+}
+
+}  // namespace
