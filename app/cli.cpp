@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/headless.h"
+#include "app/play.h"
 
 namespace app {
 
@@ -26,6 +27,20 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     run->add_option("--fps", options.fps, "Fixed frames per second")->check(CLI::PositiveNumber);
     run->add_option("--trace", options.trace, "Write the trace here (default: standard output)");
 
+    PlayOptions play;
+    auto* playCmd = cli.add_subcommand("play", "Play the game in a window");
+    playCmd->add_option("--scene", play.scene, "Start in this scene instead of the start-up scene");
+    playCmd->add_option("--prefs", play.prefsDir, "Keep the preferences in this folder");
+    auto* shot = playCmd->add_option("--screenshot", play.screenshot, "Write a PNG of the frame at --at seconds, then quit");
+    playCmd->add_option("--at", play.screenshotAt, "Unscaled seconds into the run for --screenshot")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(shot);
+    playCmd->add_option("--bench-frames", play.benchFrames, "Draw N frames unpaced and print the figures")
+        ->check(CLI::PositiveNumber);
+    playCmd->add_option("--width", play.width, "Window width in pixels")->check(CLI::Range(64, 16384));
+    playCmd->add_option("--height", play.height, "Window height in pixels")->check(CLI::Range(64, 16384));
+    playCmd->add_flag("--fullscreen", play.fullscreen, "Start full screen (F11 or Alt+Enter toggles)");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -39,6 +54,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         HeadlessRunner runner;
         return runner.run(options, err);
     }
+    if (playCmd->parsed()) return runPlay(play, out, err);
     return 0;
 }
 

@@ -1,10 +1,13 @@
 #include "platform/audio/sound_player.h"
 #include "platform/core/component_registry.h"
 #include "platform/deform/deformable_part.h"
+#include "platform/effects/motion_blur.h"
+#include "platform/effects/particle_emitter.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
+#include "platform/render/lighting.h"
 #include "platform/render/mesh.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/ui/controls.h"
@@ -33,6 +36,9 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<RigidBody>();
     registry.add<HingeJoint>();
     registry.add<DeformablePart>();
+    registry.add<SceneLighting>();
+    registry.add<ParticleEmitter>();
+    registry.add<MotionBlur>();
 }
 
 }  // namespace platform

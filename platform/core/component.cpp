@@ -13,7 +13,8 @@ Engine& Component::engine() const { return object_->engine(); }
 void Component::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
-    engine().enabledChanged(*this);
+    // A component not yet attached (a scene file's "enabled": false) has no engine to tell.
+    if (object_) engine().enabledChanged(*this);
 }
 
 bool Component::isActiveAndEnabled() const {
