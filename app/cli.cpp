@@ -10,6 +10,7 @@
 #include "app/course_builder.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
+#include "app/play.h"
 
 namespace app {
 
@@ -37,6 +38,20 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     auto* build = cli.add_subcommand("build-gameplay", "Write the gameplay scene from the levels' course data");
     build->add_option("--courses", courses, "Course data")->check(CLI::ExistingFile);
     build->add_option("--out", sceneOut, "Scene file to write");
+
+    PlayOptions play;
+    auto* playCmd = cli.add_subcommand("play", "Play the game in a window");
+    playCmd->add_option("--scene", play.scene, "Start in this scene instead of the start-up scene");
+    playCmd->add_option("--prefs", play.prefsDir, "Keep the preferences in this folder");
+    auto* shot = playCmd->add_option("--screenshot", play.screenshot, "Write a PNG of the frame at --at seconds, then quit");
+    playCmd->add_option("--at", play.screenshotAt, "Unscaled seconds into the run for --screenshot")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(shot);
+    playCmd->add_option("--bench-frames", play.benchFrames, "Draw N frames unpaced and print the figures")
+        ->check(CLI::PositiveNumber);
+    playCmd->add_option("--width", play.width, "Window width in pixels")->check(CLI::Range(64, 16384));
+    playCmd->add_option("--height", play.height, "Window height in pixels")->check(CLI::Range(64, 16384));
+    playCmd->add_flag("--fullscreen", play.fullscreen, "Start full screen (F11 or Alt+Enter toggles)");
 
     try {
         cli.parse(argc, argv);
@@ -71,6 +86,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         addGameActions(runner);
         return runner.run(options, err);
     }
+    if (playCmd->parsed()) return runPlay(play, out, err);
     return 0;
 }
 

@@ -4,11 +4,14 @@
 #include "platform/core/component_registry.h"
 #include "platform/deform/deformable_part.h"
 #include "platform/input/touch_dispatcher.h"
+#include "platform/effects/motion_blur.h"
+#include "platform/effects/particle_emitter.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/vehicle/autopilot.h"
+#include "platform/render/lighting.h"
 #include "platform/render/mesh.h"
 #include "platform/vehicle/chase_camera.h"
 #include "platform/vehicle/input_feeder.h"
@@ -55,6 +58,9 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<WaypointContainer>();
     registry.add<WaypointSpeed>();
     registry.add<Autopilot>();
+    registry.add<SceneLighting>();
+    registry.add<ParticleEmitter>();
+    registry.add<MotionBlur>();
 }
 
 }  // namespace platform

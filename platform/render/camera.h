@@ -2,6 +2,7 @@
 // A camera: where the scene is seen from (its object's transform) and how.
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
+#include "platform/core/field_codec.h"
 #include "platform/core/math.h"
 
 namespace platform {

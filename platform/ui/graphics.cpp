@@ -28,7 +28,8 @@ FillMethod FillImage::method() const {
 
 void TextLabel::describe(ClassBuilder<TextLabel>& c) {
     describeGraphic(c);
-    c.field("text", &TextLabel::text).field("fontSize", &TextLabel::fontSize).field("alignment", &TextLabel::alignment);
+    c.field("text", &TextLabel::text).field("fontSize", &TextLabel::fontSize).field("alignment", &TextLabel::alignment)
+        .field("bold", &TextLabel::bold);
 }
 
 }  // namespace platform

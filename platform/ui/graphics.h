@@ -56,6 +56,7 @@ public:
     std::string text;
     float fontSize = 32;
     std::string alignment = "center";  // left, center, right
+    bool bold = false;
 
     void setText(std::string t) { text = std::move(t); }
 };

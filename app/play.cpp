@@ -1,0 +1,165 @@
+#include "app/play.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include "app/pictures.h"
+#include "app/runtime.h"
+#include "app/window.h"
+#include "platform/audio/audio_output.h"
+#include "platform/audio/sound_player.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/screenshot.h"
+
+namespace app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A stall (loading, a dragged window) counts as this much game time at most.
+constexpr float kMaximumFrameDelta = 0.1f;
+// The platform's default frame rate when the game asks for none (-1).
+constexpr int kDefaultFrameRate = 60;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(std::clamp(p * static_cast<double>(v.size() - 1) + 0.5, 0.0, static_cast<double>(v.size() - 1)));
+    return v[i];
+}
+
+bool saveScreenshot(platform::Renderer& renderer, const std::filesystem::path& file, const platform::Log& log, std::ostream& err) {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    std::string error;
+    if (!renderer.capture(rgba, w, h) || !platform::writePng(file, rgba, w, h, error)) {
+        err << fmt::format("stuntrun: no screenshot: {}\n", error.empty() ? "nothing drawn yet" : error);
+        return false;
+    }
+    log.info("screenshot {}", file.string());
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<platform::AudioOutput> chooseAudioOutput() {
+    // The audio output of the windowed game is chosen here; until the OpenAL output
+    // is wired in, the game plays silently.
+    return std::make_unique<platform::NullAudioOutput>();
+}
+
+int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+    if (!options.screenshot.empty() && options.screenshotAt < 0) {
+        err << "stuntrun: --at must be a number of seconds from 0 up\n";
+        return 2;
+    }
+    WindowOptions wo;
+    wo.width = options.width;
+    wo.height = options.height;
+    wo.fullscreen = options.fullscreen;
+    std::string error;
+    std::unique_ptr<Window> window = Window::open(wo, error);
+    if (!window) {
+        err << "stuntrun: " << error << "\n";
+        return 3;
+    }
+
+    // The runtime goes before the window: the renderer's GL objects need the context.
+    RuntimeOptions ro;
+    ro.prefsDir = options.prefsDir.empty() ? defaultPrefsDir() : options.prefsDir;
+    auto runtime = std::make_unique<Runtime>(ro);
+    platform::Engine& engine = runtime->engine();
+    engine.sound().setOutput(chooseAudioOutput());
+    engine.clock().setMaximumDelta(kMaximumFrameDelta);
+    engine.app().setScreenSize(window->width(), window->height());
+
+    platform::GlRendererSetup setup;
+    setup.pictures = gamePictures();
+    setup.log = &engine.log();
+    std::unique_ptr<platform::GlRenderer> made = platform::GlRenderer::create(setup, error);
+    if (!made) {
+        err << "stuntrun: " << error << "\n";
+        return 3;
+    }
+    auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
+    engine.scenes().load(options.scene.empty() ? kStartupScene : options.scene);
+
+    const bool bench = options.benchFrames > 0;
+    std::vector<double> frameTimes;
+    if (bench) frameTimes.reserve(static_cast<std::size_t>(options.benchFrames));
+    int exitCode = 0;
+    bool suspended = false;
+    Clock::time_point last = Clock::now();
+    Clock::time_point nextFrame = last;
+    const Clock::time_point benchStart = last;
+
+    while (!engine.quitRequested()) {
+        const WindowEvents events = window->poll(engine.input());
+        if (events.quit) {
+            engine.quit();
+            break;
+        }
+        if (events.suspended && !suspended) {
+            suspended = true;
+            engine.suspend();
+        }
+        if (events.resumed) suspended = false;
+        if (window->minimized()) {
+            // Nothing to see: wait for the player instead of burning the battery, and
+            // do not count the time away as game time.
+            window->waitEvent(100);
+            last = Clock::now();
+            nextFrame = last;
+            continue;
+        }
+        engine.app().setScreenSize(window->width(), window->height());
+
+        const Clock::time_point start = Clock::now();
+        engine.tick(seconds(start - last));
+        last = start;
+
+        if (events.screenshot) saveScreenshot(renderer, platform::timestampedScreenshotName(), engine.log(), err);
+        if (!options.screenshot.empty() && engine.clock().unscaledTime() + 1e-9 >= options.screenshotAt) {
+            exitCode = saveScreenshot(renderer, options.screenshot, engine.log(), err) ? 0 : 1;
+            engine.quit();
+        }
+        window->swap();
+
+        if (bench) {
+            frameTimes.push_back(seconds(Clock::now() - start));
+            if (static_cast<int>(frameTimes.size()) >= options.benchFrames) engine.quit();
+            continue;
+        }
+        // Pace to the game's frame rate; a swap interval cannot be trusted to.
+        const int fps = engine.app().targetFrameRate() > 0 ? engine.app().targetFrameRate() : kDefaultFrameRate;
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        nextFrame += period;
+        const Clock::time_point now = Clock::now();
+        if (nextFrame < now - period) nextFrame = now;  // fell behind: do not race to catch up
+        if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
+    }
+
+    if (bench) {
+        const double total = seconds(Clock::now() - benchStart);
+        const auto ms = [](double s) { return s * 1000.0; };
+        out << fmt::format("fps: {:.1f}\n", total > 0 ? static_cast<double>(frameTimes.size()) / total : 0.0);
+        out << fmt::format("frame ms: p50 {:.2f}, p95 {:.2f}, p99 {:.2f}\n", ms(percentile(frameTimes, 0.5)),
+                           ms(percentile(frameTimes, 0.95)), ms(percentile(frameTimes, 0.99)));
+        out << fmt::format("draw calls: {}\n", renderer.stats().drawCalls);
+        out << fmt::format("triangles: {}, meshes: {}, particles: {}, ui elements: {}\n", renderer.stats().triangles,
+                           renderer.stats().meshObjects, renderer.stats().particles, renderer.stats().uiElements);
+    }
+    runtime.reset();
+    window.reset();
+    return exitCode;
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#pragma once
+// The windowed game: the same runtime as the headless run, in a window, paced by
+// real time, drawn by the GL renderer, fed by the player's devices.
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace platform {
+class AudioOutput;
+}
+
+namespace app {
+
+struct PlayOptions {
+    std::string scene;  // empty: the start-up scene
+    std::filesystem::path prefsDir;
+    std::filesystem::path screenshot;  // write one picture and quit
+    double screenshotAt = 0;           // unscaled seconds into the run
+    int benchFrames = 0;               // draw this many frames unpaced and print figures
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+};
+
+// Returns the process exit code: 0, 2 for bad options, 3 when no window or GL
+// context can be had.
+int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+// Where the windowed game's sound goes.
+std::unique_ptr<platform::AudioOutput> chooseAudioOutput();
+
+}  // namespace app

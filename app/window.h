@@ -1,0 +1,55 @@
+#pragma once
+// The game's window with its OpenGL context. With SDL_VIDEODRIVER=offscreen it draws
+// through EGL with no display; otherwise it is a real, resizable window.
+#include <memory>
+#include <string>
+
+namespace platform {
+class InputModel;
+}
+
+namespace app {
+
+struct WindowOptions {
+    std::string title = "Stunt Run";
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+};
+
+// What happened to the window since the last poll, beyond input.
+struct WindowEvents {
+    bool quit = false;          // closed by the player or the system
+    bool suspended = false;     // minimised or lost focus this poll
+    bool resumed = false;       // back from that
+    bool resized = false;
+    bool screenshot = false;    // F12
+};
+
+class Window {
+public:
+    // Null with `error` set when there is no display or no OpenGL 3.3 context.
+    static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
+    ~Window();
+
+    // Feeds devices into `input` and reports what happened to the window.
+    WindowEvents poll(platform::InputModel& input);
+    // Drawable size in pixels.
+    int width() const;
+    int height() const;
+    bool minimized() const;
+    void toggleFullscreen();
+    void swap();
+    // Waits for the next event (a minimised window draws nothing).
+    void waitEvent(int timeoutMs);
+    // The GL driver's name, for the log.
+    std::string rendererName() const;
+
+    struct Impl;
+
+private:
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace app

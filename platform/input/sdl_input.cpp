@@ -1,0 +1,161 @@
+#include "platform/input/sdl_input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/input/input_model.h"
+
+namespace platform {
+
+namespace {
+constexpr float kStickDeadZone = 0.12f;
+constexpr float kStandardGravity = 9.80665f;
+
+float stick(Sint16 raw) {
+    const float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+    if (std::abs(v) < kStickDeadZone) return 0;
+    // Rescale past the dead zone so a light touch still steers gently.
+    return std::copysign((std::abs(v) - kStickDeadZone) / (1 - kStickDeadZone), v);
+}
+}  // namespace
+
+SdlInput::SdlInput() {
+    touchScreen_ = SDL_GetNumTouchDevices() > 0;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i)) openController(i);
+    openAccelerometer();
+}
+
+SdlInput::~SdlInput() {
+    for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
+    if (accelerometer_) SDL_SensorClose(accelerometer_);
+}
+
+void SdlInput::openController(int deviceIndex) {
+    if (SDL_GameController* c = SDL_GameControllerOpen(deviceIndex))
+        controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+}
+
+void SdlInput::openAccelerometer() {
+    for (int i = 0; i < SDL_NumSensors(); ++i)
+        if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+            accelerometer_ = SDL_SensorOpen(i);
+            return;
+        }
+}
+
+const char* SdlInput::keyName(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_UP: return "up";
+        case SDLK_DOWN: return "down";
+        case SDLK_LEFT: return "left";
+        case SDLK_RIGHT: return "right";
+        case SDLK_w: return "w";
+        case SDLK_a: return "a";
+        case SDLK_s: return "s";
+        case SDLK_d: return "d";
+        case SDLK_SPACE: return "space";
+        case SDLK_LSHIFT: return "boost";
+        case SDLK_ESCAPE: return "back";  // the desktop's stand-in for the device back key
+        case SDLK_AC_BACK: return "back";
+        case SDLK_RETURN: return "return";
+        default: return nullptr;
+    }
+}
+
+void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float scale) {
+    switch (e.type) {
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            touchScreen_ = true;
+            // Finger coordinates are normalised with y down; the game's touches start
+            // at the bottom-left.
+            const Vec2 p(e.tfinger.x * static_cast<float>(w) * scale, (1 - e.tfinger.y) * static_cast<float>(h) * scale);
+            const int id = static_cast<int>(e.tfinger.fingerId);
+            const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                     : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                              : TouchPhase::Moved;
+            input.queueTouch(id, phase, p);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION: {
+            // A touch screen sends both; its mouse events are synthetic echoes.
+            if (touchScreen_ || (e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID) break;
+            if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) break;
+            const int mx = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+            const int my = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+            const Vec2 p(static_cast<float>(mx) * scale, static_cast<float>(h - my) * scale);
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                mouseDown_ = true;
+                input.queueTouch(0, TouchPhase::Began, p);
+            } else if (e.type == SDL_MOUSEBUTTONUP) {
+                if (mouseDown_) input.queueTouch(0, TouchPhase::Ended, p);
+                mouseDown_ = false;
+            } else if (mouseDown_) {
+                input.queueTouch(0, TouchPhase::Moved, p);
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            const float dy = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+            // One notch reads as 0.1, as players of desktop builds expect.
+            input.queueAxis(kScrollWheelAxis, dy * 0.1f);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) break;
+            if (const char* name = keyName(e.key.keysym.sym)) input.queueKey(name, e.type == SDL_KEYDOWN);
+            break;
+        case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = controllers_.find(e.cdevice.which); it != controllers_.end()) {
+                SDL_GameControllerClose(it->second);
+                controllers_.erase(it);
+                input.queueAxis("gamepad steer", 0);
+                input.queueAxis("gamepad throttle", 0);
+                input.queueAxis("gamepad brake", 0);
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            switch (e.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX: input.queueAxis("gamepad steer", steer_ = stick(e.caxis.value)); break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    input.queueAxis("gamepad throttle", throttle_ = std::max(0.0f, stick(e.caxis.value)));
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    input.queueAxis("gamepad brake", brake_ = std::max(0.0f, stick(e.caxis.value)));
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_A:
+                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: input.queueKey("boost", down); break;
+                case SDL_CONTROLLER_BUTTON_X: input.queueKey("space", down); break;
+                case SDL_CONTROLLER_BUTTON_B:
+                case SDL_CONTROLLER_BUTTON_BACK: input.queueKey("back", down); break;
+                default: break;
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void SdlInput::poll(InputModel& input) {
+    if (!accelerometer_) return;
+    float g[3] = {0, 0, 0};
+    if (SDL_SensorGetData(accelerometer_, g, 3) != 0) return;
+    // Held in landscape, the phone's x axis is gravity's sideways part: a full quarter
+    // turn reads as 1.
+    input.queueAxis("tilt", std::clamp(g[0] / kStandardGravity, -1.0f, 1.0f));
+}
+
+}  // namespace platform

@@ -1,0 +1,434 @@
+#include "platform/render/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/core/engine.h"
+#include "platform/effects/motion_blur.h"
+#include "platform/effects/particle_emitter.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl_program.h"
+#include "platform/render/gl_shaders.h"
+#include "platform/render/lighting.h"
+#include "platform/render/render_view.h"
+#include "platform/render/scene_batch.h"
+#include "platform/render/ui_atlas.h"
+#include "platform/render/ui_draw_list.h"
+
+namespace platform {
+
+namespace {
+
+struct ParticleVertex {
+    Vec3 position;
+    Vec2 corner;
+    Vec4 color;  // premultiplied; additive glow has alpha 0
+    float soft;
+};
+
+// A vertex array with one buffer that grows as needed.
+struct GlStream {
+    GLuint vao = 0, vbo = 0;
+    GLsizeiptr capacity = 0;
+
+    void create() {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+    }
+    void destroy() {
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (vao) glDeleteVertexArrays(1, &vao);
+        vao = vbo = 0;
+    }
+    void upload(const void* data, GLsizeiptr bytes, GLenum usage) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        if (bytes > capacity) {
+            capacity = std::max<GLsizeiptr>(bytes, capacity * 3 / 2);
+            glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, usage);
+        }
+        // Orphaning keeps the driver from waiting on last frame's draw.
+        else if (usage == GL_STREAM_DRAW) glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, usage);
+        if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
+    }
+};
+
+void attrib(GLuint index, GLint count, GLenum type, GLboolean normalized, GLsizei stride, std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, count, type, normalized, stride, reinterpret_cast<const void*>(offset));
+}
+
+void setColor(GLint location, const Color& c, float scale = 1) { glUniform3f(location, c.r * scale, c.g * scale, c.b * scale); }
+
+}  // namespace
+
+struct GlRenderer::State {
+    const Log* log = nullptr;
+    GlProgram mesh, shadow, sky, particles, blur, ui;
+    GlStream meshStream, particleStream, uiStream;
+    GLuint emptyVao = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 2048;
+    GLuint atlasTex = 0;
+    GLuint historyTex = 0;
+    int historyW = 0, historyH = 0;
+    bool historyValid = false;
+    SceneBatch batch;
+    FontAtlas fonts;
+    UiAtlas atlas;
+    UiDrawList uiList;
+    std::vector<ParticleVertex> particleVerts;
+    int width = 0, height = 0;
+    int drawCalls = 0;
+
+    void draw(GLenum mode, GLint first, GLsizei count) {
+        if (count <= 0) return;
+        glDrawArrays(mode, first, count);
+        ++drawCalls;
+    }
+
+    ~State() {
+        meshStream.destroy();
+        particleStream.destroy();
+        uiStream.destroy();
+        if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        if (atlasTex) glDeleteTextures(1, &atlasTex);
+        if (historyTex) glDeleteTextures(1, &historyTex);
+    }
+};
+
+std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std::string& error) {
+    const int version = epoxy_gl_version();
+    const bool desktop = epoxy_is_desktop_gl();
+    if ((desktop && version < 33) || (!desktop && version < 30)) {
+        error = desktop ? "the renderer needs OpenGL 3.3" : "the renderer needs OpenGL ES 3.0";
+        return nullptr;
+    }
+    auto s = std::make_unique<State>();
+    s->log = setup.log;
+    if (!s->mesh.build("scene", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+        !s->shadow.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
+        !s->sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
+        !s->particles.build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error) ||
+        !s->blur.build("motion blur", shaders::kBlurVertex, shaders::kBlurFragment, error) ||
+        !s->ui.build("UI", shaders::kUiVertex, shaders::kUiFragment, error))
+        return nullptr;
+
+    s->meshStream.create();
+    glBindVertexArray(s->meshStream.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s->meshStream.vbo);
+    attrib(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetof(MeshVertex, position));
+    attrib(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+    attrib(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), offsetof(MeshVertex, color));
+    attrib(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), offsetof(MeshVertex, material));
+
+    s->particleStream.create();
+    glBindVertexArray(s->particleStream.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s->particleStream.vbo);
+    attrib(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), offsetof(ParticleVertex, position));
+    attrib(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), offsetof(ParticleVertex, corner));
+    attrib(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), offsetof(ParticleVertex, color));
+    attrib(3, 1, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), offsetof(ParticleVertex, soft));
+
+    s->uiStream.create();
+    glBindVertexArray(s->uiStream.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s->uiStream.vbo);
+    attrib(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, position));
+    attrib(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, uv));
+    attrib(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, color));
+    attrib(3, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, local));
+    attrib(4, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, fill));
+    glGenVertexArrays(1, &s->emptyVao);
+    glBindVertexArray(0);
+
+    // The sun's depth map, compared in the shader for soft-edged shadows.
+    s->shadowSize = std::clamp(setup.shadowMapSize, 256, 4096);
+    glGenTextures(1, &s->shadowTex);
+    glBindTexture(GL_TEXTURE_2D, s->shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s->shadowSize, s->shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &s->shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, s->shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s->shadowTex, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        error = "the shadow map cannot be drawn into on this driver";
+        return nullptr;
+    }
+
+    // Fonts and pictures: the UI's one texture.
+    std::string fontError;
+    if (!s->fonts.load(setup.regularFont, setup.boldFont, fontError) && setup.log)
+        setup.log->warn("{}; texts are not drawn", fontError);
+    std::vector<std::string> overflow;
+    s->atlas.build(s->fonts, setup.pictures, &overflow);
+    if (setup.log)
+        for (const auto& name : overflow) setup.log->warn("picture \"{}\" does not fit the UI atlas; it draws as its colour", name);
+    glGenTextures(1, &s->atlasTex);
+    glBindTexture(GL_TEXTURE_2D, s->atlasTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->atlas.pixels().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(s)));
+}
+
+GlRenderer::GlRenderer(std::unique_ptr<State> state) : s_(std::move(state)) {}
+GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::onDraw(Engine& engine) {
+    State& s = *s_;
+    s.drawCalls = 0;
+    s.width = std::max(1, engine.app().screenWidth());
+    s.height = std::max(1, engine.app().screenHeight());
+
+    static const SceneLighting kDefaultLighting;
+    const SceneLighting* light = engine.findComponent<SceneLighting>();
+    if (!light) light = &kDefaultLighting;
+    const Vec3 sunDir = glm::normalize(light->sunDirection());
+    const float sunScale = light->sunIntensity;
+
+    Camera* camera = chooseCamera(engine);
+    const float aspect = static_cast<float>(s.width) / static_cast<float>(s.height);
+    Vec3 eye(0, 2, -10);
+    Quat eyeRot(1, 0, 0, 0);
+    float fov = 60, nearClip = 0.3f, farClip = 1000;
+    if (camera) {
+        eye = camera->transform().position();
+        eyeRot = camera->transform().rotation();
+        fov = camera->fieldOfView;
+        nearClip = camera->nearClip;
+        farClip = camera->farClip;
+    }
+    const Mat4 viewProj = glPerspective(fov, aspect, nearClip, farClip) * glViewMatrix(eye, eyeRot);
+    // The shadowed square sits ahead of the eye, where the player looks.
+    const Vec3 eyeForward = eyeRot * kForward;
+    const Vec3 focus = eye + glm::normalize(Vec3(eyeForward.x, 0, eyeForward.z) + Vec3(0, 0, 1e-4f)) * light->shadowDistance * 0.6f;
+    const Mat4 sunViewProj = sunViewProjection(sunDir, focus, light->shadowDistance, s.shadowSize);
+
+    // The scene batch: re-uploaded only when something moved or changed.
+    if (s.batch.update(engine)) {
+        const auto& v = s.batch.vertices();
+        s.meshStream.upload(v.data(), static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), GL_DYNAMIC_DRAW);
+    }
+    const auto casters = static_cast<GLsizei>(s.batch.shadowCasters());
+    const auto opaque = static_cast<GLsizei>(s.batch.opaque());
+    const auto total = static_cast<GLsizei>(s.batch.vertices().size());
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Our front faces wind clockwise on screen (left-handed world).
+    glFrontFace(GL_CW);
+
+    const bool shadows = light->shadows && casters > 0;
+    if (shadows) {
+        glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+        glViewport(0, 0, s.shadowSize, s.shadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        s.shadow.use();
+        glUniformMatrix4fv(s.shadow.uniform("uSunViewProj"), 1, GL_FALSE, &sunViewProj[0][0]);
+        glBindVertexArray(s.meshStream.vao);
+        s.draw(GL_TRIANGLES, 0, casters);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_CULL_FACE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    glViewport(0, 0, s.width, s.height);
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    // Sky first, behind everything; full-screen passes wind either way.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    s.sky.use();
+    const Mat4 invViewProj = glm::inverse(viewProj);
+    glUniformMatrix4fv(s.sky.uniform("uInvViewProj"), 1, GL_FALSE, &invViewProj[0][0]);
+    glUniform3f(s.sky.uniform("uEye"), eye.x, eye.y, eye.z);
+    glUniform3f(s.sky.uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    setColor(s.sky.uniform("uSunColor"), light->sunColor, sunScale);
+    setColor(s.sky.uniform("uSkyTop"), light->skyTop);
+    setColor(s.sky.uniform("uHorizon"), light->skyHorizon);
+    setColor(s.sky.uniform("uFogColor"), light->fogColor);
+    glBindVertexArray(s.emptyVao);
+    s.draw(GL_TRIANGLES, 0, 3);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+
+    // The scene.
+    s.mesh.use();
+    glUniformMatrix4fv(s.mesh.uniform("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    glUniformMatrix4fv(s.mesh.uniform("uSunViewProj"), 1, GL_FALSE, &sunViewProj[0][0]);
+    glUniform1f(s.mesh.uniform("uShadowOn"), shadows ? 1.0f : 0.0f);
+    glUniform3f(s.mesh.uniform("uEye"), eye.x, eye.y, eye.z);
+    glUniform3f(s.mesh.uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    setColor(s.mesh.uniform("uSunColor"), light->sunColor, sunScale);
+    setColor(s.mesh.uniform("uSkyTop"), light->skyTop);
+    setColor(s.mesh.uniform("uHorizon"), light->skyHorizon);
+    setColor(s.mesh.uniform("uGround"), light->ground);
+    glUniform1f(s.mesh.uniform("uAmbient"), light->ambient);
+    setColor(s.mesh.uniform("uFogColor"), light->fogColor);
+    glUniform2f(s.mesh.uniform("uFog"), light->fogStart, std::max(light->fogEnd, light->fogStart + 0.01f));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, s.shadowTex);
+    glUniform1i(s.mesh.uniform("uShadow"), 0);
+    glBindVertexArray(s.meshStream.vao);
+    s.draw(GL_TRIANGLES, 0, opaque);
+    if (total > opaque) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        s.draw(GL_TRIANGLES, opaque, total - opaque);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    // Particles: camera-facing quads, glow and plain in one premultiplied pass.
+    s.particleVerts.clear();
+    const Vec3 right = eyeRot * kRight, up = eyeRot * kUp;
+    int particleCount = 0;
+    for (Component* c : engine.components()) {
+        auto* emitter = dynamic_cast<ParticleEmitter*>(c);
+        if (!emitter || !emitter->isActiveAndEnabled() || emitter->particles().empty()) continue;
+        const Mat4 toWorld = emitter->simulationToWorld();
+        const float soft = emitter->soft ? 1.0f : 0.0f;
+        for (const Particle& p : emitter->particles()) {
+            const Vec3 centre = Vec3(toWorld * Vec4(p.position, 1));
+            const float a = std::clamp(p.color.a, 0.0f, 1.0f);
+            const Vec4 col(p.color.r * a, p.color.g * a, p.color.b * a, emitter->additive ? 0.0f : a);
+            const float h = p.size * 0.5f;
+            // Hard squares tumble; soft puffs need no turn.
+            const float turn = emitter->soft ? 0.0f : p.spin * p.age;
+            const Vec3 ax = (right * std::cos(turn) + up * std::sin(turn)) * h;
+            const Vec3 ay = (up * std::cos(turn) - right * std::sin(turn)) * h;
+            const ParticleVertex bl{centre - ax - ay, {-1, -1}, col, soft}, tl{centre - ax + ay, {-1, 1}, col, soft};
+            const ParticleVertex tr{centre + ax + ay, {1, 1}, col, soft}, br{centre + ax - ay, {1, -1}, col, soft};
+            s.particleVerts.insert(s.particleVerts.end(), {bl, tr, tl, bl, br, tr});
+            ++particleCount;
+        }
+    }
+    if (!s.particleVerts.empty()) {
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        s.particles.use();
+        glUniformMatrix4fv(s.particles.uniform("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+        s.particleStream.upload(s.particleVerts.data(), static_cast<GLsizeiptr>(s.particleVerts.size() * sizeof(ParticleVertex)),
+                                GL_STREAM_DRAW);
+        glBindVertexArray(s.particleStream.vao);
+        s.draw(GL_TRIANGLES, 0, static_cast<GLsizei>(s.particleVerts.size()));
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+    }
+
+    // Motion blur: the last frame's picture laid over this one, then this one kept.
+    const MotionBlur* blur = camera ? camera->getComponent<MotionBlur>() : nullptr;
+    if (blur && blur->isActiveAndEnabled() && blur->amount > 0) {
+        if (s.historyW != s.width || s.historyH != s.height || !s.historyTex) {
+            if (!s.historyTex) glGenTextures(1, &s.historyTex);
+            glBindTexture(GL_TEXTURE_2D, s.historyTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            s.historyW = s.width;
+            s.historyH = s.height;
+            s.historyValid = false;
+        }
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glBindTexture(GL_TEXTURE_2D, s.historyTex);
+        if (s.historyValid) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            s.blur.use();
+            glUniform1i(s.blur.uniform("uHistory"), 0);
+            glUniform2f(s.blur.uniform("uScale"), 1, 1);
+            glUniform1f(s.blur.uniform("uAmount"), std::clamp(blur->amount, 0.0f, 0.95f));
+            glBindVertexArray(s.emptyVao);
+            s.draw(GL_TRIANGLES, 0, 3);
+            glDisable(GL_BLEND);
+        }
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s.width, s.height);
+        s.historyValid = true;
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    } else {
+        s.historyValid = false;
+    }
+
+    // The UI on top, in one call.
+    s.uiList.build(engine, s.atlas, s.fonts, s.log);
+    const auto& uiv = s.uiList.vertices();
+    if (!uiv.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        s.ui.use();
+        glUniform2f(s.ui.uniform("uScreen"), static_cast<float>(s.width), static_cast<float>(s.height));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, s.atlasTex);
+        glUniform1i(s.ui.uniform("uAtlas"), 0);
+        s.uiStream.upload(uiv.data(), static_cast<GLsizeiptr>(uiv.size() * sizeof(UiVertex)), GL_STREAM_DRAW);
+        glBindVertexArray(s.uiStream.vao);
+        s.draw(GL_TRIANGLES, 0, static_cast<GLsizei>(uiv.size()));
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+    }
+    glBindVertexArray(0);
+
+    stats_.drawCalls = s.drawCalls;
+    stats_.meshObjects = s.batch.objects();
+    stats_.triangles = total / 3;
+    stats_.particles = particleCount;
+    stats_.uiElements = s.uiList.elements();
+    ++stats_.frames;
+}
+
+bool GlRenderer::capture(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    State& s = *s_;
+    if (s.width <= 0 || s.height <= 0 || stats_.frames == 0) return false;
+    width = s.width;
+    height = s.height;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // OpenGL reads bottom-up; pictures are stored top-down, and opaque.
+    rgba.resize(rows.size());
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&rows[static_cast<std::size_t>(height - 1 - y) * stride], stride, &rgba[static_cast<std::size_t>(y) * stride]);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+// The OpenGL renderer: the scene batch with one sun and its shadow map, ambient sky
+// light, distance fog and a sky gradient; particles; the camera's motion blur; then
+// the UI on top. Needs a current OpenGL 3.3 core (or ES 3.0) context.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/picture.h"
+#include "platform/render/renderer.h"
+
+namespace platform {
+
+class Log;
+
+struct GlRendererSetup {
+    std::vector<PictureDef> pictures;
+    std::filesystem::path regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::filesystem::path boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    int shadowMapSize = 2048;
+    const Log* log = nullptr;  // missing pictures and fonts are reported here
+};
+
+class GlRenderer final : public Renderer {
+public:
+    // Null with `error` when the context lacks what the renderer needs.
+    static std::unique_ptr<GlRenderer> create(const GlRendererSetup& setup, std::string& error);
+    ~GlRenderer() override;
+
+    void onDraw(Engine& engine) override;
+    bool capture(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
+
+    struct State;
+
+private:
+    explicit GlRenderer(std::unique_ptr<State> state);
+    std::unique_ptr<State> s_;
+};
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+#include "platform/render/ui_draw_list.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "platform/core/engine.h"
+#include "platform/render/font_atlas.h"
+#include "platform/render/ui_atlas.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/rect_transform.h"
+
+namespace platform {
+
+namespace {
+
+Vec4 toVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+float methodCode(FillMethod m) {
+    switch (m) {
+        case FillMethod::Horizontal: return 1;
+        case FillMethod::Vertical: return 2;
+        case FillMethod::Radial: return 3;
+        case FillMethod::None: return 0;
+    }
+    return 0;
+}
+
+bool nestedCanvas(const Canvas& c) {
+    for (SceneObject* o = c.object().parent(); o; o = o->parent())
+        if (o->getComponent<Canvas>()) return true;
+    return false;
+}
+
+// Splits a text into lines that fit `width`, breaking at spaces and at '\n'.
+std::vector<std::string> wrap(const std::string& text, const FontAtlas& fonts, int face, float size, float width) {
+    std::vector<std::string> lines;
+    std::istringstream paragraphs(text);
+    std::string paragraph;
+    while (std::getline(paragraphs, paragraph)) {
+        std::string current;
+        std::istringstream words(paragraph);
+        std::string word;
+        while (words >> word) {
+            const std::string tryLine = current.empty() ? word : current + " " + word;
+            if (!current.empty() && width > 0 && fonts.layoutLine(tryLine, face, size, nullptr) > width) {
+                lines.push_back(current);
+                current = word;
+            } else {
+                current = tryLine;
+            }
+        }
+        lines.push_back(current);
+    }
+    if (lines.empty()) lines.emplace_back();
+    return lines;
+}
+
+}  // namespace
+
+void UiDrawList::quad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, const Vec4& color, Vec2 fill) {
+    auto at = [&](float x, float y) { return Vec2(m * Vec4(x, y, 0, 1)); };
+    // uv v runs from the top of the picture; y runs up.
+    const UiVertex bl{at(lo.x, lo.y), {uvLo.x, uvHi.y}, color, {0, 0}, fill};
+    const UiVertex tl{at(lo.x, hi.y), {uvLo.x, uvLo.y}, color, {0, 1}, fill};
+    const UiVertex tr{at(hi.x, hi.y), {uvHi.x, uvLo.y}, color, {1, 1}, fill};
+    const UiVertex br{at(hi.x, lo.y), {uvHi.x, uvHi.y}, color, {1, 0}, fill};
+    vertices_.insert(vertices_.end(), {bl, tl, tr, bl, tr, br});
+}
+
+void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtlas& fonts, const Log* log) {
+    vertices_.clear();
+    elements_ = 0;
+    std::vector<Canvas*> canvases;
+    for (Component* c : engine.components())
+        if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && canvas->isActiveAndEnabled() && !nestedCanvas(*canvas))
+            canvases.push_back(canvas);
+    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+
+    for (Canvas* canvas : canvases) {
+        for (Graphic* g : canvas->object().getComponentsInChildren<Graphic>()) {
+            if (!g->isActiveAndEnabled() || g->object().isBeingDestroyed()) continue;
+            auto* rect = g->getComponent<RectTransform>();
+            if (!rect || g->color.a <= 0) continue;
+            const Mat4 m = rect->localToScreen();
+            const Vec2 size = rect->rectSize();
+            const Vec2 lo = -rect->pivot * size, hi = lo + size;
+            if (auto* image = dynamic_cast<FillImage*>(g)) {
+                const AtlasRegion* region = &atlas.white();
+                if (!image->picture.empty()) {
+                    if (const AtlasRegion* r = atlas.picture(image->picture)) region = r;
+                    else if (log && reported_.insert(image->picture).second)
+                        log->warn("{}: no picture \"{}\" in the picture set; drawing its colour", g->object().path(), image->picture);
+                }
+                const float amount = std::clamp(image->fillAmount(), 0.0f, 1.0f);
+                const float method = methodCode(image->method());
+                if (method != 0 && amount <= 0) continue;
+                quad(m, lo, hi, region->uvMin, region->uvMax, toVec4(g->color), {method, amount});
+                ++elements_;
+            } else if (auto* label = dynamic_cast<TextLabel*>(g)) {
+                if (!fonts.loaded() || label->text.empty()) continue;
+                const int face = label->bold ? 1 : 0;
+                const float fs = label->fontSize;
+                const auto lines = wrap(label->text, fonts, face, fs, hi.x - lo.x);
+                const float lineH = fonts.lineHeight(fs);
+                // Lines sit centred as a block; the first baseline is one ascent below its top.
+                const float blockH = lineH * static_cast<float>(lines.size() - 1) + fonts.ascent(fs) + fonts.descent(fs);
+                float baseline = (lo.y + hi.y) / 2 + blockH / 2 - fonts.ascent(fs);
+                std::vector<GlyphQuad> glyphs;
+                for (const std::string& ln : lines) {
+                    glyphs.clear();
+                    const float w = fonts.layoutLine(ln, face, fs, &glyphs);
+                    float x = label->alignment == "left" ? lo.x : label->alignment == "right" ? hi.x - w : (lo.x + hi.x - w) / 2;
+                    for (const GlyphQuad& q : glyphs)
+                        quad(m, {x + q.min.x, baseline + q.min.y}, {x + q.max.x, baseline + q.max.y}, atlas.glyphUv(face, q.uvMin),
+                             atlas.glyphUv(face, q.uvMax), toVec4(g->color), {0, 1});
+                    baseline -= lineH;
+                }
+                ++elements_;
+            }
+        }
+    }
+}
+
+}  // namespace platform
