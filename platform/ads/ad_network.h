@@ -28,8 +28,8 @@ struct AdOverlay {
     AdPosition bannerPosition = AdPosition::Top;
 
     FullScreen fullScreen = FullScreen::None;
-    std::string fullScreenUnit;  // the interstitial's unit or the video's placement
-    bool closeVisible = false;   // the interstitial's close button, the video's skip control
+    std::string fullScreenUnit;   // the interstitial's unit or the video's placement
+    bool closeVisible = false;    // the interstitial's close button, the video's skip control
     double videoSecondsLeft = 0;  // the video's countdown
 };
 
@@ -40,6 +40,7 @@ struct AdCounters {
     int bannerLoads = 0;
     int interstitials = 0;
     int interstitialLoads = 0;
+    int interstitialShowCalls = 0;  // every show call, shown or not
     int interstitialShows = 0;
     int videoInitializations = 0;
     int videoShows = 0;
@@ -63,8 +64,7 @@ public:
 
     // --- display-ad SDK ---
     void initialize(const std::string& appId) override;
-    std::shared_ptr<BannerView> createBannerView(const std::string& unitId, AdSize size,
-                                                 AdPosition position) override;
+    std::shared_ptr<BannerView> createBannerView(const std::string& unitId, AdSize size, AdPosition position) override;
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& unitId) override;
     bool displayInitialized() const { return displayInitialized_; }
     const std::string& appId() const { return appId_; }
