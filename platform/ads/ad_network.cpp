@@ -458,4 +458,19 @@ bool AdNetwork::failVideo() {
     return true;
 }
 
+bool AdNetwork::isControl(std::string_view control) {
+    for (const char* name : {"close", "tap", "finish", "skip", "fail"})
+        if (control == name) return true;
+    return false;
+}
+
+bool AdNetwork::press(std::string_view control) {
+    if (control == "close") return closeInterstitial();
+    if (control == "tap") return tapAd();
+    if (control == "finish") return finishVideo();
+    if (control == "skip") return skipVideo();
+    if (control == "fail") return failVideo();
+    return false;
+}
+
 }  // namespace platform::ads

@@ -6,6 +6,7 @@
 // One per run: engine.services().get<AdNetwork>(); AdNetworkSystem moves it on each frame.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ads/ad_config.h"
@@ -89,6 +90,10 @@ public:
     bool finishVideo();
     bool skipVideo();
     bool failVideo();
+    // The same controls by name, for scenario scripts: "close", "tap", "finish",
+    // "skip", "fail". False when the name is unknown or nothing can be pressed.
+    bool press(std::string_view control);
+    static bool isControl(std::string_view control);
 
     const AdCounters& counters() const { return counters_; }
 

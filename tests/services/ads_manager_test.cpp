@@ -242,6 +242,9 @@ struct RewardCase {
     LogLine log;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RewardCase& c, std::ostream* os) { *os << c.name; }
+
 class RewardedVideo : public AdsManagerTest, public ::testing::WithParamInterface<RewardCase> {};
 
 TEST_P(RewardedVideo, PaysOnlyWhenWatchedToTheEnd) {

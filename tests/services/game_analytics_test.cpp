@@ -62,6 +62,9 @@ struct EventCase {
     json params;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.label; }
+
 class GameAnalyticsEvent : public GameAnalyticsTest, public ::testing::WithParamInterface<EventCase> {};
 
 TEST_P(GameAnalyticsEvent, SendsExactlyOneEvent) {
