@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/runtime.h"
+#include "platform/ads/ad_network.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/input/input_model.h"
@@ -151,6 +152,16 @@ ScriptActions::ScriptActions() {
                      ctx.runtime.engine().input().queueAxis(a[0], static_cast<float>(v));
                      return std::string();
                  }});
+    add("ad", {1, 1, "ad close|tap|finish|skip|fail",
+               [](const std::vector<std::string>& a) {
+                   return platform::ads::AdNetwork::isControl(a[0])
+                              ? std::string()
+                              : std::string("the control must be close, tap, finish, skip or fail");
+               },
+               [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                   auto& network = ctx.runtime.engine().services().get<platform::ads::AdNetwork>();
+                   return network.press(a[0]) ? std::string() : fmt::format("no ad on screen takes \"{}\"", a[0]);
+               }});
     add("quit", {0, 0, "quit", nullptr, [](ScriptContext& ctx, const std::vector<std::string>&) {
                      ctx.quit = true;
                      return std::string();

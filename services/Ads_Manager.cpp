@@ -99,7 +99,7 @@ void Ads_Manager::InitializeAds() {
 }
 
 void Ads_Manager::InitVideoAds() {
-        if (videoAdID.empty()) {
+    if (videoAdID.empty()) {
         engine().log().error("Video ads cannot be initialised: the game id is null or empty.");
         return;
     }
@@ -183,13 +183,17 @@ void Ads_Manager::ShowSmallBanner() {
 
 void Ads_Manager::HideSmallBanner() {
     if (!SmallBannerOnceLoaded) return;
-    if (!isAdInitialized) InitializeAds();
-    else if (smallbannerView) smallbannerView->hide();
+    if (!isAdInitialized)
+        InitializeAds();
+    else if (smallbannerView)
+        smallbannerView->hide();
 }
 
 void Ads_Manager::DestroySmallBanner() {
-    if (!isAdInitialized) InitializeAds();
-    else if (smallbannerView) smallbannerView->destroy();
+    if (!isAdInitialized)
+        InitializeAds();
+    else if (smallbannerView)
+        smallbannerView->destroy();
 }
 
 void Ads_Manager::ShowInterstitial() {
@@ -204,13 +208,11 @@ void Ads_Manager::ShowInterstitial() {
     }
 }
 
-bool Ads_Manager::isRewardedAvailable() {
-    return video().isReady(kRewardedPlacement);
-}
+bool Ads_Manager::isRewardedAvailable() { return video().isReady(kRewardedPlacement); }
 
 void Ads_Manager::ShowVideoAd() {
     try {
-                if (!video().isReady(kVideoPlacement)) return;
+        if (!video().isReady(kVideoPlacement)) return;
         auto content = video().placementContent(kVideoPlacement);
         if (content && content->isReady()) content->show();
     } catch (...) {
@@ -219,7 +221,7 @@ void Ads_Manager::ShowVideoAd() {
 
 void Ads_Manager::ShowRewardedVideoAd() {
     try {
-                if (!video().isReady(kRewardedPlacement)) return;
+        if (!video().isReady(kRewardedPlacement)) return;
         auto content = video().placementContent(kRewardedPlacement);
         if (!content || !content->isReady()) return;
         content->show([self = handleAs<Ads_Manager>()](platform::ads::ShowResult result) {
@@ -236,7 +238,11 @@ void Ads_Manager::HandleShowResult(platform::ads::ShowResult result) {
             prefs.setInt(state::kCash, prefs.getInt(state::kCash, 0) + kRewardedVideoCash);
             break;
         }
-        case platform::ads::ShowResult::Skipped: engine().log().warn("Video was skipped."); break;
-        case platform::ads::ShowResult::Failed: engine().log().error("Video failed to show."); break;
+        case platform::ads::ShowResult::Skipped:
+            engine().log().warn("Video was skipped.");
+            break;
+        case platform::ads::ShowResult::Failed:
+            engine().log().error("Video failed to show.");
+            break;
     }
 }

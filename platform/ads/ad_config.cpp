@@ -20,27 +20,33 @@ public:
 
     void report(const std::string& place, const std::string& what) const {
         std::string line = fmt::format("{}: {}: {}", file_.string(), place, what);
-        if (log_) log_->warn("{}", line);
-        else std::fprintf(stderr, "%s\n", line.c_str());
+        if (log_)
+            log_->warn("{}", line);
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
     }
 
     void text(const json& obj, const char* key, const std::string& place, std::string& out) const {
         if (!obj.contains(key)) return;
-        if (obj[key].is_string()) out = obj[key].get<std::string>();
-        else report(place + "." + key, "expected a text");
+        if (obj[key].is_string())
+            out = obj[key].get<std::string>();
+        else
+            report(place + "." + key, "expected a text");
     }
-    void number(const json& obj, const char* key, const std::string& place, double& out, double lo,
-                double hi) const {
+    void number(const json& obj, const char* key, const std::string& place, double& out, double lo, double hi) const {
         if (!obj.contains(key)) return;
         const json& v = obj[key];
         if (!v.is_number() || v.get<double>() < lo || v.get<double>() > hi)
             report(place + "." + key, fmt::format("expected a number from {} to {}", lo, hi));
-        else out = v.get<double>();
+        else
+            out = v.get<double>();
     }
     void boolean(const json& obj, const char* key, const std::string& place, bool& out) const {
         if (!obj.contains(key)) return;
-        if (obj[key].is_boolean()) out = obj[key].get<bool>();
-        else report(place + "." + key, "expected true or false");
+        if (obj[key].is_boolean())
+            out = obj[key].get<bool>();
+        else
+            report(place + "." + key, "expected true or false");
     }
     void fill(const json& obj, const char* key, const std::string& place, FillSettings& out) const {
         if (!obj.contains(key)) return;
@@ -85,8 +91,10 @@ void readNetwork(const Reader& r, const json& n, AdConfig& c) {
         const json& p = n["videoPlacements"];
         bool ok = p.is_array();
         for (const json& e : ok ? p : json::array()) ok = ok && e.is_string();
-        if (ok) c.videoPlacements = p.get<std::vector<std::string>>();
-        else r.report(place + ".videoPlacements", "expected a list of texts");
+        if (ok)
+            c.videoPlacements = p.get<std::vector<std::string>>();
+        else
+            r.report(place + ".videoPlacements", "expected a list of texts");
     }
 }
 
@@ -118,8 +126,10 @@ AdConfig loadAdConfig(const std::filesystem::path& file, const Log* log) {
         r.text(t, "interstitialID", "test", config.testInterstitialId);
     }
     if (doc.contains("network")) {
-        if (doc["network"].is_object()) readNetwork(r, doc["network"], config);
-        else r.report("network", "expected an object");
+        if (doc["network"].is_object())
+            readNetwork(r, doc["network"], config);
+        else
+            r.report("network", "expected an object");
     }
     return config;
 }

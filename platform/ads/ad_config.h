@@ -15,8 +15,8 @@ namespace platform::ads {
 
 // How the network answers the loads of one kind of ad.
 struct FillSettings {
-    double loadSeconds = 1.0;       // from the request to the answer, unscaled
-    double fillRate = 1.0;          // share of requests that fill, spread evenly
+    double loadSeconds = 1.0;  // from the request to the answer, unscaled
+    double fillRate = 1.0;     // share of requests that fill, spread evenly
     std::string failureMessage = "No fill";
 };
 

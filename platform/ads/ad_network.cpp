@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/core/game_clock.h"
@@ -13,22 +13,32 @@ namespace platform::ads {
 
 const char* adPositionName(AdPosition position) {
     switch (position) {
-        case AdPosition::Top: return "top";
-        case AdPosition::Bottom: return "bottom";
-        case AdPosition::TopLeft: return "top-left";
-        case AdPosition::TopRight: return "top-right";
-        case AdPosition::BottomLeft: return "bottom-left";
-        case AdPosition::BottomRight: return "bottom-right";
-        case AdPosition::Center: return "center";
+        case AdPosition::Top:
+            return "top";
+        case AdPosition::Bottom:
+            return "bottom";
+        case AdPosition::TopLeft:
+            return "top-left";
+        case AdPosition::TopRight:
+            return "top-right";
+        case AdPosition::BottomLeft:
+            return "bottom-left";
+        case AdPosition::BottomRight:
+            return "bottom-right";
+        case AdPosition::Center:
+            return "center";
     }
     return "?";
 }
 
 const char* showResultName(ShowResult result) {
     switch (result) {
-        case ShowResult::Failed: return "failed";
-        case ShowResult::Skipped: return "skipped";
-        case ShowResult::Finished: return "finished";
+        case ShowResult::Failed:
+            return "failed";
+        case ShowResult::Skipped:
+            return "skipped";
+        case ShowResult::Finished:
+            return "finished";
     }
     return "?";
 }
@@ -182,6 +192,7 @@ public:
     }
     bool isLoaded() const override { return state_ == LoadState::Loaded; }
     void show() override {
+        ++net_.counters().interstitialShowCalls;
         net_.throwIf("interstitial.show");
         if (state_ != LoadState::Loaded || net_.overlayState().fullScreen != AdOverlay::FullScreen::None) {
             net_.emit("interstitial", "show-ignored", {{"unit", unit_}});
@@ -349,7 +360,8 @@ void AdNetwork::update() {
         double watched = now - impl_->video->startedAt;
         overlay_.videoSecondsLeft = std::max(0.0, config_.videoSeconds - watched);
         overlay_.closeVisible = watched + 1e-9 >= config_.videoSkippableAfterSeconds;
-        if (config_.videoOutcome == VideoOutcome::Skipped && overlay_.closeVisible) impl_->endVideo(ShowResult::Skipped);
+        if (config_.videoOutcome == VideoOutcome::Skipped && overlay_.closeVisible)
+            impl_->endVideo(ShowResult::Skipped);
         else if (config_.videoOutcome == VideoOutcome::Finished && overlay_.videoSecondsLeft <= 1e-9)
             impl_->endVideo(ShowResult::Finished);
     }
@@ -363,8 +375,7 @@ void AdNetwork::initialize(const std::string& appId) {
     impl_->emit("sdk", "initialize", {{"sdk", "display"}, {"appId", appId}});
 }
 
-std::shared_ptr<BannerView> AdNetwork::createBannerView(const std::string& unitId, AdSize size,
-                                                        AdPosition position) {
+std::shared_ptr<BannerView> AdNetwork::createBannerView(const std::string& unitId, AdSize size, AdPosition position) {
     ++counters_.bannerViews;
     auto banner = std::make_shared<SimBanner>(*impl_, unitId, position);
     impl_->banners.push_back(banner);
@@ -445,6 +456,21 @@ bool AdNetwork::failVideo() {
     if (!impl_->video) return false;
     impl_->endVideo(ShowResult::Failed);
     return true;
+}
+
+bool AdNetwork::isControl(std::string_view control) {
+    for (const char* name : {"close", "tap", "finish", "skip", "fail"})
+        if (control == name) return true;
+    return false;
+}
+
+bool AdNetwork::press(std::string_view control) {
+    if (control == "close") return closeInterstitial();
+    if (control == "tap") return tapAd();
+    if (control == "finish") return finishVideo();
+    if (control == "skip") return skipVideo();
+    if (control == "fail") return failVideo();
+    return false;
 }
 
 }  // namespace platform::ads

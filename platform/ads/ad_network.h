@@ -6,6 +6,7 @@
 // One per run: engine.services().get<AdNetwork>(); AdNetworkSystem moves it on each frame.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ads/ad_config.h"
@@ -28,8 +29,8 @@ struct AdOverlay {
     AdPosition bannerPosition = AdPosition::Top;
 
     FullScreen fullScreen = FullScreen::None;
-    std::string fullScreenUnit;  // the interstitial's unit or the video's placement
-    bool closeVisible = false;   // the interstitial's close button, the video's skip control
+    std::string fullScreenUnit;   // the interstitial's unit or the video's placement
+    bool closeVisible = false;    // the interstitial's close button, the video's skip control
     double videoSecondsLeft = 0;  // the video's countdown
 };
 
@@ -40,6 +41,7 @@ struct AdCounters {
     int bannerLoads = 0;
     int interstitials = 0;
     int interstitialLoads = 0;
+    int interstitialShowCalls = 0;  // every show call, shown or not
     int interstitialShows = 0;
     int videoInitializations = 0;
     int videoShows = 0;
@@ -63,8 +65,7 @@ public:
 
     // --- display-ad SDK ---
     void initialize(const std::string& appId) override;
-    std::shared_ptr<BannerView> createBannerView(const std::string& unitId, AdSize size,
-                                                 AdPosition position) override;
+    std::shared_ptr<BannerView> createBannerView(const std::string& unitId, AdSize size, AdPosition position) override;
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& unitId) override;
     bool displayInitialized() const { return displayInitialized_; }
     const std::string& appId() const { return appId_; }
@@ -89,6 +90,10 @@ public:
     bool finishVideo();
     bool skipVideo();
     bool failVideo();
+    // The same controls by name, for scenario scripts: "close", "tap", "finish",
+    // "skip", "fail". False when the name is unknown or nothing can be pressed.
+    bool press(std::string_view control);
+    static bool isControl(std::string_view control);
 
     const AdCounters& counters() const { return counters_; }
 

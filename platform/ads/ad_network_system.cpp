@@ -8,7 +8,8 @@ namespace platform::ads {
 AdNetworkSystem::AdNetworkSystem(Engine& engine, const std::filesystem::path& configFile) {
     auto& network = engine.services().get<AdNetwork>();
     network.attach(&engine.clock(), &engine.trace());
-    network.configure(loadAdConfig(configFile, &engine.log()));
+    // A content folder without its own ad settings (a test's) keeps the shipped ones.
+    if (std::filesystem::exists(configFile)) network.configure(loadAdConfig(configFile, &engine.log()));
 }
 
 void AdNetworkSystem::onInput(Engine& engine) {

@@ -11,7 +11,7 @@ namespace platform::ads {
 class AdNetworkSystem : public System {
 public:
     // Attaches the run's network to the engine's clock and trace and gives it the
-    // settings of `configFile`.
+    // settings of `configFile`, when there is one.
     AdNetworkSystem(Engine& engine, const std::filesystem::path& configFile);
     void onInput(Engine& engine) override;
 };
