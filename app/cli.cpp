@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "app/car_actions.h"
 #include "app/headless.h"
 
 namespace app {
@@ -25,6 +26,9 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         ->check(CLI::NonNegativeNumber);
     run->add_option("--fps", options.fps, "Fixed frames per second")->check(CLI::PositiveNumber);
     run->add_option("--trace", options.trace, "Write the trace here (default: standard output)");
+    int traceCar = 0;
+    run->add_option("--trace-car", traceCar, "Trace the Player car every N frames (0: never)")
+        ->check(CLI::NonNegativeNumber);
 
     try {
         cli.parse(argc, argv);
@@ -37,6 +41,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             return 2;
         }
         HeadlessRunner runner;
+        addCarActions(runner, traceCar);
         return runner.run(options, err);
     }
     return 0;

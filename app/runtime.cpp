@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/game_components.h"
+#include "platform/physics/physics_system.h"
 #include "platform/ui/ui_system.h"
 
 namespace app {
@@ -29,6 +30,7 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     files_ = std::make_unique<platform::SceneFiles>(options.contentDir / "scenes", registry_);
     engine_->scenes().setSource(files_.get());
     engine_->addSystem(std::make_unique<platform::UiSystem>());
+    engine_->addSystem(std::make_unique<platform::PhysicsSystem>(options.contentDir / "cars.json"));
 }
 
 Runtime::~Runtime() {
