@@ -161,7 +161,8 @@ void BulletWorld::keepBody(Engine& engine, RigidBody& body, MemberIt first, Memb
     }
     // New, or its colliders changed: build it afresh, keeping its motion.
     btVector3 v(0, 0, 0), w(0, 0, 0);
-    if (it != byBody_.end()) {
+    const bool rebuilt = it != byBody_.end();
+    if (rebuilt) {
         if (btRigidBody* old = it->second->rigid()) {
             v = old->getLinearVelocity();
             w = old->getAngularVelocity();
@@ -189,7 +190,7 @@ void BulletWorld::keepBody(Engine& engine, RigidBody& body, MemberIt first, Memb
         body.linearDamping = 0;  // the car body models its own drag
     }
     buildRecord(ref);
-    if (btRigidBody* rb = ref.rigid(); rb && kind == PhysRecord::Kind::Dynamic) {
+    if (btRigidBody* rb = ref.rigid(); rb && rebuilt && kind == PhysRecord::Kind::Dynamic) {
         rb->setLinearVelocity(v);
         rb->setAngularVelocity(w);
     }
