@@ -19,6 +19,47 @@ std::uint64_t chainVersion(const SceneObject& object) {
     return sum;
 }
 
+bool ClosestRay::needsCollision(btBroadphaseProxy* proxy) const {
+    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (object == skip_) return false;
+    if (object->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+    const_cast<ClosestRay*>(this)->testBox(*object);
+    return false;
+}
+
+void ClosestRay::testBox(const btCollisionObject& object) {
+    const auto& box = static_cast<const btBoxShape&>(*object.getCollisionShape());
+    const btTransform inv = object.getWorldTransform().inverse();
+    const btVector3 o = inv(m_rayFromWorld);
+    const btVector3 d = inv(m_rayToWorld) - o;
+    const btVector3 h = box.getHalfExtentsWithMargin();
+    btScalar enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < btScalar(1e-12)) {
+            if (std::abs(o[i]) > h[i]) return;
+            continue;
+        }
+        btScalar t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > enter) {
+            enter = t1;
+            axis = i;
+        }
+        exit = std::min(exit, t2);
+    }
+    // A ray that starts inside a box does not hit it, as with every other shape.
+    if (axis < 0 || enter > exit || enter < 0 || enter >= m_closestHitFraction) return;
+    btVector3 normal(0, 0, 0);
+    normal[axis] = d[axis] > 0 ? -1 : 1;
+    m_closestHitFraction = enter;
+    m_collisionObject = &object;
+    m_hitNormalWorld = object.getWorldTransform().getBasis() * normal;
+    m_hitPointWorld = m_rayFromWorld.lerp(m_rayToWorld, enter);
+    child = -1;
+}
+
 const ColliderPart* PhysRecord::part(int childIndex) const {
     if (parts.empty()) return nullptr;
     if (!compound) return &parts.front();
@@ -506,18 +547,8 @@ void BulletWorld::objectRemoved(SceneObject& object) {
 std::optional<RaycastHit> BulletWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const {
     const float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance > 0)) return std::nullopt;
-    struct Callback : btCollisionWorld::ClosestRayResultCallback {
-        using ClosestRayResultCallback::ClosestRayResultCallback;
-        int child = -1;
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
-        }
-    };
     const btVector3 from = toBt(origin), to = toBt(origin + direction / len * maxDistance);
-    Callback cb(from, to);
-    cb.m_collisionFilterGroup = kGroupDynamic;
-    cb.m_collisionFilterMask = kMaskRay;
+    ClosestRay cb(from, to);
     world_->rayTest(from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
     const auto* rec = static_cast<const PhysRecord*>(cb.m_collisionObject->getUserPointer());

@@ -45,6 +45,29 @@ inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
+// The closest hit along a ray, skipping one object (a car's own chassis). Boxes are
+// tested exactly: Bullet's convex ray cast loses precision on boxes as large as a
+// course's ground, and the wheels then fall through it.
+class ClosestRay final : public btCollisionWorld::ClosestRayResultCallback {
+public:
+    ClosestRay(const btVector3& from, const btVector3& to, const btCollisionObject* skip = nullptr)
+        : ClosestRayResultCallback(from, to), skip_(skip) {
+        m_collisionFilterGroup = kGroupDynamic;
+        m_collisionFilterMask = kMaskRay;
+    }
+    int child = -1;  // the compound child or triangle that was hit
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+
+private:
+    void testBox(const btCollisionObject& object);
+    const btCollisionObject* skip_;
+};
+
 // Sum of the transform versions up the parent chain: it rises whenever code moves the
 // object or any ancestor.
 std::uint64_t chainVersion(const SceneObject& object);

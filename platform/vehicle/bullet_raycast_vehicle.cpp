@@ -32,17 +32,7 @@ public:
     ChassisRaycaster(btDynamicsWorld& world, const btCollisionObject& self) : world_(world), self_(self) {}
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct Callback : btCollisionWorld::ClosestRayResultCallback {
-            Callback(const btVector3& a, const btVector3& b, const btCollisionObject& s)
-                : ClosestRayResultCallback(a, b), self(&s) {}
-            const btCollisionObject* self;
-            bool needsCollision(btBroadphaseProxy* proxy) const override {
-                if (proxy->m_clientObject == self) return false;
-                return ClosestRayResultCallback::needsCollision(proxy);
-            }
-        } cb(from, to, self_);
-        cb.m_collisionFilterGroup = kGroupDynamic;
-        cb.m_collisionFilterMask = kMaskRay;
+        ClosestRay cb(from, to, &self_);
         world_.rayTest(from, to, cb);
         if (!cb.hasHit()) return nullptr;
         const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
@@ -219,7 +209,8 @@ void BulletRaycastVehicle::updateAction(btCollisionWorld*, btScalar step) {
         // The governor: nitro lets the car pass its top speed a little.
         const float limit = gear_ > 0 ? data_.topSpeed * (1 + 0.12f * (boost - 1)) : data_.reverseTopSpeed;
         const float along = gear_ > 0 ? kmh : -kmh;
-        force *= std::clamp((limit - along) / (0.02f * data_.topSpeed), 0.0f, 1.0f);
+        const float span = gear_ > 0 ? data_.topSpeed : data_.reverseTopSpeed;
+        force *= std::clamp((limit + 0.01f * span - along) / (0.02f * span), 0.0f, 1.0f);
         if (wheelRpm * ratio * finalDrive_ > data_.redlineRpm) force = 0;
         if (shiftTimer_ > 0) force *= 0.15f;  // the clutch is out while the gearbox shifts
         if (gear_ < 0) force = -force;

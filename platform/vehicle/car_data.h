@@ -14,7 +14,7 @@ namespace platform {
 struct CarData {
     std::string name = "default";
     float mass = 1400;                 // kg
-    Vec3 centerOfMass{0, -0.35f, 0};   // local to the car object; low so it lands on its wheels
+    Vec3 centerOfMass{0, -0.3f, 0};    // local to the car object; low so it lands on its wheels
     float inertiaScale = 1.3f;         // > 1 makes the body slower to tip over
     // Engine: torque in N*m at full throttle, a curve of (rpm, fraction of maxTorque).
     float maxTorque = 380;
