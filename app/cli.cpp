@@ -9,6 +9,7 @@
 
 #include "app/course_builder.h"
 #include "app/game_actions.h"
+#include "app/car_actions.h"
 #include "app/headless.h"
 #include "app/play.h"
 
@@ -52,6 +53,9 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     playCmd->add_option("--width", play.width, "Window width in pixels")->check(CLI::Range(64, 16384));
     playCmd->add_option("--height", play.height, "Window height in pixels")->check(CLI::Range(64, 16384));
     playCmd->add_flag("--fullscreen", play.fullscreen, "Start full screen (F11 or Alt+Enter toggles)");
+    int traceCar = 0;
+    run->add_option("--trace-car", traceCar, "Trace the Player car every N frames (0: never)")
+        ->check(CLI::NonNegativeNumber);
 
     try {
         cli.parse(argc, argv);
@@ -84,6 +88,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         }
         HeadlessRunner runner;
         addGameActions(runner);
+        addCarActions(runner, traceCar);
         return runner.run(options, err);
     }
     if (playCmd->parsed()) return runPlay(play, out, err);

@@ -7,6 +7,7 @@
 #include "platform/input/touch_dispatcher.h"
 #include "platform/ads/ad_network_system.h"
 #include "platform/analytics/analytics_service.h"
+#include "platform/physics/physics_system.h"
 #include "platform/ui/ui_system.h"
 
 namespace app {
@@ -39,6 +40,7 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     // analytics written beside the preferences.
     engine_->addSystem(std::make_unique<platform::ads::AdNetworkSystem>(*engine_, options.contentDir / "config" / "ads.json"));
     engine_->services().get<platform::analytics::AnalyticsService>().open(options.prefsDir, &engine_->trace(), &engine_->log());
+    engine_->addSystem(std::make_unique<platform::PhysicsSystem>(options.contentDir / "cars.json"));
 }
 
 Runtime::~Runtime() {

@@ -1,0 +1,132 @@
+#include "app/car_actions.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "app/headless.h"
+#include "app/runtime.h"
+#include "platform/core/engine.h"
+#include "platform/deform/deformable_part.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/vehicle/car_data.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+namespace app {
+
+namespace {
+
+enum Input { kThrottle, kBrake, kSteer, kHandbrake, kBoost, kInputs };
+constexpr std::array<const char*, kInputs> kInputNames = {"throttle", "brake", "steer", "handbrake", "boost"};
+
+// The inputs a script holds, written to the car before every frame.
+struct HeldInputs {
+    std::array<std::optional<float>, kInputs> value;
+};
+
+platform::VehicleController* playerCar(platform::Engine& engine) {
+    platform::SceneObject* car = engine.findWithTag("Player");
+    return car ? car->getComponent<platform::VehicleController>() : nullptr;
+}
+
+void apply(const HeldInputs& held, platform::VehicleController& car) {
+    // A game rule that has taken the car away from the driver (the finish, a speed
+    // gate) wins over the script, as it does over the player.
+    if (!car.canControl) return;
+    if (held.value[kThrottle]) car.throttleInput = *held.value[kThrottle];
+    if (held.value[kBrake]) car.brakeInput = *held.value[kBrake];
+    if (held.value[kSteer]) car.steerInput = *held.value[kSteer];
+    if (held.value[kHandbrake]) car.handbrakeInput = *held.value[kHandbrake];
+    if (held.value[kBoost]) car.boostInput = *held.value[kBoost];
+}
+
+int inputIndex(const std::string& name) {
+    for (int i = 0; i < kInputs; ++i)
+        if (name == kInputNames[i]) return i;
+    return -1;
+}
+
+std::string checkInput(const std::vector<std::string>& a) {
+    const int which = inputIndex(a[0]);
+    if (which < 0) return fmt::format("the input must be throttle, brake, steer, handbrake or boost, not \"{}\"", a[0]);
+    double v;
+    if (!parseNumber(a[1], v)) return fmt::format("\"{}\" is not a number", a[1]);
+    const double low = which == kSteer ? -1 : which == kBoost ? 1 : 0, high = which == kBoost ? 2.5 : 1;
+    if (v < low || v > high) return fmt::format("{} takes a value from {} to {}", a[0], low, high);
+    return "";
+}
+
+std::string checkCar(const std::vector<std::string>& a) {
+    if (a[0] == "engine") return a.size() == 1 ? "" : "engine takes no value";
+    if (a[0] == "select") {
+        int k;
+        if (a.size() != 2 || !parseInt(a[1], k) || k < 0 || k >= platform::CarCatalog::kGarageSize)
+            return fmt::format("select takes a car from 0 to {}", platform::CarCatalog::kGarageSize - 1);
+        return "";
+    }
+    return fmt::format("the car action must be engine or select, not \"{}\"", a[0]);
+}
+
+const char* engineState(const platform::VehicleController& car) {
+    if (car.engineStarting()) return "starting";
+    return car.engineRunning() ? "running" : "off";
+}
+
+}  // namespace
+
+void addCarActions(HeadlessRunner& runner, int traceEvery) {
+    auto held = std::make_shared<HeldInputs>();
+    runner.actions().add("car", {1, 2, "car engine | car select K", checkCar,
+                                 [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                                     platform::Engine& engine = ctx.runtime.engine();
+                                     platform::VehicleController* car = playerCar(engine);
+                                     if (!car) return std::string("no car tagged Player with a VehicleController");
+                                     if (a[0] == "engine") {
+                                         car->KillOrStartEngine();
+                                         return std::string();
+                                     }
+                                     int k = 0;
+                                     parseInt(a[1], k);
+                                     car->carIndex = k;
+                                     auto* physics = engine.system<platform::PhysicsSystem>();
+                                     if (!physics) return std::string("no physics system");
+                                     if (!car->getComponent<platform::RigidBody>())
+                                         return std::string("the Player car has no RigidBody to build a body on");
+                                     physics->rebuildVehicle(*car);
+                                     return std::string();
+                                 }});
+    runner.actions().add("input", {2, 2, "input throttle|brake|steer|handbrake|boost VALUE", checkInput,
+                                   [held](ScriptContext& ctx, const std::vector<std::string>& a) {
+                                       double v = 0;
+                                       parseNumber(a[1], v);
+                                       held->value[static_cast<std::size_t>(inputIndex(a[0]))] = static_cast<float>(v);
+                                       if (auto* car = playerCar(ctx.runtime.engine())) apply(*held, *car);
+                                       return std::string();
+                                   }});
+    runner.onEveryFrame([held, traceEvery](Runtime& runtime) {
+        platform::Engine& engine = runtime.engine();
+        platform::VehicleController* car = playerCar(engine);
+        if (!car) return;
+        // Held inputs are in place before the next frame runs.
+        apply(*held, *car);
+        if (traceEvery <= 0 || engine.clock().frameCount() % static_cast<std::uint64_t>(traceEvery) != 0) return;
+        float damage = 0;
+        for (auto* part : car->object().getComponentsInChildren<platform::DeformablePart>(true))
+            damage += part->structuralDamage();
+        const platform::Vec3 p = car->transform().position();
+        const platform::Vec3 e = car->transform().eulerAngles();
+        engine.trace().emit("car", {{"speed", car->speed()},
+                                    {"gear", car->currentGear()},
+                                    {"position", {p.x, p.y, p.z}},
+                                    {"rotation", {e.x, e.y, e.z}},
+                                    {"nitro", car->NoS},
+                                    {"engine", engineState(*car)},
+                                    {"damage", damage},
+                                    {"car", car->carIndex}});
+    });
+}
+
+}  // namespace app

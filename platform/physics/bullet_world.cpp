@@ -1,0 +1,594 @@
+#include "platform/physics/bullet_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/vehicle/bullet_raycast_vehicle.h"
+#include "platform/vehicle/vehicle_controller.h"
+
+namespace platform {
+
+std::uint64_t chainVersion(const SceneObject& object) {
+    std::uint64_t sum = 0;
+    for (const SceneObject* o = &object; o; o = o->parent()) sum += o->transform().version();
+    return sum;
+}
+
+bool ClosestRay::needsCollision(btBroadphaseProxy* proxy) const {
+    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (object == skip_) return false;
+    if (object->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+    const_cast<ClosestRay*>(this)->testBox(*object);
+    return false;
+}
+
+void ClosestRay::testBox(const btCollisionObject& object) {
+    const auto& box = static_cast<const btBoxShape&>(*object.getCollisionShape());
+    const btTransform inv = object.getWorldTransform().inverse();
+    const btVector3 o = inv(m_rayFromWorld);
+    const btVector3 d = inv(m_rayToWorld) - o;
+    const btVector3 h = box.getHalfExtentsWithMargin();
+    btScalar enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < btScalar(1e-12)) {
+            if (std::abs(o[i]) > h[i]) return;
+            continue;
+        }
+        btScalar t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > enter) {
+            enter = t1;
+            axis = i;
+        }
+        exit = std::min(exit, t2);
+    }
+    // A ray that starts inside a box does not hit it, as with every other shape.
+    if (axis < 0 || enter > exit || enter < 0 || enter >= m_closestHitFraction) return;
+    btVector3 normal(0, 0, 0);
+    normal[axis] = d[axis] > 0 ? -1 : 1;
+    m_closestHitFraction = enter;
+    m_collisionObject = &object;
+    m_hitNormalWorld = object.getWorldTransform().getBasis() * normal;
+    m_hitPointWorld = m_rayFromWorld.lerp(m_rayToWorld, enter);
+    child = -1;
+}
+
+const ColliderPart* PhysRecord::part(int childIndex) const {
+    if (parts.empty()) return nullptr;
+    if (!compound) return &parts.front();
+    if (childIndex < 0 || childIndex >= static_cast<int>(parts.size())) return nullptr;
+    return &parts[static_cast<std::size_t>(childIndex)];
+}
+
+namespace {
+
+btTransform poseOf(const SceneObject& o) {
+    return btTransform(toBt(o.transform().rotation()), toBt(o.transform().position()));
+}
+
+bool usableCollider(const Collider& c) { return c.isActiveAndEnabled(); }
+
+}  // namespace
+
+BulletWorld::BulletWorld(std::filesystem::path carsFile) : carsFile_(std::move(carsFile)) { createWorld(); }
+
+void BulletWorld::createWorld() {
+    world_.reset();
+    solver_.reset();
+    broadphase_.reset();
+    dispatcher_.reset();
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_->setGravity(btVector3(0, -9.81f, 0));
+    // Resting things keep their bounds; whatever moves them updates them.
+    world_->setForceUpdateAllAabbs(false);
+}
+
+BulletWorld::~BulletWorld() { clear(); }
+
+void BulletWorld::clear() {
+    while (!records_.empty()) destroyRecord(*records_.back());
+    hinges_.clear();
+    byCollider_.clear();
+    byBody_.clear();
+    triggersBefore_.clear();
+    contactsBefore_.clear();
+    ids_.clear();
+    accumulator_ = 0;
+    // A fresh world, not an emptied one: only a fresh world replays bit for bit.
+    createWorld();
+}
+
+const CarCatalog& BulletWorld::cars(Engine& engine) {
+    if (!cars_) {
+        std::vector<std::string> problems;
+        cars_ = CarCatalog::load(carsFile_, problems);
+        for (const std::string& p : problems) engine.log().warn("{}", p);
+    }
+    return *cars_;
+}
+
+std::uint64_t BulletWorld::stableId(const void* thing) {
+    auto [it, made] = ids_.try_emplace(thing, nextId_);
+    if (made) ++nextId_;
+    return it->second;
+}
+
+// --- structure: which bodies the scene asks for -------------------------------------
+
+void BulletWorld::syncStructure(Engine& engine) {
+    ++stamp_;
+    members_.clear();
+    bodies_.clear();
+    controllers_.clear();
+    joints_.clear();
+    for (Component* c : engine.components()) {
+        if (auto* col = dynamic_cast<Collider*>(c)) {
+            if (!usableCollider(*col)) continue;
+            RigidBody* body = col->isTrigger ? nullptr : col->attachedBody();
+            if (body && body->isActiveAndEnabled()) members_.push_back({body, col});
+            else keepSingle(*col, col->isTrigger ? PhysRecord::Kind::Trigger : PhysRecord::Kind::Static);
+        } else if (auto* rb = dynamic_cast<RigidBody*>(c)) {
+            if (rb->isActiveAndEnabled()) bodies_.push_back(rb);
+        } else if (auto* vc = dynamic_cast<VehicleController*>(c)) {
+            if (vc->isActiveAndEnabled()) controllers_.push_back(vc);
+        } else if (auto* joint = dynamic_cast<HingeJoint*>(c)) {
+            if (joint->isActiveAndEnabled() && !joint->broken()) joints_.push_back(joint);
+        }
+    }
+    std::stable_sort(members_.begin(), members_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    for (RigidBody* rb : bodies_) {
+        auto range = std::equal_range(members_.begin(), members_.end(), std::pair<RigidBody*, Collider*>{rb, nullptr},
+                                      [](auto& a, auto& b) { return a.first < b.first; });
+        keepBody(engine, *rb, range.first, range.second);
+    }
+    // Whatever the scene no longer asks for leaves the world.
+    for (std::size_t i = records_.size(); i-- > 0;)
+        if (records_[i]->stamp != stamp_) destroyRecord(*records_[i]);
+    for (VehicleController* vc : controllers_) {
+        auto* rb = vc->getComponent<RigidBody>();
+        auto it = rb ? byBody_.find(rb) : byBody_.end();
+        if (it == byBody_.end() || it->second->kind != PhysRecord::Kind::Dynamic || it->second->vehicle) continue;
+        // A test's scripted body stays; a body of ours left over from a rebuild is replaced.
+        if (vc->body() && !dynamic_cast<BulletRaycastVehicle*>(vc->body())) continue;
+        attachVehicle(engine, *it->second, *vc);
+    }
+    syncHinges();
+}
+
+void BulletWorld::keepSingle(Collider& collider, PhysRecord::Kind kind) {
+    auto it = byCollider_.find(&collider);
+    if (it != byCollider_.end()) {
+        PhysRecord& r = *it->second;
+        if (r.kind == kind && r.stamp != stamp_) {
+            r.stamp = stamp_;
+            return;
+        }
+        if (r.kind == kind) return;
+    }
+    auto record = std::make_unique<PhysRecord>();
+    record->kind = kind;
+    record->id = stableId(&collider);
+    record->owner = collider.object().handle();
+    record->parts.push_back({collider.handleAs<Collider>(), collider.object().handle(), stableId(&collider)});
+    record->stamp = stamp_;
+    PhysRecord& ref = *record;
+    records_.push_back(std::move(record));
+    byCollider_[&collider] = &ref;
+    buildRecord(ref);
+}
+
+void BulletWorld::keepBody(Engine& engine, RigidBody& body, MemberIt first, MemberIt last) {
+    const PhysRecord::Kind kind = body.isKinematic ? PhysRecord::Kind::Kinematic : PhysRecord::Kind::Dynamic;
+    auto it = byBody_.find(&body);
+    if (it != byBody_.end()) {
+        PhysRecord& r = *it->second;
+        bool same = r.kind == kind && r.parts.size() == static_cast<std::size_t>(last - first);
+        for (std::size_t i = 0; same && i < r.parts.size(); ++i) same = r.parts[i].collider.get() == (first + i)->second;
+        if (same) {
+            r.stamp = stamp_;
+            return;
+        }
+    }
+    // New, or its colliders changed: build it afresh, keeping its motion.
+    btVector3 v(0, 0, 0), w(0, 0, 0);
+    const bool rebuilt = it != byBody_.end();
+    if (rebuilt) {
+        if (btRigidBody* old = it->second->rigid()) {
+            v = old->getLinearVelocity();
+            w = old->getAngularVelocity();
+        }
+        destroyRecord(*it->second);
+    }
+    auto record = std::make_unique<PhysRecord>();
+    record->kind = kind;
+    record->id = stableId(&body);
+    record->owner = body.object().handle();
+    record->body = body.handleAs<RigidBody>();
+    record->compound = true;
+    for (MemberIt m = first; m != last; ++m)
+        record->parts.push_back({m->second->handleAs<Collider>(), m->second->object().handle(), stableId(m->second)});
+    record->stamp = stamp_;
+    PhysRecord& ref = *record;
+    records_.push_back(std::move(record));
+    byBody_[&body] = &ref;
+    for (auto& p : ref.parts) byCollider_[p.collider.get()] = &ref;
+    if (auto* vc = body.object().getComponent<VehicleController>()) {
+        // A car's mass and balance come from its car data.
+        const CarData& data = cars(engine).at(vc->carIndex);
+        body.mass = data.mass;
+        body.centerOfMass = data.centerOfMass;
+        body.linearDamping = 0;  // the car body models its own drag
+    }
+    buildRecord(ref);
+    if (btRigidBody* rb = ref.rigid(); rb && rebuilt && kind == PhysRecord::Kind::Dynamic) {
+        rb->setLinearVelocity(v);
+        rb->setAngularVelocity(w);
+    }
+}
+
+btTransform BulletWorld::bodyTransform(const PhysRecord& record) const {
+    const SceneObject& o = *record.owner.get();
+    btTransform t = poseOf(o);
+    if (record.body) t.setOrigin(t(toBt(record.com)));
+    return t;
+}
+
+void BulletWorld::buildRecord(PhysRecord& record) {
+    SceneObject& owner = *record.owner.get();
+    if (record.kind == PhysRecord::Kind::Dynamic || record.kind == PhysRecord::Kind::Kinematic) {
+        RigidBody& body = *record.body.get();
+        record.com = record.kind == PhysRecord::Kind::Dynamic ? body.centerOfMass : Vec3(0);
+        auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(record.parts.size()));
+        const Quat invOwner = glm::inverse(owner.transform().rotation());
+        const Vec3 ownerPos = owner.transform().position();
+        for (ColliderPart& part : record.parts) {
+            Collider& c = *part.collider.get();
+            const Transform& t = c.object().transform();
+            const Vec3 scale = t.lossyScale();
+            std::unique_ptr<btCollisionShape> shape = makeShape(c, scale, record, true);
+            const Quat rel = invOwner * t.rotation();
+            const Vec3 relPos = invOwner * (t.position() - ownerPos) + rel * (c.center * scale) - record.com;
+            compound->addChildShape(btTransform(toBt(rel), toBt(relPos)), shape.get());
+            record.shapes.push_back(std::move(shape));
+        }
+        btVector3 inertia(0, 0, 0);
+        float mass = 0;
+        if (record.kind == PhysRecord::Kind::Dynamic) {
+            mass = std::max(body.mass, 1e-3f);
+            if (compound->getNumChildShapes() > 0) compound->calculateLocalInertia(mass, inertia);
+            else inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);  // a body with no shape: a small ball
+            if (auto* vc = owner.getComponent<VehicleController>()) inertia *= cars(*engine_).at(vc->carIndex).inertiaScale;
+        }
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
+        info.m_linearDamping = std::clamp(body.linearDamping, 0.0f, 1.0f);
+        info.m_angularDamping = std::clamp(body.angularDamping, 0.0f, 1.0f);
+        info.m_startWorldTransform = bodyTransform(record);
+        auto rb = std::make_unique<btRigidBody>(info);
+        if (record.kind == PhysRecord::Kind::Kinematic) {
+            rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            rb->setActivationState(DISABLE_DEACTIVATION);
+        }
+        record.shapes.push_back(std::move(compound));
+        record.object = std::move(rb);
+    } else {
+        Collider& c = *record.parts.front().collider.get();
+        const Transform& t = owner.transform();
+        const Vec3 scale = t.lossyScale();
+        std::unique_ptr<btCollisionShape> shape = makeShape(c, scale, record, false);
+        btTransform pose = poseOf(owner);
+        pose.setOrigin(pose(toBt(c.center * scale)));
+        if (record.kind == PhysRecord::Kind::Trigger) {
+            auto ghost = std::make_unique<btGhostObject>();
+            ghost->setCollisionShape(shape.get());
+            ghost->setCollisionFlags(ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            ghost->setWorldTransform(pose);
+            record.object = std::move(ghost);
+        } else {
+            // Static colliders are fixed rigid bodies, so the wheels' rays can stand on them.
+            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape.get());
+            info.m_startWorldTransform = pose;
+            record.object = std::make_unique<btRigidBody>(info);
+        }
+        record.object->setFriction(c.friction);
+        record.object->setRestitution(c.restitution);
+        record.shapes.push_back(std::move(shape));
+    }
+    if (record.body && !record.parts.empty()) {
+        // A compound body takes the friction of its first collider.
+        record.object->setFriction(record.parts.front().collider->friction);
+        record.object->setRestitution(record.parts.front().collider->restitution);
+    }
+    record.object->setUserPointer(&record);
+    record.seenVersion = chainVersion(owner);
+    addToWorld(record);
+    if (record.body) {
+        record.seenChanges = record.body->changes() - 1;  // apply constraints and velocity now
+        applyBodyChanges(record);
+    }
+}
+
+void BulletWorld::addToWorld(PhysRecord& record) {
+    switch (record.kind) {
+        case PhysRecord::Kind::Dynamic: world_->addRigidBody(record.rigid(), kGroupDynamic, kMaskDynamic); break;
+        case PhysRecord::Kind::Kinematic: world_->addRigidBody(record.rigid(), kGroupKinematic, kMaskKinematic); break;
+        case PhysRecord::Kind::Static: world_->addRigidBody(record.rigid(), kGroupStatic, kMaskStatic); break;
+        case PhysRecord::Kind::Trigger:
+            world_->addCollisionObject(record.object.get(), kGroupTrigger, kMaskTrigger);
+            break;
+    }
+    // Fixed things sleep, so the world does not refresh their bounds every step.
+    if (record.kind == PhysRecord::Kind::Static || record.kind == PhysRecord::Kind::Trigger)
+        record.object->setActivationState(ISLAND_SLEEPING);
+}
+
+void BulletWorld::destroyRecord(PhysRecord& record) {
+    std::erase_if(hinges_, [&](const std::unique_ptr<HingeRecord>& h) {
+        if (h->a != &record && h->b != &record) return false;
+        world_->removeConstraint(h->constraint.get());
+        return true;
+    });
+    if (record.vehicle) record.vehicle->detach();
+    if (record.object) {
+        if (btRigidBody* rb = record.rigid()) world_->removeRigidBody(rb);
+        else world_->removeCollisionObject(record.object.get());
+    }
+    for (auto& p : record.parts) {
+        auto it = byCollider_.find(p.collider.rawUnchecked());
+        if (it != byCollider_.end() && it->second == &record) byCollider_.erase(it);
+    }
+    if (auto it = byBody_.find(record.body.rawUnchecked()); record.body.rawUnchecked() && it != byBody_.end() &&
+                                                            it->second == &record)
+        byBody_.erase(it);
+    record.object.reset();
+    record.shapes.clear();
+    record.meshes.clear();
+    std::erase_if(records_, [&](const std::unique_ptr<PhysRecord>& r) { return r.get() == &record; });
+}
+
+void BulletWorld::attachVehicle(Engine& engine, PhysRecord& record, VehicleController& controller) {
+    const CarCatalog& catalog = cars(engine);
+    if (controller.carIndex < 0 || controller.carIndex >= catalog.size())
+        engine.log().warn("{}: VehicleController.carIndex {} is not a car of the garage (0..{}); using car 0",
+                          controller.object().path(), controller.carIndex, catalog.size() - 1);
+    const CarData& data = catalog.at(controller.carIndex);
+    auto vehicle = std::make_unique<BulletRaycastVehicle>(*this, *record.rigid(), data, *record.owner.get(), record.com);
+    record.vehicle = vehicle.get();
+    record.vehicleController = controller.handle();
+    controller.nitroDrainPerSecond = data.nitroDrain;
+    controller.nitroRefillPerSecond = data.nitroRefill;
+    controller.setBody(std::move(vehicle));
+}
+
+void BulletWorld::vehicleGone(BulletRaycastVehicle* vehicle) {
+    for (auto& r : records_)
+        if (r->vehicle == vehicle) r->vehicle = nullptr;
+}
+
+void BulletWorld::rebuildVehicle(VehicleController& controller) {
+    auto* rb = controller.getComponent<RigidBody>();
+    auto it = rb ? byBody_.find(rb) : byBody_.end();
+    if (it != byBody_.end()) destroyRecord(*it->second);
+    if (engine_) syncStructure(*engine_);
+}
+
+// --- hinges ---------------------------------------------------------------------------
+
+void BulletWorld::syncHinges() {
+    std::erase_if(hinges_, [&](const std::unique_ptr<HingeRecord>& h) {
+        HingeJoint* j = h->joint.get();
+        const bool keep = j && std::find(joints_.begin(), joints_.end(), j) != joints_.end();
+        if (!keep) world_->removeConstraint(h->constraint.get());
+        return !keep;
+    });
+    for (HingeJoint* joint : joints_) {
+        if (std::any_of(hinges_.begin(), hinges_.end(), [&](auto& h) { return h->joint.get() == joint; })) continue;
+        auto* own = joint->getComponent<RigidBody>();
+        auto ita = own ? byBody_.find(own) : byBody_.end();
+        if (ita == byBody_.end() || ita->second->kind != PhysRecord::Kind::Dynamic) continue;
+        PhysRecord* a = ita->second;
+        PhysRecord* b = nullptr;
+        if (RigidBody* other = joint->connectedBody.get()) {
+            auto itb = byBody_.find(other);
+            if (itb == byBody_.end()) continue;
+            b = itb->second;
+        }
+        const SceneObject& ao = joint->object();
+        const btVector3 pivotA = toBt(joint->anchor - a->com);
+        const btVector3 axisA = toBt(glm::normalize(joint->axis));
+        std::unique_ptr<btHingeConstraint> c;
+        if (b) {
+            const btTransform tb = b->rigid()->getWorldTransform().inverse();
+            const btVector3 worldPivot = toBt(ao.transform().transformPoint(joint->anchor));
+            const btVector3 worldAxis = toBt(ao.transform().rotation() * glm::normalize(joint->axis));
+            c = std::make_unique<btHingeConstraint>(*a->rigid(), *b->rigid(), pivotA, tb(worldPivot), axisA,
+                                                    tb.getBasis() * worldAxis);
+        } else {
+            c = std::make_unique<btHingeConstraint>(*a->rigid(), pivotA, axisA);
+        }
+        c->setLimit(glm::radians(joint->lowerLimit), glm::radians(joint->upperLimit));
+        if (std::isfinite(joint->breakForce)) c->setBreakingImpulseThreshold(joint->breakForce);
+        world_->addConstraint(c.get(), true);
+        auto h = std::make_unique<HingeRecord>();
+        h->joint = joint->handleAs<HingeJoint>();
+        h->a = a;
+        h->b = b;
+        h->constraint = std::move(c);
+        hinges_.push_back(std::move(h));
+    }
+}
+
+void BulletWorld::checkBrokenHinges(Engine& engine) {
+    std::erase_if(hinges_, [&](const std::unique_ptr<HingeRecord>& h) {
+        if (h->constraint->isEnabled()) return false;
+        world_->removeConstraint(h->constraint.get());
+        if (HingeJoint* j = h->joint.get()) {
+            j->markBroken();
+            engine.destroy(*j);
+        }
+        return true;
+    });
+}
+
+// --- per step --------------------------------------------------------------------------
+
+void BulletWorld::applyBodyChanges(PhysRecord& r) {
+    RigidBody& body = *r.body.get();
+    if (body.changes() == r.seenChanges) return;
+    r.seenChanges = body.changes();
+    btRigidBody* rb = r.rigid();
+    if (r.kind != PhysRecord::Kind::Dynamic) return;
+    const std::uint32_t m = body.constraints();
+    rb->setLinearFactor(btVector3(m & kFreezePositionX ? 0 : 1, m & kFreezePositionY ? 0 : 1, m & kFreezePositionZ ? 0 : 1));
+    rb->setAngularFactor(btVector3(m & kFreezeRotationX ? 0 : 1, m & kFreezeRotationY ? 0 : 1, m & kFreezeRotationZ ? 0 : 1));
+    rb->setLinearVelocity(toBt(body.velocity) * rb->getLinearFactor());
+    rb->setAngularVelocity(toBt(body.angularVelocity) * rb->getAngularFactor());
+    rb->activate(true);
+}
+
+void BulletWorld::syncPoses() {
+    for (auto& rp : records_) {
+        PhysRecord& r = *rp;
+        SceneObject* owner = r.owner.get();
+        if (!owner) continue;
+        if (r.body.rawUnchecked()) {
+            if (!r.body) continue;
+            applyBodyChanges(r);
+            if (r.kind == PhysRecord::Kind::Dynamic && r.body->pendingForce != Vec3(0)) {
+                r.rigid()->applyCentralForce(toBt(r.body->pendingForce));
+                r.rigid()->activate(true);
+                r.body->pendingForce = Vec3(0);
+            }
+        }
+        const std::uint64_t v = chainVersion(*owner);
+        if (v == r.seenVersion) continue;
+        r.seenVersion = v;
+        // Code moved the object: the body follows (a teleport for dynamic bodies).
+        btTransform t = bodyTransform(r);
+        if (!r.body) {
+            const Collider* c = r.parts.front().collider.get();
+            if (c) t.setOrigin(t(toBt(c->center * owner->transform().lossyScale())));
+        }
+        r.object->setWorldTransform(t);
+        if (btRigidBody* rb = r.rigid(); rb && r.kind == PhysRecord::Kind::Dynamic) {
+            rb->setInterpolationWorldTransform(t);
+            rb->activate(true);
+        }
+        if (r.kind == PhysRecord::Kind::Static || r.kind == PhysRecord::Kind::Trigger)
+            world_->updateSingleAabb(r.object.get());
+    }
+}
+
+void BulletWorld::writeBack() {
+    for (auto& rp : records_) {
+        PhysRecord& r = *rp;
+        if (!r.body) continue;
+        btRigidBody* rb = r.rigid();
+        RigidBody* body = r.body.get();
+        SceneObject* owner = r.owner.get();
+        if (!body || !owner) continue;
+        body->velocity = fromBt(rb->getLinearVelocity());
+        body->angularVelocity = fromBt(rb->getAngularVelocity());
+        if (r.kind != PhysRecord::Kind::Dynamic || !rb->isActive()) continue;
+        const btTransform& t = rb->getWorldTransform();
+        const Quat rot = fromBt(t.getRotation());
+        owner->transform().setPositionAndRotation(fromBt(t.getOrigin()) - rot * r.com, rot);
+        r.seenVersion = chainVersion(*owner);
+    }
+}
+
+void BulletWorld::step(Engine& engine) {
+    engine_ = &engine;
+    syncPoses();
+    world_->stepSimulation(btScalar(PhysicsSystem::kStepSeconds), 0, btScalar(PhysicsSystem::kStepSeconds));
+    ++steps_;
+    checkBrokenHinges(engine);
+    writeBack();
+    dispatchEvents();
+}
+
+void BulletWorld::frame(Engine& engine) {
+    engine_ = &engine;
+    syncStructure(engine);
+    const double dt = engine.clock().deltaTime();
+    if (dt > 0) {
+        accumulator_ += dt;
+        int n = static_cast<int>(std::floor(accumulator_ / PhysicsSystem::kStepSeconds + 1e-6));
+        accumulator_ -= n * PhysicsSystem::kStepSeconds;
+        if (accumulator_ < 0) accumulator_ = 0;
+        n = std::min(n, PhysicsSystem::kMaxStepsPerFrame);
+        for (int i = 0; i < n; ++i) step(engine);
+    }
+    for (auto& r : records_)
+        if (r->vehicle) r->vehicle->syncWheelVisuals();
+}
+
+void BulletWorld::objectRemoved(SceneObject& object) {
+    for (std::size_t i = records_.size(); i-- > 0;) {
+        PhysRecord& r = *records_[i];
+        bool gone = r.owner.rawUnchecked() == &object;
+        for (auto& p : r.parts) gone = gone || p.object.rawUnchecked() == &object;
+        if (gone) destroyRecord(r);
+    }
+    ids_.erase(&object);
+    for (auto& c : object.components()) ids_.erase(c.get());
+}
+
+std::optional<RaycastHit> BulletWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const {
+    const float len = glm::length(direction);
+    if (!(len > 0) || !(maxDistance > 0)) return std::nullopt;
+    const btVector3 from = toBt(origin), to = toBt(origin + direction / len * maxDistance);
+    ClosestRay cb(from, to);
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    const auto* rec = static_cast<const PhysRecord*>(cb.m_collisionObject->getUserPointer());
+    RaycastHit hit;
+    hit.point = fromBt(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(fromBt(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    if (rec) {
+        const ColliderPart* part = rec->part(cb.child);
+        if (!part) part = &rec->parts.front();
+        hit.collider = part->collider.get();
+        hit.object = part->object.get();
+    }
+    return hit;
+}
+
+// --- the system ------------------------------------------------------------------------
+
+PhysicsSystem::PhysicsSystem(std::filesystem::path carsFile)
+    : carsFile_(std::move(carsFile)), world_(std::make_unique<BulletWorld>(carsFile_)) {}
+
+PhysicsSystem::~PhysicsSystem() = default;
+
+void PhysicsSystem::onPhysics(Engine& engine) { world_->frame(engine); }
+void PhysicsSystem::onObjectRemoved(SceneObject& object) { world_->objectRemoved(object); }
+void PhysicsSystem::onSceneActivated(Engine& engine) {
+    // A fresh world for every scene, so a level replays the same way each visit; the
+    // persistent scene's bodies are built again with the new scene's.
+    (void)engine;
+    world_->clear();
+}
+std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const {
+    return world_->raycast(origin, direction, maxDistance);
+}
+void PhysicsSystem::stepOnce(Engine& engine) {
+    world_->syncOnly(engine);
+    world_->step(engine);
+}
+std::uint64_t PhysicsSystem::stepCount() const { return world_->steps(); }
+void PhysicsSystem::rebuildVehicle(VehicleController& vehicle) { world_->rebuildVehicle(vehicle); }
+const CarCatalog& PhysicsSystem::cars(Engine& engine) { return world_->cars(engine); }
+
+}  // namespace platform

@@ -1,0 +1,203 @@
+#pragma once
+// The Bullet side of the physics system (backend: only bullet_* files include this).
+// One record per collision object in the world: a rigid body with its colliders as a
+// compound shape, a static collider, or a trigger ghost.
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include "platform/physics/physics_system.h"
+#include "platform/vehicle/car_data.h"
+
+namespace platform {
+
+class Collider;
+class Component;
+class Engine;
+class HingeJoint;
+class RigidBody;
+class BulletRaycastVehicle;
+class VehicleController;
+
+// Collision groups: triggers meet moving bodies only, so the course never tests against
+// them and the wheels' rays do not see them.
+enum CollisionGroup : int {
+    kGroupDynamic = 1 << 0,
+    kGroupStatic = 1 << 1,
+    kGroupKinematic = 1 << 2,
+    kGroupTrigger = 1 << 4,
+    kMaskDynamic = kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupTrigger,
+    kMaskStatic = kGroupDynamic,
+    kMaskKinematic = kGroupDynamic | kGroupTrigger,
+    kMaskTrigger = kGroupDynamic | kGroupKinematic,
+    kMaskRay = kGroupDynamic | kGroupStatic | kGroupKinematic,
+};
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// The closest hit along a ray, skipping one object (a car's own chassis). Boxes are
+// tested exactly: Bullet's convex ray cast loses precision on boxes as large as a
+// course's ground, and the wheels then fall through it.
+class ClosestRay final : public btCollisionWorld::ClosestRayResultCallback {
+public:
+    ClosestRay(const btVector3& from, const btVector3& to, const btCollisionObject* skip = nullptr)
+        : ClosestRayResultCallback(from, to), skip_(skip) {
+        m_collisionFilterGroup = kGroupDynamic;
+        m_collisionFilterMask = kMaskRay;
+    }
+    int child = -1;  // the compound child or triangle that was hit
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+
+private:
+    void testBox(const btCollisionObject& object);
+    const btCollisionObject* skip_;
+};
+
+// Sum of the transform versions up the parent chain: it rises whenever code moves the
+// object or any ancestor.
+std::uint64_t chainVersion(const SceneObject& object);
+
+struct ColliderPart {
+    Handle<Collider> collider;
+    Handle<SceneObject> object;
+    std::uint64_t id = 0;  // stable order of creation, for deterministic event order
+};
+
+struct PhysRecord {
+    enum class Kind { Static, Dynamic, Kinematic, Trigger };
+    Kind kind = Kind::Static;
+    std::uint64_t id = 0;
+    Handle<SceneObject> owner;   // the object whose transform the record follows
+    Handle<RigidBody> body;      // dynamic and kinematic records
+    std::vector<ColliderPart> parts;
+    bool compound = false;       // parts are the children of a compound shape, in order
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;  // owned, the top shape last
+    std::vector<std::unique_ptr<btStridingMeshInterface>> meshes;
+    std::unique_ptr<btCollisionObject> object;
+    Vec3 com{0, 0, 0};           // centre of mass in the owner's space
+    std::uint64_t seenVersion = 0;
+    std::uint64_t seenChanges = 0;
+    std::uint64_t stamp = 0;     // the structure pass that last asked for it
+    BulletRaycastVehicle* vehicle = nullptr;
+    Handle<Component> vehicleController;
+
+    btRigidBody* rigid() const { return btRigidBody::upcast(object.get()); }
+    // The part a manifold point's child index names.
+    const ColliderPart* part(int childIndex) const;
+};
+
+struct HingeRecord {
+    Handle<HingeJoint> joint;
+    PhysRecord* a = nullptr;
+    PhysRecord* b = nullptr;
+    std::unique_ptr<btHingeConstraint> constraint;
+};
+
+class BulletWorld {
+public:
+    BulletWorld(std::filesystem::path carsFile);
+    ~BulletWorld();
+
+    void clear();
+    void frame(Engine& engine);       // the frame's steps for its scaled time
+    void syncOnly(Engine& engine) {
+        engine_ = &engine;
+        syncStructure(engine);
+    }
+    void step(Engine& engine);        // one step: sync, simulate, write back, events
+    void objectRemoved(SceneObject& object);
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const;
+    void rebuildVehicle(VehicleController& vehicle);
+    const CarCatalog& cars(Engine& engine);
+    std::uint64_t steps() const { return steps_; }
+
+    btDiscreteDynamicsWorld& dynamics() { return *world_; }
+    void vehicleGone(BulletRaycastVehicle* vehicle);
+
+private:
+    // --- structure (bullet_world.cpp) ---
+    using Member = std::pair<RigidBody*, Collider*>;
+    using MemberIt = std::vector<Member>::iterator;
+    void createWorld();
+    void syncStructure(Engine& engine);
+    void keepSingle(Collider& collider, PhysRecord::Kind kind);
+    void keepBody(Engine& engine, RigidBody& body, MemberIt first, MemberIt last);
+    void applyBodyChanges(PhysRecord& record);
+    std::uint64_t stableId(const void* thing);
+    void syncPoses();
+    void writeBack();
+    PhysRecord* recordForBody(RigidBody* body);
+    void buildRecord(PhysRecord& record);
+    void addToWorld(PhysRecord& record);
+    void destroyRecord(PhysRecord& record);
+    void attachVehicle(Engine& engine, PhysRecord& record, VehicleController& controller);
+    void syncHinges();
+    void checkBrokenHinges(Engine& engine);
+    btTransform bodyTransform(const PhysRecord& record) const;
+    // --- shapes (bullet_shapes.cpp) ---
+    std::unique_ptr<btCollisionShape> makeShape(Collider& collider, const Vec3& scale, PhysRecord& record, bool forDynamic);
+    // --- events (bullet_events.cpp) ---
+    void dispatchEvents();
+
+    std::filesystem::path carsFile_;
+    std::optional<CarCatalog> cars_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+    std::vector<std::unique_ptr<PhysRecord>> records_;  // in creation order
+    std::unordered_map<const Collider*, PhysRecord*> byCollider_;
+    std::unordered_map<const RigidBody*, PhysRecord*> byBody_;
+    std::vector<std::unique_ptr<HingeRecord>> hinges_;
+    std::vector<BulletRaycastVehicle*> vehicles_;
+    std::uint64_t nextId_ = 1;
+    std::uint64_t steps_ = 0;
+    double accumulator_ = 0;
+    std::uint64_t stamp_ = 0;
+    Engine* engine_ = nullptr;
+    // Scratch lists of the structure pass, kept to save allocations.
+    std::vector<Member> members_;
+    std::vector<RigidBody*> bodies_;
+    std::vector<VehicleController*> controllers_;
+    std::vector<HingeJoint*> joints_;
+    // Stable ids of objects and colliders, in order of first sight: events are sorted
+    // by them, never by addresses, so two runs dispatch in the same order.
+    std::unordered_map<const void*, std::uint64_t> ids_;
+
+    // Event bookkeeping: what touched last step, by stable ids.
+    struct TouchKey {
+        std::uint64_t a, b;
+        auto operator<=>(const TouchKey&) const = default;
+    };
+    struct TriggerPair {
+        TouchKey key;
+        Handle<Collider> zone, other;
+    };
+    struct ContactPair {
+        TouchKey key;
+        Handle<SceneObject> receiver, other;
+    };
+    std::vector<TriggerPair> triggersBefore_, triggersNow_;
+    std::vector<ContactPair> contactsBefore_;
+
+    friend class BulletRaycastVehicle;
+};
+
+}  // namespace platform

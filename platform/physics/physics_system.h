@@ -1,0 +1,62 @@
+#pragma once
+// The physics world of the active scene: Bullet behind a plain interface. It steps at a
+// fixed 120 Hz of scaled time (frozen clock: no step; slow motion: fewer steps), builds
+// bodies for the colliders and rigid bodies it finds, writes dynamic poses back to their
+// transforms, and after each step reports trigger and contact events to components.
+// Nothing here includes Bullet; the world lives in bullet_world.cpp.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "platform/core/math.h"
+#include "platform/core/system.h"
+#include "platform/vehicle/car_data.h"
+
+namespace platform {
+
+class Collider;
+class VehicleController;
+class BulletWorld;
+
+struct RaycastHit {
+    Vec3 point{0, 0, 0};
+    Vec3 normal{0, 1, 0};
+    float distance = 0;
+    SceneObject* object = nullptr;  // the object of the collider that was hit
+    Collider* collider = nullptr;
+};
+
+class PhysicsSystem final : public System {
+public:
+    static constexpr double kStepSeconds = 1.0 / 120.0;
+    // More steps than this in one frame are dropped, so a long stall cannot snowball.
+    static constexpr int kMaxStepsPerFrame = 8;
+
+    // `carsFile` holds the garage's car data (content/cars.json).
+    explicit PhysicsSystem(std::filesystem::path carsFile = std::filesystem::path(STUNT_CONTENT_DIR) / "cars.json");
+    ~PhysicsSystem() override;
+
+    void onPhysics(Engine& engine) override;
+    void onObjectRemoved(SceneObject& object) override;
+    void onSceneActivated(Engine& engine) override;
+
+    // The first non-trigger collider along the ray, within `maxDistance`.
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const;
+
+    // One fixed step now, with the scene as it stands (tools and benchmarks).
+    void stepOnce(Engine& engine);
+    std::uint64_t stepCount() const;
+
+    // Rebuilds the car body of `vehicle` from the car data of its carIndex.
+    void rebuildVehicle(VehicleController& vehicle);
+    const CarCatalog& cars(Engine& engine);
+
+    Vec3 gravity() const { return {0, -9.81f, 0}; }
+
+private:
+    std::filesystem::path carsFile_;
+    std::unique_ptr<BulletWorld> world_;
+};
+
+}  // namespace platform

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/physics/hinge_joint.h"
+#include "tests/physics/physics_world.h"
+
+using namespace platform;
+using stunt_test::PhysicsWorld;
+
+TEST(PhysicsWorld, StepsFollowScaledTime) {
+    struct Case {
+        float timeScale;
+        std::uint64_t steps;  // in one second of 60 frames
+    };
+    for (Case c : {Case{1, 120}, Case{0.2f, 24}, Case{0, 0}}) {
+        PhysicsWorld w;
+        w.ground();
+        w.engine.clock().setTimeScale(c.timeScale);
+        w.run(1);
+        EXPECT_EQ(w.physics.stepCount(), c.steps) << "time scale " << c.timeScale;
+    }
+}
+
+TEST(PhysicsWorld, ABallFallsAndRestsOnTheGround) {
+    PhysicsWorld w;
+    w.ground();
+    auto& ball = w.ball("Ball", {0, 5, 0});
+    w.run(3);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(ball.getComponent<RigidBody>()->velocity.y, 0, 0.05f);
+}
+
+TEST(PhysicsWorld, SettingTheTransformTeleportsTheBody) {
+    PhysicsWorld w;
+    w.ground();
+    auto& ball = w.ball("Ball", {0, 0.5f, 0});
+    w.run(0.5);
+    ball.transform().setPosition({30, 10, 40});
+    w.run(1.0 / 60);
+    EXPECT_NEAR(ball.transform().position().x, 30, 1e-3);
+    EXPECT_NEAR(ball.transform().position().z, 40, 1e-3);
+    EXPECT_LT(ball.transform().position().y, 10);  // and falls from there
+}
+
+TEST(PhysicsWorld, CollidersWithoutABodyJoinTheNearestAncestorsBody) {
+    PhysicsWorld w;
+    w.ground();
+    auto& root = w.engine.createObject("Cart");
+    root.transform().setPosition({0, 3, 0});
+    root.addComponent<RigidBody>().mass = 10;
+    for (float x : {-2.0f, 2.0f}) {
+        auto& side = w.engine.createObject(x < 0 ? "Left" : "Right", &root);
+        side.transform().setLocalPosition({x, 0, 0});
+        side.addComponent<BoxCollider>().size = {1, 1, 1};
+    }
+    auto& side = *root.findChild("Right");
+    w.run(2);
+    // The child fell with its parent and is still where the parent put it.
+    EXPECT_NEAR(side.transform().localPosition().x, 2, 1e-6);
+    EXPECT_NEAR(root.transform().position().y, 0.5f, 0.05f);
+    auto hit = w.physics.raycast({2, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &side);
+    EXPECT_NEAR(hit->point.y, 1.0f, 0.05f);
+}
+
+TEST(PhysicsWorld, RaycastMissesTriggersAndRemovedObjects) {
+    PhysicsWorld w;
+    auto& box = w.staticBox("Crate", {0, 0, 10}, {2, 2, 2});
+    w.zone("Zone", {0, 0, 5}, {4, 4, 1});
+    w.run(1.0 / 60);
+    auto hit = w.physics.raycast({0, 0, 0}, {0, 0, 1}, 50);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &box);
+    EXPECT_NEAR(hit->distance, 9, 1e-3);
+    EXPECT_FALSE(w.physics.raycast({0, 0, 0}, {0, 0, 1}, 8));
+    w.engine.destroy(box);
+    w.run(1.0 / 60);
+    EXPECT_FALSE(w.physics.raycast({0, 0, 0}, {0, 0, 1}, 50));
+}
+
+TEST(PhysicsWorld, KinematicBodiesFollowTheirTransform) {
+    PhysicsWorld w;
+    auto& arm = w.engine.createObject("Arm");
+    arm.addComponent<BoxCollider>().size = {1, 1, 1};
+    arm.addComponent<RigidBody>().isKinematic = true;
+    w.run(0.1);
+    arm.transform().setPosition({5, 0, 0});  // as an animation moves it
+    w.run(1.0 / 60);
+    auto hit = w.physics.raycast({5, 10, 0}, {0, -1, 0}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &arm);
+    EXPECT_EQ(arm.transform().position(), Vec3(5, 0, 0));
+}
+
+TEST(PhysicsWorld, FrozenAxesHold) {
+    PhysicsWorld w;
+    w.ground();
+    auto& ball = w.ball("Ball", {0, 0.5f, 0});
+    auto& body = *ball.getComponent<RigidBody>();
+    body.setConstraints(kFreezePositionX);
+    body.setVelocity({10, 0, 10});
+    w.run(1);
+    EXPECT_EQ(ball.transform().position().x, 0.0f);
+    EXPECT_GT(ball.transform().position().z, 3);
+    // Lifting the constraint lets it move along x again.
+    body.setConstraints(kConstraintsNone);
+    body.setVelocity({10, 0, 0});
+    w.run(0.5);
+    EXPECT_GT(ball.transform().position().x, 2);
+}
+
+TEST(PhysicsWorld, TriggersReportEnterStayLeaveToBothObjects) {
+    PhysicsWorld w;
+    auto& zone = w.zone("Zone", {0, 0, 10}, {4, 4, 2});
+    auto& ball = w.ball("Ball", {0, 0, 0});
+    ball.getComponent<RigidBody>()->setVelocity({0, 0, 12});
+    ball.getComponent<RigidBody>()->setConstraints(kFreezePositionY);  // no gravity drop
+    auto& zoneProbe = stunt_test::probe(w, zone);
+    auto& ballProbe = stunt_test::probe(w, ball);
+    w.run(2);
+
+    ASSERT_FALSE(zoneProbe.events.empty());
+    EXPECT_EQ(zoneProbe.events.front().what, "enter");
+    EXPECT_EQ(zoneProbe.events.front().other, "Ball");
+    EXPECT_EQ(zoneProbe.events.back().what, "leave");
+    EXPECT_EQ(zoneProbe.count("enter"), 1);
+    EXPECT_EQ(zoneProbe.count("leave"), 1);
+    // Stay comes every step between, and only then.
+    const auto& ev = zoneProbe.events;
+    for (std::size_t i = 1; i + 1 < ev.size(); ++i) {
+        EXPECT_EQ(ev[i].what, "stay");
+        EXPECT_EQ(ev[i].step, ev[i - 1].step + 1);
+    }
+    // At 12 m/s a 3 m span (2 m zone plus the ball) takes about 30 steps.
+    EXPECT_NEAR(zoneProbe.count("stay"), 30, 4);
+    // The ball hears the same, naming the zone.
+    ASSERT_EQ(ballProbe.events.size(), ev.size());
+    EXPECT_EQ(ballProbe.events.front().other, "Zone");
+    EXPECT_EQ(ballProbe.events.back().what, "leave");
+}
+
+TEST(PhysicsWorld, NoTriggerEventsWhileTheClockIsFrozen) {
+    PhysicsWorld w;
+    auto& zone = w.zone("Zone", {0, 0, 0}, {4, 4, 4});
+    auto& ball = w.ball("Ball", {0, 0, 0});
+    ball.getComponent<RigidBody>()->setConstraints(kFreezePosition);
+    auto& p = stunt_test::probe(w, zone);
+    w.run(0.1);
+    ASSERT_EQ(p.count("enter"), 1);
+    const std::size_t before = p.events.size();
+    w.engine.clock().setTimeScale(0);
+    w.run(1);
+    EXPECT_EQ(p.events.size(), before);
+    w.engine.clock().setTimeScale(1);
+    w.run(0.1);
+    EXPECT_GT(p.count("stay"), 0);
+    EXPECT_EQ(p.count("enter"), 1);
+}
+
+TEST(PhysicsWorld, ContactsReachTheTouchingPartAndItsBody) {
+    PhysicsWorld w;
+    w.ground();
+    auto& root = w.engine.createObject("Cart");
+    root.transform().setPosition({0, 2, 0});
+    root.addComponent<RigidBody>().mass = 5;
+    auto& part = w.engine.createObject("Bumper", &root);
+    part.addComponent<BoxCollider>().size = {1, 1, 1};
+    auto& partProbe = stunt_test::probe(w, part);
+    auto& rootProbe = stunt_test::probe(w, root);
+    w.run(2);
+    ASSERT_GT(partProbe.count("hit"), 0);
+    EXPECT_EQ(partProbe.events.front().what, "hit");
+    EXPECT_EQ(partProbe.events.front().other, "Ground");
+    EXPECT_GT(partProbe.count("touch"), 0);
+    EXPECT_EQ(rootProbe.count("hit"), partProbe.count("hit"));
+    // Lifted away, it separates once.
+    const int partedBefore = partProbe.count("part");
+    root.transform().setPosition({0, 10, 0});
+    w.run(1.0 / 60);
+    EXPECT_EQ(partProbe.count("part"), partedBefore + 1);
+    EXPECT_EQ(partProbe.events.back().what, "part");
+}
+
+TEST(PhysicsWorld, HarderImpactsGiveBiggerImpulses) {
+    auto impact = [](float height) {
+        PhysicsWorld w;
+        w.ground();
+        auto& ball = w.ball("Ball", {0, height, 0}, 10);
+        auto& p = stunt_test::probe(w, ball);
+        w.run(2.5);
+        float first = 0;
+        for (auto& e : p.events)
+            if (e.what == "hit" || e.what == "touch") first = std::max(first, e.impulse);
+        return first;
+    };
+    const float soft = impact(1), hard = impact(10);
+    EXPECT_GT(soft, 0);
+    EXPECT_GT(hard, soft * 2);
+}
+
+TEST(PhysicsWorld, AHingeHoldsAtItsLimitAndBreaksAboveItsForce) {
+    for (float breakForce : {std::numeric_limits<float>::infinity(), 0.01f}) {
+        PhysicsWorld w;
+        auto& lid = w.engine.createObject("Hood");
+        lid.transform().setPosition({0, 5, 0});
+        lid.addComponent<BoxCollider>().size = {1, 0.1f, 1};
+        lid.addComponent<RigidBody>().mass = 2;
+        auto& hinge = lid.addComponent<HingeJoint>();
+        hinge.anchor = {0, 0, -0.5f};  // its back edge, hinged to the world
+        hinge.axis = {1, 0, 0};
+        hinge.lowerLimit = -45;
+        hinge.upperLimit = 45;
+        hinge.breakForce = breakForce;
+        w.run(2);
+        if (std::isinf(breakForce)) {
+            // It swings down until the limit stops it.
+            EXPECT_NEAR(std::abs(glm::degrees(glm::pitch(lid.transform().rotation()))), 45, 4);
+            EXPECT_NEAR(lid.transform().position().y, 5 - 0.5f * std::sin(glm::radians(45.0f)), 0.1f);
+            EXPECT_TRUE(hasHingeJoint(lid));
+        } else {
+            // Too weak to hold: the joint is gone and the lid fell away.
+            EXPECT_FALSE(hasHingeJoint(lid));
+            EXPECT_EQ(lid.getComponent<HingeJoint>(), nullptr);
+            EXPECT_LT(lid.transform().position().y, -5);
+        }
+    }
+}
+
+TEST(PhysicsWorld, ASceneChangeStartsAFreshWorld) {
+    PhysicsWorld w;
+    w.staticBox("Crate", {0, 0, 10}, {2, 2, 2});
+    w.run(0.1);
+    ASSERT_TRUE(w.physics.raycast({0, 0, 0}, {0, 0, 1}, 50));
+    w.engine.replaceActiveScene(std::make_unique<Scene>("next"), false);
+    w.run(0.1);
+    EXPECT_FALSE(w.physics.raycast({0, 0, 0}, {0, 0, 1}, 50));
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/physics/physics_world.h"
+
+using namespace platform;
+using stunt_test::PhysicsWorld;
+
+namespace {
+
+// A car on flat ground with its engine running.
+VehicleController& runningCar(PhysicsWorld& w, int index = 0) {
+    w.ground();
+    auto& car = w.car(index);
+    car.KillOrStartEngine();
+    w.run(1);
+    EXPECT_TRUE(car.engineRunning());
+    return car;
+}
+
+void driveTo(PhysicsWorld& w, VehicleController& car, float kmh) {
+    car.throttleInput = 1;
+    for (int i = 0; i < 60 * 30 && car.speed() < kmh; ++i) w.run(1.0 / 60);
+    car.throttleInput = 0;
+    ASSERT_GE(car.speed(), kmh);
+}
+
+}  // namespace
+
+TEST(RaycastCar, AcceleratesShiftsUpReachesTopSpeedAndBrakesToRest) {
+    PhysicsWorld w;
+    auto& car = runningCar(w);
+    const CarData& data = w.physics.cars(w.engine).at(0);
+    car.throttleInput = 1;
+    float last = car.speed();
+    int highestGear = car.currentGear();
+    for (int second = 0; second < 40; ++second) {
+        w.run(1);
+        if (second < 10) {
+            EXPECT_GT(car.speed(), last + 3) << "second " << second;
+        }
+        last = car.speed();
+        highestGear = std::max(highestGear, car.currentGear());
+    }
+    EXPECT_EQ(highestGear, static_cast<int>(data.gearRatios.size()));
+    EXPECT_NEAR(car.speed(), data.topSpeed, data.topSpeed * 0.02f);
+    // Straight along its own heading, upright.
+    EXPECT_NEAR(car.transform().position().x, 0, 2);
+    EXPECT_GT(car.transform().position().z, 1000);
+
+    car.throttleInput = 0;
+    car.brakeInput = 1;
+    double stopped = -1;
+    for (int frame = 0; frame < 60 * 10 && stopped < 0; ++frame) {
+        w.run(1.0 / 60);
+        if (car.speed() < 0.5f) stopped = frame / 60.0;
+    }
+    EXPECT_GT(stopped, 1);  // a real stop from top speed, not a wall
+    EXPECT_LT(stopped, 8);
+}
+
+TEST(RaycastCar, HoldingTheBrakeAtAStandstillSelectsReverse) {
+    PhysicsWorld w;
+    auto& car = runningCar(w);
+    const float z0 = car.transform().position().z;
+    car.brakeInput = 1;
+    w.run(3);
+    EXPECT_EQ(car.currentGear(), -1);
+    EXPECT_LT(car.transform().position().z, z0 - 5);
+    EXPECT_LE(car.speed(), w.physics.cars(w.engine).at(0).reverseTopSpeed + 1);
+    // Throttle, once stopped, takes it forward again.
+    car.brakeInput = 0;
+    car.throttleInput = 1;
+    w.run(6);
+    EXPECT_GT(car.currentGear(), 0);
+    EXPECT_GT(car.transform().position().z, z0);
+}
+
+TEST(RaycastCar, TheHandbrakeStopsTheCar) {
+    PhysicsWorld coast, hand;
+    auto& coasting = runningCar(coast);
+    auto& braking = runningCar(hand);
+    driveTo(coast, coasting, 80);
+    driveTo(hand, braking, 80);
+    braking.handbrakeInput = 1;
+    coast.run(5);
+    hand.run(5);
+    EXPECT_GT(coasting.speed(), 40);
+    EXPECT_LT(braking.speed(), 0.5f);
+    EXPECT_GE(braking.currentGear(), 0);  // the handbrake never selects reverse
+}
+
+TEST(RaycastCar, WithTheEngineOffThrottleDoesNothing) {
+    PhysicsWorld w;
+    w.ground();
+    auto& car = w.car();
+    car.throttleInput = 1;
+    w.run(3);
+    EXPECT_FALSE(car.engineRunning());
+    EXPECT_LT(car.speed(), 0.5f);
+    EXPECT_EQ(car.currentGear(), 0);
+}
+
+TEST(RaycastCar, BoostRaisesAccelerationAndDrainsTheReserve) {
+    PhysicsWorld plain, boosted;
+    auto& a = runningCar(plain);
+    auto& b = runningCar(boosted);
+    a.throttleInput = b.throttleInput = 1;
+    b.boostInput = 2.5f;
+    plain.run(4);
+    boosted.run(4);
+    EXPECT_GT(b.speed(), a.speed() * 1.15f);
+    EXPECT_FLOAT_EQ(a.NoS, VehicleController::kNitroMax);
+    EXPECT_LT(b.NoS, 100 - 3 * b.nitroDrainPerSecond);
+    // Off the button the reserve refills.
+    const float drained = b.NoS;
+    b.boostInput = 1;
+    boosted.run(4);
+    EXPECT_NEAR(b.NoS, drained + 4 * b.nitroRefillPerSecond, 0.5f);
+}
+
+TEST(RaycastCar, ALockedXAxisHoldsUnderFullSteering) {
+    PhysicsWorld w;
+    auto& car = runningCar(w);
+    driveTo(w, car, 60);
+    car.getComponent<RigidBody>()->setConstraints(kFreezePositionX);
+    const float x = car.transform().position().x;
+    car.throttleInput = 1;
+    car.steerInput = 0.99f;
+    w.run(3);
+    EXPECT_NEAR(car.transform().position().x, x, 0.05f);
+    EXPECT_GT(car.speed(), 20);  // still moving, along z only
+}
+
+TEST(RaycastCar, TheGaragesLastCarIsClearlyFasterThanItsFirst) {
+    PhysicsWorld first, last;
+    auto& a = runningCar(first, 0);
+    auto& b = runningCar(last, 7);
+    a.throttleInput = b.throttleInput = 1;
+    first.run(8);
+    last.run(8);
+    EXPECT_GT(b.speed(), a.speed() + 15);
+}
+
+TEST(RaycastCar, TheSameDriveInAFreshWorldEndsBitForBit) {
+    auto drive = [] {
+        PhysicsWorld w;
+        auto& car = runningCar(w);
+        car.throttleInput = 1;
+        w.run(3);
+        car.steerInput = 0.6f;
+        car.boostInput = 2;
+        w.run(2);
+        car.throttleInput = 0;
+        car.brakeInput = 1;
+        car.steerInput = -1;
+        w.run(1.5);
+        struct Pose {
+            Vec3 p;
+            Quat q;
+        } pose{car.transform().position(), car.transform().rotation()};
+        EXPECT_GT(glm::length(pose.p), 30);
+        return pose;
+    };
+    const auto a = drive(), b = drive();
+    EXPECT_EQ(std::memcmp(&a.p, &b.p, sizeof a.p), 0);
+    EXPECT_EQ(std::memcmp(&a.q, &b.q, sizeof a.q), 0);
+}
