@@ -1,5 +1,7 @@
 #include "app/car_actions.h"
 
+#include "platform/vehicle/input_feeder.h"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -103,6 +105,10 @@ void addCarActions(HeadlessRunner& runner, int traceEvery) {
                                        double v = 0;
                                        parseNumber(a[1], v);
                                        held->value[static_cast<std::size_t>(inputIndex(a[0]))] = static_cast<float>(v);
+                                       // The script is the driver now: the player's controls
+                                       // would write their own (idle) inputs over it.
+                                       for (platform::Component* c : ctx.runtime.engine().components())
+                                           if (auto* feeder = dynamic_cast<platform::VehicleInputFeeder*>(c)) feeder->setEnabled(false);
                                        if (auto* car = playerCar(ctx.runtime.engine())) apply(*held, *car);
                                        return std::string();
                                    }});

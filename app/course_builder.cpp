@@ -202,8 +202,9 @@ private:
         return "";
     }
 
-    // A log barrier that rises and falls across the whole road.
-    std::string log(float x) {
+    // A log barrier over one half of the road that rises and falls.
+    std::string log(float side) {
+        const float x = side >= 0 ? 3.0f : -3.0f;
         json l = obj("Log", {x, 0, z_});
         add(l, {{"type", "DT_03CS"}});
         const json lift = {{0, {0, 0.7, 0}}, {1, {0, 4.2, 0}}, {3.2, {0, 4.2, 0}}, {4, {0, 0.7, 0}}};
@@ -211,16 +212,14 @@ private:
                 {"clips", {clip("trunk_col2", 4, 1, {track("Collider", "position", lift)}), clip("trunk2", 4, 0, {track("Trunk", "position", lift)})}}});
         json& trunk = child(l, obj("Trunk", {0, 0.7, 0}));
         json& shape = child(trunk, obj("Shape", {0, 0, 0}, {0, 0, 90}));
-        add(shape, mesh("cylinder", {1.0, kRoadWidth - 1, 1.0}, {0.55, 0.35, 0.2}));
+        add(shape, mesh("cylinder", {1.0, 5.6, 1.0}, {0.55, 0.35, 0.2}));
         json& collider = child(l, obj("Collider", {0, 0.7, 0}));
         add(collider, kinematic());
-        add(collider, boxCollider({kRoadWidth - 1, 0.9, 0.9}));
-        for (float side : {-1.0f, 1.0f}) {
-            json& tower = child(l, obj(side < 0 ? "TowerL" : "TowerR", {side * (kRailX + 0.8f), 2.5, 0}));
-            add(tower, mesh("box", {0.8, 5, 0.8}, {0.45, 0.3, 0.18}));
-        }
+        add(collider, boxCollider({5.6, 0.9, 0.9}));
+        json& tower = child(l, obj("Tower", {x > 0 ? 3.3f : -3.3f, 2.5, 0}));
+        add(tower, mesh("box", {0.8, 5, 0.8}, {0.45, 0.3, 0.18}));
         root_["children"].push_back(l);
-        z_ += 2;
+        dodge(x);
         return "";
     }
 
@@ -703,6 +702,13 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
              {"TimeOver", "Canvas/TimeOver"}, {"Filler", "Canvas/GamePlayUI/TimeBar"}});
     add(gm, {{"type", "map"}, {"Pointer", "Canvas/GamePlayUI/Progress/ProgressPointer"}, {"distances", distances}});
     objects.push_back(gm);
+
+    // The ad layer and the analytics wrapper live for the whole run; when the game came
+    // through the menu these copies give way to the ones already there.
+    json services = obj("Services");
+    add(services, {{"type", "Ads_Manager"}});
+    add(services, {{"type", "GameAnalytics"}});
+    objects.push_back(services);
 
     objects.push_back(hud());
     json input = obj("PlayerInput");

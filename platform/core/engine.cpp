@@ -50,6 +50,7 @@ System& Engine::addSystem(std::unique_ptr<System> system) {
 // 10. objects destroyed during the frame are removed.
 void Engine::tick(double unscaledSeconds) {
     clock_.advance(unscaledSeconds);
+    const Scene* activeAtStart = active_.get();
 
     input_->beginFrame();
     for (auto& s : systems_) s->onInput(*this);
@@ -83,7 +84,9 @@ void Engine::tick(double unscaledSeconds) {
     loader_.endOfFrame();
     flushDestroyed();
 
-    active_->markStarted();
+    // A scene's first frame is the first one it is active through; changes made in it
+    // (a level set-up hiding objects) are part of how the scene starts, not events.
+    if (active_.get() == activeAtStart) active_->markStarted();
     persistent_->markStarted();
 }
 

@@ -1,0 +1,86 @@
+// Whole missions, headless, with the real physics: the autopilot finishes each level,
+// a car driven flat out into the hazards is wrecked, and a car left standing runs out
+// of time.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "mission/GameManager.h"
+#include "tests/support/run_binary.h"
+
+namespace {
+
+std::string mission(int level, const std::string& driving) {
+    return fmt::format("at 0 prefs int currentlevel {0}\nat 0 prefs int unlockedlevel {0}\nat 0 prefs int cash 500\n"
+                       "at 0 prefs int tut 1\nat 0.5 call GameManager StartEngine\n{1}",
+                       level, driving);
+}
+
+class AutopilotFinishes : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutopilotFinishes, TheLevelAndStoresItsRatingUnlockAndReward) {
+    const int level = GetParam();
+    const auto t = test::runHeadless(fmt::format("level{}", level), mission(level, "at 1 autopilot on\n"),
+                                     "--scene _GamePlay --seconds 90");
+    ASSERT_EQ(t.exitCode, 0) << t.err;
+    const auto* done = t.first("mission", "completed");
+    ASSERT_NE(done, nullptr) << "no completion; failures: " << t.named("mission", "failed").size();
+    EXPECT_TRUE(t.named("mission", "failed").empty());
+    EXPECT_EQ((*done)["level"], level);
+    const int reward = GameManager::kLevelRewards[static_cast<std::size_t>(level - 1)];
+    EXPECT_EQ((*done)["reward"], reward);
+
+    const auto* star = t.lastWrite(fmt::format("star{}", level));
+    ASSERT_NE(star, nullptr);
+    EXPECT_GT((*star)["value"].get<float>(), 0.0f);
+    EXPECT_LE((*star)["value"].get<float>(), 1.0f);
+    EXPECT_EQ((*t.lastWrite("unlockedlevel"))["value"], level + 1);
+    EXPECT_EQ((*t.lastWrite("cash"))["value"], 500 + reward);
+    // The explicit save lies between the unlock and the reward.
+    const int saveFrame = (*t.first("save"))["frame"];
+    EXPECT_EQ(saveFrame, (*done)["frame"].get<int>());
+    // Frozen a tenth of a second after completion.
+    bool frozen = false;
+    for (auto& e : t.named("timescale"))
+        if (e["value"] == 0.0 && !frozen) {
+            frozen = true;
+            EXPECT_NEAR(e["t"].get<double>() - (*done)["t"].get<double>(), 0.1, 1.0 / 60 + 1e-6);
+        }
+    EXPECT_TRUE(frozen);
+    EXPECT_EQ(t.first("end")->at("prefs")["unlockedlevel"], level + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutopilotFinishes, ::testing::Values(1, 2, 3));
+
+TEST(MissionRuns, ACarDrivenFlatOutIntoTheHazardsIsWreckedAndTheMissionFails) {
+    const auto t = test::runHeadless("wreck", mission(3, "at 1.2 input throttle 1\nat 1.2 input boost 2.5\n"),
+                                     "--scene _GamePlay --seconds 30");
+    ASSERT_EQ(t.exitCode, 0) << t.err;
+    const auto* wreck = t.first("mission", "wreck");
+    ASSERT_NE(wreck, nullptr);
+    const auto* failed = t.first("mission", "failed");
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ((*failed)["ignored"], false);
+    EXPECT_EQ((*failed)["frame"], (*wreck)["frame"]);
+    EXPECT_EQ(t.first("mission", "completed"), nullptr);
+    bool panel = false;
+    for (auto& e : t.named("active"))
+        if (e["path"] == "Canvas/MissionFail" && e["value"] == true) {
+            panel = true;
+            EXPECT_NEAR(e["t"].get<double>() - (*wreck)["t"].get<double>(), 1.5, 1.0 / 60 + 1e-6);
+        }
+    EXPECT_TRUE(panel);
+}
+
+TEST(MissionRuns, ACarThatWaitsAfterIgnitionRunsOutOfTime) {
+    const auto t = test::runHeadless("timeout", mission(1, ""), "--scene _GamePlay --seconds 75");
+    ASSERT_EQ(t.exitCode, 0) << t.err;
+    const auto* timeout = t.first("mission", "timeout");
+    ASSERT_NE(timeout, nullptr);
+    // Level 1 allows 70 s from the first frame after ignition.
+    EXPECT_NEAR((*timeout)["t"].get<double>(), 0.5 + 70 + 1.0 / 60, 1.0 / 60 + 1e-6);
+    ASSERT_EQ(t.named("mission", "failed").size(), 1u);
+    EXPECT_EQ(t.first("mission", "completed"), nullptr);
+}
+
+}  // namespace
