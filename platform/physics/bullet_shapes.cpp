@@ -74,7 +74,7 @@ std::unique_ptr<btCollisionShape> BulletWorld::makeShape(Collider& collider, con
             for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
                 triangles->addTriangle(toBt(mesh.positions[mesh.indices[i]] * s),
                                        toBt(mesh.positions[mesh.indices[i + 1]] * s),
-                                       toBt(mesh.positions[mesh.indices[i + 2]] * s), true);
+                                       toBt(mesh.positions[mesh.indices[i + 2]] * s), false);
             if (triangles->getNumTriangles() == 0) return hullOf(mesh, s);
             auto shape = std::make_unique<btBvhTriangleMeshShape>(triangles.get(), true);
             record.meshes.push_back(std::move(triangles));

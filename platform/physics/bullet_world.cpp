@@ -75,6 +75,14 @@ btTransform poseOf(const SceneObject& o) {
 
 bool usableCollider(const Collider& c) { return c.isActiveAndEnabled(); }
 
+const SceneObject* rootOf(const SceneObject& o) {
+    const SceneObject* r = &o;
+    while (r->parent()) r = r->parent();
+    return r;
+}
+
+bool switchOf(const Collider* c, const RigidBody* b) { return c ? c->isTrigger : b ? b->isKinematic : false; }
+
 }  // namespace
 
 BulletWorld::BulletWorld(std::filesystem::path carsFile) : carsFile_(std::move(carsFile)) { createWorld(); }
@@ -104,6 +112,7 @@ void BulletWorld::clear() {
     triggersBefore_.clear();
     contactsBefore_.clear();
     ids_.clear();
+    forceStructurePass();
     accumulator_ = 0;
     // A fresh world, not an emptied one: only a fresh world replays bit for bit.
     createWorld();
@@ -126,13 +135,37 @@ std::uint64_t BulletWorld::stableId(const void* thing) {
 
 // --- structure: which bodies the scene asks for -------------------------------------
 
+bool BulletWorld::structureChanged(Engine& engine) const {
+    const auto& all = engine.components();
+    if (all.size() != seenComponents_.size() || !std::equal(all.begin(), all.end(), seenComponents_.begin()))
+        return true;
+    for (const Watched& w : watched_) {
+        const SceneObject& o = w.component->object();
+        if (w.component->isActiveAndEnabled() != w.usable || o.parent() != w.parent || rootOf(o) != w.root ||
+            switchOf(w.collider, w.body) != w.flag)
+            return true;
+    }
+    // A hinge that broke this frame, a car whose body was replaced.
+    for (auto& h : hinges_)
+        if (!h->joint) return true;
+    return false;
+}
+
 void BulletWorld::syncStructure(Engine& engine) {
+    if (!structureChanged(engine)) return;
+    seenComponents_ = engine.components();
+    watched_.clear();
     ++stamp_;
     members_.clear();
     bodies_.clear();
     controllers_.clear();
     joints_.clear();
     for (Component* c : engine.components()) {
+        auto* collider = dynamic_cast<Collider*>(c);
+        auto* asBody = dynamic_cast<RigidBody*>(c);
+        if (!collider && !asBody && !dynamic_cast<VehicleController*>(c) && !dynamic_cast<HingeJoint*>(c)) continue;
+        watched_.push_back({c, collider, asBody, c->isActiveAndEnabled(), switchOf(collider, asBody), c->object().parent(),
+                            rootOf(c->object())});
         if (auto* col = dynamic_cast<Collider*>(c)) {
             if (!usableCollider(*col)) continue;
             RigidBody* body = col->isTrigger ? nullptr : col->attachedBody();
@@ -379,6 +412,7 @@ void BulletWorld::rebuildVehicle(VehicleController& controller) {
     auto* rb = controller.getComponent<RigidBody>();
     auto it = rb ? byBody_.find(rb) : byBody_.end();
     if (it != byBody_.end()) destroyRecord(*it->second);
+    forceStructurePass();
     if (engine_) syncStructure(*engine_);
 }
 

@@ -177,6 +177,21 @@ private:
     std::vector<RigidBody*> bodies_;
     std::vector<VehicleController*> controllers_;
     std::vector<HingeJoint*> joints_;
+    // What the last structure pass saw, so a frame in which nothing was added, removed,
+    // switched on or off or moved to another parent costs a compare, not a rebuild.
+    struct Watched {
+        Component* component;
+        Collider* collider;  // null unless it is one
+        RigidBody* body;     // null unless it is one
+        bool usable;
+        bool flag;  // a collider's trigger switch, a body's kinematic switch
+        const SceneObject* parent;
+        const SceneObject* root;
+    };
+    std::vector<Component*> seenComponents_;
+    std::vector<Watched> watched_;
+    bool structureChanged(Engine& engine) const;
+    void forceStructurePass() { seenComponents_.clear(); }
     // Stable ids of objects and colliders, in order of first sight: events are sorted
     // by them, never by addresses, so two runs dispatch in the same order.
     std::unordered_map<const void*, std::uint64_t> ids_;

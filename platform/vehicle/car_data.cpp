@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -87,7 +88,10 @@ private:
             if (!car_.contains(group)) return nullptr;
             scope = &car_[group];
             if (!scope->is_object()) {
-                bad(group, nullptr, "an object");
+                if (std::find(badGroups_.begin(), badGroups_.end(), group) == badGroups_.end()) {
+                    badGroups_.push_back(group);
+                    bad(group, nullptr, "an object");
+                }
                 return nullptr;
             }
         }
@@ -103,6 +107,7 @@ private:
     const json& car_;
     std::string where_;
     std::vector<std::string>& problems_;
+    std::vector<std::string> badGroups_;  // each reported once
 };
 
 CarData readCar(const json& car, const std::string& where, std::vector<std::string>& problems) {

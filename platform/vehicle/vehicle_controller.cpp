@@ -49,10 +49,12 @@ void VehicleController::onFrame() {
 }
 
 void VehicleController::stepNitro(float dt) {
-    // A boost needs throttle and a running engine; the reserve cannot go below 0.
-    boosting_ = boostInput > 1.0f && NoS > 0 && throttleInput > 0 && engineRunning_;
+    // A boost needs throttle and a running engine; the reserve cannot go below 0, and
+    // it refills only while no boost is asked for (else an empty reserve would pulse).
+    const bool asked = boostInput > 1.0f && throttleInput > 0 && engineRunning_;
+    boosting_ = asked && NoS > 0;
     if (boosting_) NoS = std::max(0.0f, NoS - nitroDrainPerSecond * dt * (boostInput - 1.0f) / 1.5f);
-    else NoS = std::min(kNitroMax, NoS + nitroRefillPerSecond * dt);
+    else if (!asked) NoS = std::min(kNitroMax, NoS + nitroRefillPerSecond * dt);
 }
 
 void VehicleController::pushInputs() {
