@@ -20,16 +20,29 @@ platform::Autopilot& autopilotOf(platform::Engine& engine) {
 void addGameActions(HeadlessRunner& runner) {
     runner.actions().add(
         "autopilot",
-        {1, 1, "autopilot on|off",
-         [](const std::vector<std::string>& a) { return a[0] == "on" || a[0] == "off" ? "" : std::string("say on or off"); },
+        {1, 2, "autopilot on|off|lane METRES",
+         [](const std::vector<std::string>& a) {
+             double metres;
+             if (a[0] == "lane") return a.size() == 2 && parseNumber(a[1], metres) ? "" : std::string("lane takes a number of metres");
+             if (a.size() != 1) return std::string("only lane takes a value");
+             return a[0] == "on" || a[0] == "off" ? "" : std::string("say on, off or lane METRES");
+         },
          [](ScriptContext& ctx, const std::vector<std::string>& a) {
              platform::Engine& engine = ctx.runtime.engine();
-             const bool on = a[0] == "on";
+             const bool on = a[0] != "off";
              // The player's controls would fight the autopilot for the same inputs.
              for (platform::Component* c : engine.components())
                  if (auto* feeder = dynamic_cast<platform::VehicleInputFeeder*>(c)) feeder->setEnabled(!on);
-             autopilotOf(engine).setEnabled(on);
-             engine.trace().emit("autopilot", {{"value", on}});
+             platform::Autopilot& pilot = autopilotOf(engine);
+             // "lane" drives a fixed lane through the hazards instead of around them.
+             pilot.keepLane = a[0] == "lane";
+             if (pilot.keepLane) {
+                 double metres = 0;
+                 parseNumber(a[1], metres);
+                 pilot.laneOffset = static_cast<float>(metres);
+             }
+             pilot.setEnabled(on);
+             engine.trace().emit("autopilot", {{"value", on}, {"lane", pilot.keepLane ? nlohmann::json(pilot.laneOffset) : nlohmann::json()}});
              return std::string();
          }});
 }

@@ -19,7 +19,9 @@ void Autopilot::describe(ClassBuilder<Autopilot>& c) {
         .field("cruiseKmh", &Autopilot::cruiseKmh)
         .field("reachRadius", &Autopilot::reachRadius)
         .field("fullLockDegrees", &Autopilot::fullLockDegrees)
-        .field("useBoost", &Autopilot::useBoost);
+        .field("useBoost", &Autopilot::useBoost)
+        .field("keepLane", &Autopilot::keepLane)
+        .field("laneOffset", &Autopilot::laneOffset);
 }
 
 VehicleController* Autopilot::car() {
@@ -67,7 +69,15 @@ void Autopilot::onFrame() {
     }
     const SceneObject* aim = points[static_cast<std::size_t>(next_)];
     if (auto* hint = aim->getComponent<WaypointSpeed>(); hint && next_ == 0) target_ = hint->kmh;
-    const Vec3 local = glm::inverse(t.rotation()) * (aim->transform().position() - pos);
+    Vec3 goal = aim->transform().position();
+    if (keepLane) {
+        // The route's own line runs through its container; the lane lies beside it.
+        const Transform& line = path->transform();
+        Vec3 across = line.inverseTransformPoint(goal);
+        across.x = laneOffset;
+        goal = line.transformPoint(across);
+    }
+    const Vec3 local = glm::inverse(t.rotation()) * (goal - pos);
     const float angle = glm::degrees(std::atan2(local.x, std::max(local.z, 0.01f)));
     driven->steerInput = std::clamp(angle / fullLockDegrees, -1.0f, 1.0f);
 

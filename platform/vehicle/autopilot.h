@@ -35,6 +35,10 @@ public:
     float fullLockDegrees = 30;
     // Holds nitro for stretches that ask for more speed than the car has.
     bool useBoost = true;
+    // A reckless driver for crash tests: keeps to a lane this many metres right of the
+    // route's line and ignores the detours the route makes around hazards.
+    bool keepLane = false;
+    float laneOffset = 0;
 
     int nextWaypoint() const { return next_; }
     float targetKmh() const { return target_; }

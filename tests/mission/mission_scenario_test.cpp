@@ -52,8 +52,9 @@ TEST_P(AutopilotFinishes, TheLevelAndStoresItsRatingUnlockAndReward) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutopilotFinishes, ::testing::Values(1, 2, 3));
 
-TEST(MissionRuns, ACarDrivenFlatOutIntoTheHazardsIsWreckedAndTheMissionFails) {
-    const auto t = test::runHeadless("wreck", mission(3, "at 1.2 input throttle 1\nat 1.2 input boost 2.5\n"),
+TEST(MissionRuns, ACarDrivenThroughTheHazardsIsWreckedAndTheMissionFails) {
+    // Down the left lane, straight through the swinging arm and the spikes.
+    const auto t = test::runHeadless("wreck", mission(1, "at 1 autopilot lane -3.5\n"),
                                      "--scene _GamePlay --seconds 30");
     ASSERT_EQ(t.exitCode, 0) << t.err;
     const auto* wreck = t.first("mission", "wreck");
