@@ -53,8 +53,8 @@ TEST_P(AutopilotFinishes, TheLevelAndStoresItsRatingUnlockAndReward) {
 INSTANTIATE_TEST_SUITE_P(Levels, AutopilotFinishes, ::testing::Values(1, 2, 3));
 
 TEST(MissionRuns, ACarDrivenThroughTheHazardsIsWreckedAndTheMissionFails) {
-    // Down the left lane, straight through the swinging arm and the spikes.
-    const auto t = test::runHeadless("wreck", mission(1, "at 1 autopilot lane -3.5\n"),
+    // Down the right lane of level 3, straight through its arm, spikes and pendulum.
+    const auto t = test::runHeadless("wreck", mission(3, "at 1 autopilot lane 3.5\n"),
                                      "--scene _GamePlay --seconds 30");
     ASSERT_EQ(t.exitCode, 0) << t.err;
     const auto* wreck = t.first("mission", "wreck");
