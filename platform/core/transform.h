@@ -48,6 +48,9 @@ public:
     // its own motion.
     std::uint64_t version() const { return version_; }
 
+    // Position, rotation and scale in the world at once; any may be null.
+    void worldPose(Vec3* position, Quat* rotation, Vec3* scale) const;
+
 private:
     Transform* parentTransform() const;
 

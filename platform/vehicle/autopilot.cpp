@@ -39,6 +39,7 @@ WaypointContainer* Autopilot::course() {
 
 void Autopilot::onEnabled() {
     next_ = 0;
+    points_.clear();
     target_ = cruiseKmh;
 }
 
@@ -46,7 +47,12 @@ void Autopilot::onFrame() {
     VehicleController* driven = car();
     WaypointContainer* path = course();
     if (!driven || !path || !driven->canControl) return;
-    const std::vector<SceneObject*> points = path->points();
+    // The route is read once; waypoints do not come and go during a drive.
+    if (points_.empty() || route_ != path) {
+        points_ = path->points();
+        route_ = path;
+    }
+    const std::vector<SceneObject*>& points = points_;
     if (points.empty()) return;
 
     const Transform& t = driven->transform();

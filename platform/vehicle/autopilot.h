@@ -2,6 +2,8 @@
 // A driver for tests and demos: follows the course's waypoints, holding the speed each
 // stretch asks for (fast enough for the gates before a jump), and leaves the car alone
 // once something else has taken control (the finish brakes it to rest).
+#include <vector>
+
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
@@ -51,6 +53,8 @@ private:
     WaypointContainer* course();
     int next_ = 0;
     float target_ = 0;
+    std::vector<SceneObject*> points_;
+    const WaypointContainer* route_ = nullptr;
 };
 
 }  // namespace platform
