@@ -136,12 +136,15 @@ std::uint64_t BulletWorld::stableId(const void* thing) {
 // --- structure: which bodies the scene asks for -------------------------------------
 
 bool BulletWorld::structureChanged(Engine& engine) const {
+    if (forced_) return true;
     const auto& all = engine.components();
     if (all.size() != seenComponents_.size() || !std::equal(all.begin(), all.end(), seenComponents_.begin()))
         return true;
     for (const Watched& w : watched_) {
-        const SceneObject& o = w.component->object();
-        if (w.component->isActiveAndEnabled() != w.usable || o.parent() != w.parent || rootOf(o) != w.root ||
+        const Component* c = w.component.get();
+        if (!c) return true;
+        const SceneObject& o = c->object();
+        if (c->isActiveAndEnabled() != w.usable || o.parent() != w.parent || rootOf(o) != w.root ||
             switchOf(w.collider, w.body) != w.flag)
             return true;
     }
@@ -155,6 +158,7 @@ void BulletWorld::syncStructure(Engine& engine) {
     if (!structureChanged(engine)) return;
     seenComponents_ = engine.components();
     watched_.clear();
+    forced_ = false;
     ++stamp_;
     members_.clear();
     bodies_.clear();
@@ -164,7 +168,7 @@ void BulletWorld::syncStructure(Engine& engine) {
         auto* collider = dynamic_cast<Collider*>(c);
         auto* asBody = dynamic_cast<RigidBody*>(c);
         if (!collider && !asBody && !dynamic_cast<VehicleController*>(c) && !dynamic_cast<HingeJoint*>(c)) continue;
-        watched_.push_back({c, collider, asBody, c->isActiveAndEnabled(), switchOf(collider, asBody), c->object().parent(),
+        watched_.push_back({c->handle(), collider, asBody, c->isActiveAndEnabled(), switchOf(collider, asBody), c->object().parent(),
                             rootOf(c->object())});
         if (auto* col = dynamic_cast<Collider*>(c)) {
             if (!usableCollider(*col)) continue;
@@ -576,6 +580,7 @@ void BulletWorld::objectRemoved(SceneObject& object) {
     }
     ids_.erase(&object);
     for (auto& c : object.components()) ids_.erase(c.get());
+    forceStructurePass();
 }
 
 std::optional<RaycastHit> BulletWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const {

@@ -180,7 +180,7 @@ private:
     // What the last structure pass saw, so a frame in which nothing was added, removed,
     // switched on or off or moved to another parent costs a compare, not a rebuild.
     struct Watched {
-        Component* component;
+        Handle<Component> component;  // empty once freed, even if its address is reused
         Collider* collider;  // null unless it is one
         RigidBody* body;     // null unless it is one
         bool usable;
@@ -191,7 +191,12 @@ private:
     std::vector<Component*> seenComponents_;
     std::vector<Watched> watched_;
     bool structureChanged(Engine& engine) const;
-    void forceStructurePass() { seenComponents_.clear(); }
+    void forceStructurePass() {
+        seenComponents_.clear();
+        watched_.clear();
+        forced_ = true;
+    }
+    bool forced_ = true;
     // Stable ids of objects and colliders, in order of first sight: events are sorted
     // by them, never by addresses, so two runs dispatch in the same order.
     std::unordered_map<const void*, std::uint64_t> ids_;
