@@ -1,10 +1,11 @@
+#include "tests/physics/physics_world.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "platform/physics/hinge_joint.h"
-#include "tests/physics/physics_world.h"
 
 using namespace platform;
 using stunt_test::PhysicsWorld;
