@@ -81,25 +81,25 @@ const char* engineState(const platform::VehicleController& car) {
 
 void addCarActions(HeadlessRunner& runner, int traceEvery) {
     auto held = std::make_shared<HeldInputs>();
-    runner.actions().add("car", {1, 2, "car engine | car select K", checkCar,
-                                 [](ScriptContext& ctx, const std::vector<std::string>& a) {
-                                     platform::Engine& engine = ctx.runtime.engine();
-                                     platform::VehicleController* car = playerCar(engine);
-                                     if (!car) return std::string("no car tagged Player with a VehicleController");
-                                     if (a[0] == "engine") {
-                                         car->KillOrStartEngine();
-                                         return std::string();
-                                     }
-                                     int k = 0;
-                                     parseInt(a[1], k);
-                                     car->carIndex = k;
-                                     auto* physics = engine.system<platform::PhysicsSystem>();
-                                     if (!physics) return std::string("no physics system");
-                                     if (!car->getComponent<platform::RigidBody>())
-                                         return std::string("the Player car has no RigidBody to build a body on");
-                                     physics->rebuildVehicle(*car);
-                                     return std::string();
-                                 }});
+    runner.actions().add(
+        "car", {1, 2, "car engine | car select K", checkCar, [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                    platform::Engine& engine = ctx.runtime.engine();
+                    platform::VehicleController* car = playerCar(engine);
+                    if (!car) return std::string("no car tagged Player with a VehicleController");
+                    if (a[0] == "engine") {
+                        car->KillOrStartEngine();
+                        return std::string();
+                    }
+                    int k = 0;
+                    parseInt(a[1], k);
+                    car->carIndex = k;
+                    auto* physics = engine.system<platform::PhysicsSystem>();
+                    if (!physics) return std::string("no physics system");
+                    if (!car->getComponent<platform::RigidBody>())
+                        return std::string("the Player car has no RigidBody to build a body on");
+                    physics->rebuildVehicle(*car);
+                    return std::string();
+                }});
     runner.actions().add("input", {2, 2, "input throttle|brake|steer|handbrake|boost VALUE", checkInput,
                                    [held](ScriptContext& ctx, const std::vector<std::string>& a) {
                                        double v = 0;

@@ -53,7 +53,8 @@ Vec3 hazardPosition(int i, std::uint64_t step) {
 void BM_PhysicsStepOurSystem(benchmark::State& state) {
     platform::PrefsStore prefs;
     platform::Engine engine(prefs);
-    auto& physics = static_cast<platform::PhysicsSystem&>(engine.addSystem(std::make_unique<platform::PhysicsSystem>()));
+    auto& physics =
+        static_cast<platform::PhysicsSystem&>(engine.addSystem(std::make_unique<platform::PhysicsSystem>()));
     auto& course = engine.createObject("Course");
     course.addComponent<platform::MeshFilter>().setMesh(courseMesh());
     course.addComponent<platform::MeshCollider>();

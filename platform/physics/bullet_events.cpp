@@ -66,8 +66,8 @@ void BulletWorld::dispatchEvents() {
             SceneObject* oa = pa->object.get();
             SceneObject* ob = pb->object.get();
             if (!oa || !ob) continue;
-            const btVector3 relative = velocityAt(m->getBody0(), p.getPositionWorldOnA()) -
-                                       velocityAt(m->getBody1(), p.getPositionWorldOnB());
+            const btVector3 relative =
+                velocityAt(m->getBody0(), p.getPositionWorldOnA()) - velocityAt(m->getBody1(), p.getPositionWorldOnB());
             Contact ca;
             ca.other = ob;
             ca.point = fromBt(p.getPositionWorldOnA());
@@ -91,18 +91,13 @@ void BulletWorld::dispatchEvents() {
 
     // Triggers: one pair per zone and collider, whatever the number of points.
     std::sort(triggersNow_.begin(), triggersNow_.end(), [](auto& a, auto& b) { return a.key < b.key; });
-    triggersNow_.erase(std::unique(triggersNow_.begin(), triggersNow_.end(),
-                                   [](auto& a, auto& b) { return a.key == b.key; }),
-                       triggersNow_.end());
-    auto before = [](const auto& list, const TouchKey& key) {
-        return std::binary_search(list.begin(), list.end(), key,
-                                  [](const auto& x, const auto& y) {
-                                      auto kx = [](const auto& v) -> TouchKey {
-                                          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, TouchKey>) return v;
-                                          else return v.key;
-                                      };
-                                      return kx(x) < kx(y);
-                                  });
+    triggersNow_.erase(
+        std::unique(triggersNow_.begin(), triggersNow_.end(), [](auto& a, auto& b) { return a.key == b.key; }),
+        triggersNow_.end());
+    auto before = [](const auto& sorted, const TouchKey& key) {
+        auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
+                                   [](const auto& e, const TouchKey& k) { return e.key < k; });
+        return it != sorted.end() && it->key == key;
     };
     for (const TriggerPair& t : triggersNow_) {
         Collider* zone = t.zone.get();

@@ -34,7 +34,8 @@ std::unique_ptr<btCollisionShape> BulletWorld::makeShape(Collider& collider, con
             return std::make_unique<btBoxShape>(toBt(half));
         }
         case ColliderShape::Sphere:
-            return std::make_unique<btSphereShape>(std::max(static_cast<SphereCollider&>(collider).radius * maxOf(s), 1e-3f));
+            return std::make_unique<btSphereShape>(
+                std::max(static_cast<SphereCollider&>(collider).radius * maxOf(s), 1e-3f));
         case ColliderShape::Capsule: {
             auto& c = static_cast<CapsuleCollider&>(collider);
             const int axis = axisIndex(c.axis);

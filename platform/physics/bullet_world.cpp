@@ -19,47 +19,6 @@ std::uint64_t chainVersion(const SceneObject& object) {
     return sum;
 }
 
-bool ClosestRay::needsCollision(btBroadphaseProxy* proxy) const {
-    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (object == skip_) return false;
-    if (object->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
-    const_cast<ClosestRay*>(this)->testBox(*object);
-    return false;
-}
-
-void ClosestRay::testBox(const btCollisionObject& object) {
-    const auto& box = static_cast<const btBoxShape&>(*object.getCollisionShape());
-    const btTransform inv = object.getWorldTransform().inverse();
-    const btVector3 o = inv(m_rayFromWorld);
-    const btVector3 d = inv(m_rayToWorld) - o;
-    const btVector3 h = box.getHalfExtentsWithMargin();
-    btScalar enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
-    int axis = -1;
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(d[i]) < btScalar(1e-12)) {
-            if (std::abs(o[i]) > h[i]) return;
-            continue;
-        }
-        btScalar t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
-        if (t1 > t2) std::swap(t1, t2);
-        if (t1 > enter) {
-            enter = t1;
-            axis = i;
-        }
-        exit = std::min(exit, t2);
-    }
-    // A ray that starts inside a box does not hit it, as with every other shape.
-    if (axis < 0 || enter > exit || enter < 0 || enter >= m_closestHitFraction) return;
-    btVector3 normal(0, 0, 0);
-    normal[axis] = d[axis] > 0 ? -1 : 1;
-    m_closestHitFraction = enter;
-    m_collisionObject = &object;
-    m_hitNormalWorld = object.getWorldTransform().getBasis() * normal;
-    m_hitPointWorld = m_rayFromWorld.lerp(m_rayToWorld, enter);
-    child = -1;
-}
-
 const ColliderPart* PhysRecord::part(int childIndex) const {
     if (parts.empty()) return nullptr;
     if (!compound) return &parts.front();
@@ -96,7 +55,8 @@ void BulletWorld::createWorld() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_ =
+        std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(btVector3(0, -9.81f, 0));
     // Resting things keep their bounds; whatever moves them updates them.
     world_->setForceUpdateAllAabbs(false);
@@ -136,12 +96,15 @@ std::uint64_t BulletWorld::stableId(const void* thing) {
 // --- structure: which bodies the scene asks for -------------------------------------
 
 bool BulletWorld::structureChanged(Engine& engine) const {
+    if (forced_) return true;
     const auto& all = engine.components();
     if (all.size() != seenComponents_.size() || !std::equal(all.begin(), all.end(), seenComponents_.begin()))
         return true;
     for (const Watched& w : watched_) {
-        const SceneObject& o = w.component->object();
-        if (w.component->isActiveAndEnabled() != w.usable || o.parent() != w.parent || rootOf(o) != w.root ||
+        const Component* c = w.component.get();
+        if (!c) return true;
+        const SceneObject& o = c->object();
+        if (c->isActiveAndEnabled() != w.usable || o.parent() != w.parent || rootOf(o) != w.root ||
             switchOf(w.collider, w.body) != w.flag)
             return true;
     }
@@ -155,6 +118,7 @@ void BulletWorld::syncStructure(Engine& engine) {
     if (!structureChanged(engine)) return;
     seenComponents_ = engine.components();
     watched_.clear();
+    forced_ = false;
     ++stamp_;
     members_.clear();
     bodies_.clear();
@@ -164,13 +128,15 @@ void BulletWorld::syncStructure(Engine& engine) {
         auto* collider = dynamic_cast<Collider*>(c);
         auto* asBody = dynamic_cast<RigidBody*>(c);
         if (!collider && !asBody && !dynamic_cast<VehicleController*>(c) && !dynamic_cast<HingeJoint*>(c)) continue;
-        watched_.push_back({c, collider, asBody, c->isActiveAndEnabled(), switchOf(collider, asBody), c->object().parent(),
-                            rootOf(c->object())});
+        watched_.push_back({c->handle(), collider, asBody, c->isActiveAndEnabled(), switchOf(collider, asBody),
+                            c->object().parent(), rootOf(c->object())});
         if (auto* col = dynamic_cast<Collider*>(c)) {
             if (!usableCollider(*col)) continue;
             RigidBody* body = col->isTrigger ? nullptr : col->attachedBody();
-            if (body && body->isActiveAndEnabled()) members_.push_back({body, col});
-            else keepSingle(*col, col->isTrigger ? PhysRecord::Kind::Trigger : PhysRecord::Kind::Static);
+            if (body && body->isActiveAndEnabled())
+                members_.push_back({body, col});
+            else
+                keepSingle(*col, col->isTrigger ? PhysRecord::Kind::Trigger : PhysRecord::Kind::Static);
         } else if (auto* rb = dynamic_cast<RigidBody*>(c)) {
             if (rb->isActiveAndEnabled()) bodies_.push_back(rb);
         } else if (auto* vc = dynamic_cast<VehicleController*>(c)) {
@@ -188,6 +154,15 @@ void BulletWorld::syncStructure(Engine& engine) {
     // Whatever the scene no longer asks for leaves the world.
     for (std::size_t i = records_.size(); i-- > 0;)
         if (records_[i]->stamp != stamp_) destroyRecord(*records_[i]);
+    moving_.clear();
+    for (auto& r : records_)
+        if (r->body.rawUnchecked()) moving_.push_back(r.get());
+    auto depth = [](const PhysRecord* r) {
+        int d = 0;
+        for (const SceneObject* o = r->owner.get(); o && o->parent(); o = o->parent()) ++d;
+        return d;
+    };
+    std::stable_sort(moving_.begin(), moving_.end(), [&](auto* a, auto* b) { return depth(a) < depth(b); });
     for (VehicleController* vc : controllers_) {
         auto* rb = vc->getComponent<RigidBody>();
         auto it = rb ? byBody_.find(rb) : byBody_.end();
@@ -227,7 +202,8 @@ void BulletWorld::keepBody(Engine& engine, RigidBody& body, MemberIt first, Memb
     if (it != byBody_.end()) {
         PhysRecord& r = *it->second;
         bool same = r.kind == kind && r.parts.size() == static_cast<std::size_t>(last - first);
-        for (std::size_t i = 0; same && i < r.parts.size(); ++i) same = r.parts[i].collider.get() == (first + i)->second;
+        for (std::size_t i = 0; same && i < r.parts.size(); ++i)
+            same = r.parts[i].collider.get() == (first + i)->second;
         if (same) {
             r.stamp = stamp_;
             return;
@@ -299,9 +275,12 @@ void BulletWorld::buildRecord(PhysRecord& record) {
         float mass = 0;
         if (record.kind == PhysRecord::Kind::Dynamic) {
             mass = std::max(body.mass, 1e-3f);
-            if (compound->getNumChildShapes() > 0) compound->calculateLocalInertia(mass, inertia);
-            else inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);  // a body with no shape: a small ball
-            if (auto* vc = owner.getComponent<VehicleController>()) inertia *= cars(*engine_).at(vc->carIndex).inertiaScale;
+            if (compound->getNumChildShapes() > 0)
+                compound->calculateLocalInertia(mass, inertia);
+            else
+                inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);  // a body with no shape: a small ball
+            if (auto* vc = owner.getComponent<VehicleController>())
+                inertia *= cars(*engine_).at(vc->carIndex).inertiaScale;
         }
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
         info.m_linearDamping = std::clamp(body.linearDamping, 0.0f, 1.0f);
@@ -353,9 +332,15 @@ void BulletWorld::buildRecord(PhysRecord& record) {
 
 void BulletWorld::addToWorld(PhysRecord& record) {
     switch (record.kind) {
-        case PhysRecord::Kind::Dynamic: world_->addRigidBody(record.rigid(), kGroupDynamic, kMaskDynamic); break;
-        case PhysRecord::Kind::Kinematic: world_->addRigidBody(record.rigid(), kGroupKinematic, kMaskKinematic); break;
-        case PhysRecord::Kind::Static: world_->addRigidBody(record.rigid(), kGroupStatic, kMaskStatic); break;
+        case PhysRecord::Kind::Dynamic:
+            world_->addRigidBody(record.rigid(), kGroupDynamic, kMaskDynamic);
+            break;
+        case PhysRecord::Kind::Kinematic:
+            world_->addRigidBody(record.rigid(), kGroupKinematic, kMaskKinematic);
+            break;
+        case PhysRecord::Kind::Static:
+            world_->addRigidBody(record.rigid(), kGroupStatic, kMaskStatic);
+            break;
         case PhysRecord::Kind::Trigger:
             world_->addCollisionObject(record.object.get(), kGroupTrigger, kMaskTrigger);
             break;
@@ -373,16 +358,19 @@ void BulletWorld::destroyRecord(PhysRecord& record) {
     });
     if (record.vehicle) record.vehicle->detach();
     if (record.object) {
-        if (btRigidBody* rb = record.rigid()) world_->removeRigidBody(rb);
-        else world_->removeCollisionObject(record.object.get());
+        if (btRigidBody* rb = record.rigid())
+            world_->removeRigidBody(rb);
+        else
+            world_->removeCollisionObject(record.object.get());
     }
     for (auto& p : record.parts) {
         auto it = byCollider_.find(p.collider.rawUnchecked());
         if (it != byCollider_.end() && it->second == &record) byCollider_.erase(it);
     }
-    if (auto it = byBody_.find(record.body.rawUnchecked()); record.body.rawUnchecked() && it != byBody_.end() &&
-                                                            it->second == &record)
+    if (auto it = byBody_.find(record.body.rawUnchecked());
+        record.body.rawUnchecked() && it != byBody_.end() && it->second == &record)
         byBody_.erase(it);
+    std::erase(moving_, &record);
     record.object.reset();
     record.shapes.clear();
     record.meshes.clear();
@@ -395,7 +383,8 @@ void BulletWorld::attachVehicle(Engine& engine, PhysRecord& record, VehicleContr
         engine.log().warn("{}: VehicleController.carIndex {} is not a car of the garage (0..{}); using car 0",
                           controller.object().path(), controller.carIndex, catalog.size() - 1);
     const CarData& data = catalog.at(controller.carIndex);
-    auto vehicle = std::make_unique<BulletRaycastVehicle>(*this, *record.rigid(), data, *record.owner.get(), record.com);
+    auto vehicle =
+        std::make_unique<BulletRaycastVehicle>(*this, *record.rigid(), data, *record.owner.get(), record.com);
     record.vehicle = vehicle.get();
     record.vehicleController = controller.handle();
     controller.nitroDrainPerSecond = data.nitroDrain;
@@ -416,64 +405,6 @@ void BulletWorld::rebuildVehicle(VehicleController& controller) {
     if (engine_) syncStructure(*engine_);
 }
 
-// --- hinges ---------------------------------------------------------------------------
-
-void BulletWorld::syncHinges() {
-    std::erase_if(hinges_, [&](const std::unique_ptr<HingeRecord>& h) {
-        HingeJoint* j = h->joint.get();
-        const bool keep = j && std::find(joints_.begin(), joints_.end(), j) != joints_.end();
-        if (!keep) world_->removeConstraint(h->constraint.get());
-        return !keep;
-    });
-    for (HingeJoint* joint : joints_) {
-        if (std::any_of(hinges_.begin(), hinges_.end(), [&](auto& h) { return h->joint.get() == joint; })) continue;
-        auto* own = joint->getComponent<RigidBody>();
-        auto ita = own ? byBody_.find(own) : byBody_.end();
-        if (ita == byBody_.end() || ita->second->kind != PhysRecord::Kind::Dynamic) continue;
-        PhysRecord* a = ita->second;
-        PhysRecord* b = nullptr;
-        if (RigidBody* other = joint->connectedBody.get()) {
-            auto itb = byBody_.find(other);
-            if (itb == byBody_.end()) continue;
-            b = itb->second;
-        }
-        const SceneObject& ao = joint->object();
-        const btVector3 pivotA = toBt(joint->anchor - a->com);
-        const btVector3 axisA = toBt(glm::normalize(joint->axis));
-        std::unique_ptr<btHingeConstraint> c;
-        if (b) {
-            const btTransform tb = b->rigid()->getWorldTransform().inverse();
-            const btVector3 worldPivot = toBt(ao.transform().transformPoint(joint->anchor));
-            const btVector3 worldAxis = toBt(ao.transform().rotation() * glm::normalize(joint->axis));
-            c = std::make_unique<btHingeConstraint>(*a->rigid(), *b->rigid(), pivotA, tb(worldPivot), axisA,
-                                                    tb.getBasis() * worldAxis);
-        } else {
-            c = std::make_unique<btHingeConstraint>(*a->rigid(), pivotA, axisA);
-        }
-        c->setLimit(glm::radians(joint->lowerLimit), glm::radians(joint->upperLimit));
-        if (std::isfinite(joint->breakForce)) c->setBreakingImpulseThreshold(joint->breakForce);
-        world_->addConstraint(c.get(), true);
-        auto h = std::make_unique<HingeRecord>();
-        h->joint = joint->handleAs<HingeJoint>();
-        h->a = a;
-        h->b = b;
-        h->constraint = std::move(c);
-        hinges_.push_back(std::move(h));
-    }
-}
-
-void BulletWorld::checkBrokenHinges(Engine& engine) {
-    std::erase_if(hinges_, [&](const std::unique_ptr<HingeRecord>& h) {
-        if (h->constraint->isEnabled()) return false;
-        world_->removeConstraint(h->constraint.get());
-        if (HingeJoint* j = h->joint.get()) {
-            j->markBroken();
-            engine.destroy(*j);
-        }
-        return true;
-    });
-}
-
 // --- per step --------------------------------------------------------------------------
 
 void BulletWorld::applyBodyChanges(PhysRecord& r) {
@@ -483,8 +414,10 @@ void BulletWorld::applyBodyChanges(PhysRecord& r) {
     btRigidBody* rb = r.rigid();
     if (r.kind != PhysRecord::Kind::Dynamic) return;
     const std::uint32_t m = body.constraints();
-    rb->setLinearFactor(btVector3(m & kFreezePositionX ? 0 : 1, m & kFreezePositionY ? 0 : 1, m & kFreezePositionZ ? 0 : 1));
-    rb->setAngularFactor(btVector3(m & kFreezeRotationX ? 0 : 1, m & kFreezeRotationY ? 0 : 1, m & kFreezeRotationZ ? 0 : 1));
+    rb->setLinearFactor(
+        btVector3(m & kFreezePositionX ? 0 : 1, m & kFreezePositionY ? 0 : 1, m & kFreezePositionZ ? 0 : 1));
+    rb->setAngularFactor(
+        btVector3(m & kFreezeRotationX ? 0 : 1, m & kFreezeRotationY ? 0 : 1, m & kFreezeRotationZ ? 0 : 1));
     rb->setLinearVelocity(toBt(body.velocity) * rb->getLinearFactor());
     rb->setAngularVelocity(toBt(body.angularVelocity) * rb->getAngularFactor());
     rb->activate(true);
@@ -524,9 +457,10 @@ void BulletWorld::syncPoses() {
 }
 
 void BulletWorld::writeBack() {
-    for (auto& rp : records_) {
+    // Parents first, so a body under another moving body (a hood on its car) lands where
+    // its own body says once its parent has moved.
+    for (PhysRecord* rp : moving_) {
         PhysRecord& r = *rp;
-        if (!r.body) continue;
         btRigidBody* rb = r.rigid();
         RigidBody* body = r.body.get();
         SceneObject* owner = r.owner.get();
@@ -537,8 +471,11 @@ void BulletWorld::writeBack() {
         const btTransform& t = rb->getWorldTransform();
         const Quat rot = fromBt(t.getRotation());
         owner->transform().setPositionAndRotation(fromBt(t.getOrigin()) - rot * r.com, rot);
-        r.seenVersion = chainVersion(*owner);
     }
+    // What we wrote is no teleport, for the body or for any body below it.
+    for (PhysRecord* rp : moving_)
+        if (rp->kind == PhysRecord::Kind::Dynamic)
+            if (SceneObject* owner = rp->owner.get()) rp->seenVersion = chainVersion(*owner);
 }
 
 void BulletWorld::step(Engine& engine) {
@@ -576,27 +513,7 @@ void BulletWorld::objectRemoved(SceneObject& object) {
     }
     ids_.erase(&object);
     for (auto& c : object.components()) ids_.erase(c.get());
-}
-
-std::optional<RaycastHit> BulletWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const {
-    const float len = glm::length(direction);
-    if (!(len > 0) || !(maxDistance > 0)) return std::nullopt;
-    const btVector3 from = toBt(origin), to = toBt(origin + direction / len * maxDistance);
-    ClosestRay cb(from, to);
-    world_->rayTest(from, to, cb);
-    if (!cb.hasHit()) return std::nullopt;
-    const auto* rec = static_cast<const PhysRecord*>(cb.m_collisionObject->getUserPointer());
-    RaycastHit hit;
-    hit.point = fromBt(cb.m_hitPointWorld);
-    hit.normal = glm::normalize(fromBt(cb.m_hitNormalWorld));
-    hit.distance = cb.m_closestHitFraction * maxDistance;
-    if (rec) {
-        const ColliderPart* part = rec->part(cb.child);
-        if (!part) part = &rec->parts.front();
-        hit.collider = part->collider.get();
-        hit.object = part->object.get();
-    }
-    return hit;
+    forceStructurePass();
 }
 
 // --- the system ------------------------------------------------------------------------

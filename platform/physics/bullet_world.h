@@ -2,8 +2,8 @@
 // The Bullet side of the physics system (backend: only bullet_* files include this).
 // One record per collision object in the world: a rigid body with its colliders as a
 // compound shape, a static collider, or a trigger ghost.
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
 #include <memory>
@@ -82,17 +82,17 @@ struct PhysRecord {
     enum class Kind { Static, Dynamic, Kinematic, Trigger };
     Kind kind = Kind::Static;
     std::uint64_t id = 0;
-    Handle<SceneObject> owner;   // the object whose transform the record follows
-    Handle<RigidBody> body;      // dynamic and kinematic records
+    Handle<SceneObject> owner;  // the object whose transform the record follows
+    Handle<RigidBody> body;     // dynamic and kinematic records
     std::vector<ColliderPart> parts;
-    bool compound = false;       // parts are the children of a compound shape, in order
+    bool compound = false;                                  // parts are the children of a compound shape, in order
     std::vector<std::unique_ptr<btCollisionShape>> shapes;  // owned, the top shape last
     std::vector<std::unique_ptr<btStridingMeshInterface>> meshes;
     std::unique_ptr<btCollisionObject> object;
-    Vec3 com{0, 0, 0};           // centre of mass in the owner's space
+    Vec3 com{0, 0, 0};  // centre of mass in the owner's space
     std::uint64_t seenVersion = 0;
     std::uint64_t seenChanges = 0;
-    std::uint64_t stamp = 0;     // the structure pass that last asked for it
+    std::uint64_t stamp = 0;  // the structure pass that last asked for it
     BulletRaycastVehicle* vehicle = nullptr;
     Handle<Component> vehicleController;
 
@@ -114,12 +114,12 @@ public:
     ~BulletWorld();
 
     void clear();
-    void frame(Engine& engine);       // the frame's steps for its scaled time
+    void frame(Engine& engine);  // the frame's steps for its scaled time
     void syncOnly(Engine& engine) {
         engine_ = &engine;
         syncStructure(engine);
     }
-    void step(Engine& engine);        // one step: sync, simulate, write back, events
+    void step(Engine& engine);  // one step: sync, simulate, write back, events
     void objectRemoved(SceneObject& object);
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const;
     void rebuildVehicle(VehicleController& vehicle);
@@ -150,7 +150,8 @@ private:
     void checkBrokenHinges(Engine& engine);
     btTransform bodyTransform(const PhysRecord& record) const;
     // --- shapes (bullet_shapes.cpp) ---
-    std::unique_ptr<btCollisionShape> makeShape(Collider& collider, const Vec3& scale, PhysRecord& record, bool forDynamic);
+    std::unique_ptr<btCollisionShape> makeShape(Collider& collider, const Vec3& scale, PhysRecord& record,
+                                                bool forDynamic);
     // --- events (bullet_events.cpp) ---
     void dispatchEvents();
 
@@ -163,6 +164,7 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
     std::vector<std::unique_ptr<PhysRecord>> records_;  // in creation order
+    std::vector<PhysRecord*> moving_;                   // records with a body, parents first
     std::unordered_map<const Collider*, PhysRecord*> byCollider_;
     std::unordered_map<const RigidBody*, PhysRecord*> byBody_;
     std::vector<std::unique_ptr<HingeRecord>> hinges_;
@@ -180,9 +182,9 @@ private:
     // What the last structure pass saw, so a frame in which nothing was added, removed,
     // switched on or off or moved to another parent costs a compare, not a rebuild.
     struct Watched {
-        Component* component;
-        Collider* collider;  // null unless it is one
-        RigidBody* body;     // null unless it is one
+        Handle<Component> component;  // empty once freed, even if its address is reused
+        Collider* collider;           // null unless it is one
+        RigidBody* body;              // null unless it is one
         bool usable;
         bool flag;  // a collider's trigger switch, a body's kinematic switch
         const SceneObject* parent;
@@ -191,7 +193,12 @@ private:
     std::vector<Component*> seenComponents_;
     std::vector<Watched> watched_;
     bool structureChanged(Engine& engine) const;
-    void forceStructurePass() { seenComponents_.clear(); }
+    void forceStructurePass() {
+        seenComponents_.clear();
+        watched_.clear();
+        forced_ = true;
+    }
+    bool forced_ = true;
     // Stable ids of objects and colliders, in order of first sight: events are sorted
     // by them, never by addresses, so two runs dispatch in the same order.
     std::unordered_map<const void*, std::uint64_t> ids_;

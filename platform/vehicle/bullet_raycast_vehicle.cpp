@@ -87,7 +87,8 @@ BulletRaycastVehicle::BulletRaycastVehicle(BulletWorld& world, btRigidBody& chas
     finalDrive_ = redlineRadS * 0.97f * data_.wheelRadius / (topMs * 1.04f) / topRatio;
     const float rpmAtTop = topMs / data_.wheelRadius * topRatio * finalDrive_ * 60.0f / kTwoPi;
     const float forceAtTop = torqueAt(rpmAtTop) * topRatio * finalDrive_ * kDrivelineEfficiency / data_.wheelRadius;
-    dragCoefficient_ = std::max(0.05f, 0.45f * (forceAtTop - kRollingResistance * data_.mass * kGravity) / (topMs * topMs));
+    dragCoefficient_ =
+        std::max(0.05f, 0.45f * (forceAtTop - kRollingResistance * data_.mass * kGravity) / (topMs * topMs));
     dynamics.addAction(this);
 }
 

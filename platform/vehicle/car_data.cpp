@@ -38,9 +38,12 @@ public:
     void flag(const char* group, const char* key, bool& out, const char* yes, const char* no) {
         const json* v = find(group, key);
         if (!v) return;
-        if (v->is_string() && v->get<std::string>() == yes) out = true;
-        else if (v->is_string() && v->get<std::string>() == no) out = false;
-        else bad(group, key, fmt::format("\"{}\" or \"{}\"", yes, no));
+        if (v->is_string() && v->get<std::string>() == yes)
+            out = true;
+        else if (v->is_string() && v->get<std::string>() == no)
+            out = false;
+        else
+            bad(group, key, fmt::format("\"{}\" or \"{}\"", yes, no));
     }
     void vec3(const char* key, Vec3& out) {
         const json* v = find(nullptr, key);
@@ -63,7 +66,8 @@ public:
                 if (e.is_number() && e.get<double>() > 0 && e.get<double>() < 20) r.push_back(e.get<float>());
         bool falling = !r.empty() && r.size() == v->size();
         for (std::size_t i = 1; falling && i < r.size(); ++i) falling = r[i] < r[i - 1];
-        if (!falling || r.size() > 8) return bad(group, key, "a list of 1 to 8 positive ratios, each below the one before");
+        if (!falling || r.size() > 8)
+            return bad(group, key, "a list of 1 to 8 positive ratios, each below the one before");
         out = std::move(r);
     }
     void curve(const char* group, const char* key, std::vector<std::pair<float, float>>& out) {
@@ -145,7 +149,8 @@ CarData readCar(const json& car, const std::string& where, std::vector<std::stri
     r.number("nitro", "drainPerSecond", d.nitroDrain, 0, 1000);
     r.number("nitro", "refillPerSecond", d.nitroRefill, 0, 1000);
     if (d.idleRpm >= d.redlineRpm) {
-        problems.push_back(fmt::format("{}.engine: expected idleRpm below redlineRpm; the built-in values stay", where));
+        problems.push_back(
+            fmt::format("{}.engine: expected idleRpm below redlineRpm; the built-in values stay", where));
         d.idleRpm = CarData{}.idleRpm;
         d.redlineRpm = CarData{}.redlineRpm;
     }
@@ -162,17 +167,19 @@ CarCatalog CarCatalog::parse(const std::string& text, const std::string& fileNam
     try {
         doc = json::parse(text);
     } catch (const json::parse_error& e) {
-        problems.push_back(fmt::format("{}: not valid JSON ({}); every car keeps its built-in data", fileName, e.what()));
+        problems.push_back(
+            fmt::format("{}: not valid JSON ({}); every car keeps its built-in data", fileName, e.what()));
         return catalog;
     }
     if (!doc.is_object() || !doc.contains("cars") || !doc["cars"].is_array()) {
-        problems.push_back(fmt::format("{}: cars: expected a list of cars; every car keeps its built-in data", fileName));
+        problems.push_back(
+            fmt::format("{}: cars: expected a list of cars; every car keeps its built-in data", fileName));
         return catalog;
     }
     const json& list = doc["cars"];
     if (list.size() != kGarageSize)
-        problems.push_back(fmt::format("{}: cars: expected {} cars in garage order, found {}", fileName, kGarageSize,
-                                       list.size()));
+        problems.push_back(
+            fmt::format("{}: cars: expected {} cars in garage order, found {}", fileName, kGarageSize, list.size()));
     catalog.cars_.clear();
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = fmt::format("{}: cars[{}]", fileName, i);

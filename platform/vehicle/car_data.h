@@ -13,9 +13,9 @@ namespace platform {
 
 struct CarData {
     std::string name = "default";
-    float mass = 1400;                 // kg
-    Vec3 centerOfMass{0, -0.3f, 0};    // local to the car object; low so it lands on its wheels
-    float inertiaScale = 1.3f;         // > 1 makes the body slower to tip over
+    float mass = 1400;               // kg
+    Vec3 centerOfMass{0, -0.3f, 0};  // local to the car object; low so it lands on its wheels
+    float inertiaScale = 1.3f;       // > 1 makes the body slower to tip over
     // Engine: torque in N*m at full throttle, a curve of (rpm, fraction of maxTorque).
     float maxTorque = 380;
     std::vector<std::pair<float, float>> torqueCurve{{1000, 0.6f}, {3000, 0.9f}, {4500, 1.0f}, {6500, 0.8f}};
@@ -25,27 +25,27 @@ struct CarData {
     // speed so that top gear reaches it just below the redline.
     std::vector<float> gearRatios{3.1f, 2.05f, 1.5f, 1.15f, 0.92f, 0.76f};
     float reverseRatio = 3.3f;
-    float topSpeed = 180;              // km/h, the governor's limit at boost 1
-    float reverseTopSpeed = 30;        // km/h
-    bool allWheelDrive = false;        // false: the rear wheels drive
+    float topSpeed = 180;        // km/h, the governor's limit at boost 1
+    float reverseTopSpeed = 30;  // km/h
+    bool allWheelDrive = false;  // false: the rear wheels drive
     // Wheels and tyres.
-    float grip = 2.2f;                 // tyre friction slip
-    float brakeForce = 5500;           // N per wheel
-    float handbrakeForce = 9000;       // N per rear wheel
+    float grip = 2.2f;            // tyre friction slip
+    float brakeForce = 5500;      // N per wheel
+    float handbrakeForce = 9000;  // N per rear wheel
     float wheelRadius = 0.34f;
-    float track = 1.6f;                // m between left and right wheels
-    float wheelbase = 2.6f;            // m between front and rear axles
-    float wheelHeight = 0.15f;        // y of the suspension mounts in the car's space
-    float wheelForward = 0;            // z shift of the wheel layout
+    float track = 1.6f;         // m between left and right wheels
+    float wheelbase = 2.6f;     // m between front and rear axles
+    float wheelHeight = 0.15f;  // y of the suspension mounts in the car's space
+    float wheelForward = 0;     // z shift of the wheel layout
     // Suspension.
     float restLength = 0.55f;
-    float stiffness = 30;              // per unit of mass, as Bullet counts it
+    float stiffness = 30;  // per unit of mass, as Bullet counts it
     float compression = 2.4f;
     float relaxation = 3.4f;
-    float travel = 0.3f;               // m
+    float travel = 0.3f;  // m
     float rollInfluence = 0.08f;
     // Steering: the lock at standstill and the fraction of it left at top speed.
-    float maxSteerAngle = 32;          // degrees
+    float maxSteerAngle = 32;  // degrees
     float highSpeedSteer = 0.3f;
     // Nitro reserve use, in reserve points per second.
     float nitroDrain = 25;

@@ -22,8 +22,8 @@ struct PhysicsWorld {
     platform::PhysicsSystem& physics;
 
     PhysicsWorld()
-        : physics(static_cast<platform::PhysicsSystem&>(
-              engine.addSystem(std::make_unique<platform::PhysicsSystem>()))) {}
+        : physics(
+              static_cast<platform::PhysicsSystem&>(engine.addSystem(std::make_unique<platform::PhysicsSystem>()))) {}
 
     void run(double seconds, double fps = 60) {
         const int frames = static_cast<int>(seconds * fps + 0.5);

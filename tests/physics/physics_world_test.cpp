@@ -1,10 +1,11 @@
+#include "tests/physics/physics_world.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "platform/physics/hinge_joint.h"
-#include "tests/physics/physics_world.h"
 
 using namespace platform;
 using stunt_test::PhysicsWorld;
@@ -237,4 +238,22 @@ TEST(PhysicsWorld, ASceneChangeStartsAFreshWorld) {
     w.engine.replaceActiveScene(std::make_unique<Scene>("next"), false);
     w.run(0.1);
     EXPECT_FALSE(w.physics.raycast({0, 0, 0}, {0, 0, 1}, 50));
+}
+
+TEST(PhysicsWorld, ABodyUnderAMovingBodyKeepsItsOwnMotion) {
+    PhysicsWorld w;
+    w.ground();
+    auto& cart = w.ball("Cart", {0, 0.5f, 0}, 50);
+    cart.getComponent<RigidBody>()->setConstraints(kFreezePositionY | kFreezeRotation);
+    cart.getComponent<RigidBody>()->setVelocity({0, 0, 5});
+    // A loose part carried in the hierarchy, as a hood is before it swings.
+    auto& part = w.engine.createObject("Part", &cart);
+    part.transform().setLocalPosition({3, 4, 0});
+    part.addComponent<SphereCollider>().radius = 0.2f;
+    part.addComponent<RigidBody>();
+    w.run(0.5);
+    EXPECT_GT(cart.transform().position().z, 2);
+    // It fell where it was; the cart's motion did not drag it along.
+    EXPECT_NEAR(part.transform().position().z, 0, 0.01f);
+    EXPECT_LT(part.transform().position().y, 4.5f - 0.5f * 9.81f * 0.25f + 0.1f);
 }

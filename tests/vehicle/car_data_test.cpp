@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/vehicle/car_data.h"
+
+#include <gtest/gtest.h>
 
 using namespace platform;
 

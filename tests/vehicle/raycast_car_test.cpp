@@ -167,3 +167,18 @@ TEST(RaycastCar, TheSameDriveInAFreshWorldEndsBitForBit) {
     EXPECT_EQ(std::memcmp(&a.p, &b.p, sizeof a.p), 0);
     EXPECT_EQ(std::memcmp(&a.q, &b.q, sizeof a.q), 0);
 }
+
+TEST(RaycastCar, SelectingAnotherCarRebuildsTheBodyFromItsData) {
+    PhysicsWorld w;
+    auto& car = runningCar(w);
+    driveTo(w, car, 50);
+    const CarData& skyline = w.physics.cars(w.engine).at(7);
+    car.carIndex = 7;
+    w.physics.rebuildVehicle(car);
+    EXPECT_EQ(car.getComponent<RigidBody>()->mass, skyline.mass);
+    EXPECT_EQ(car.nitroDrainPerSecond, skyline.nitroDrain);
+    EXPECT_GT(car.speed(), 45);  // it keeps its motion
+    car.throttleInput = 1;
+    w.run(40);
+    EXPECT_NEAR(car.speed(), skyline.topSpeed, skyline.topSpeed * 0.02f);
+}

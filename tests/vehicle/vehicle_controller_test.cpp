@@ -1,8 +1,9 @@
+#include "platform/vehicle/vehicle_controller.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/vehicle/vehicle_controller.h"
 
 using namespace platform;
 
@@ -74,9 +75,8 @@ TEST(VehicleController, AnOverturnedSlowCarIsRightedAfterThreeSeconds) {
         bool righted;
     };
     const Case cases[] = {
-        {90, 0, 3.1f, true},   {180, 0, 3.1f, true}, {299, 4.9f, 3.1f, true}, {61, 0, 3.1f, true},
-        {90, 0, 2.9f, false},  {59, 0, 5, false},    {301, 0, 5, false},      {45, 0, 5, false},
-        {90, 5, 5, false},
+        {90, 0, 3.1f, true}, {180, 0, 3.1f, true}, {299, 4.9f, 3.1f, true}, {61, 0, 3.1f, true}, {90, 0, 2.9f, false},
+        {59, 0, 5, false},   {301, 0, 5, false},   {45, 0, 5, false},       {90, 5, 5, false},
     };
     for (const Case& k : cases) {
         ScriptedCar c;
