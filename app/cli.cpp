@@ -50,6 +50,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         ->needs(shot);
     playCmd->add_option("--bench-frames", play.benchFrames, "Draw N frames unpaced and print the figures")
         ->check(CLI::PositiveNumber);
+    playCmd->add_option("--render-scale", play.renderScale, "Draw the 3D scene at this fraction of the window's size")
+        ->check(CLI::Range(0.25, 1.0));
     playCmd->add_option("--width", play.width, "Window width in pixels")->check(CLI::Range(64, 16384));
     playCmd->add_option("--height", play.height, "Window height in pixels")->check(CLI::Range(64, 16384));
     playCmd->add_flag("--fullscreen", play.fullscreen, "Start full screen (F11 or Alt+Enter toggles)");

@@ -48,6 +48,28 @@ bool saveScreenshot(platform::Renderer& renderer, const std::filesystem::path& f
     return true;
 }
 
+// Draws the 3D scene smaller while frames run over their budget, and sharp again once
+// there is room; the UI is always drawn at the window's size.
+class DynamicResolution {
+public:
+    void frameDone(double frameSeconds, double budget, platform::GlRenderer& renderer) {
+        total_ += frameSeconds;
+        if (++frames_ < kWindow) return;
+        const double mean = total_ / frames_;
+        frames_ = 0;
+        total_ = 0;
+        const float scale = renderer.sceneScale();
+        if (mean > budget * 0.95 && scale > kLowest) renderer.setSceneScale(std::max(kLowest, scale - 0.1f));
+        else if (mean < budget * 0.6 && scale < 1) renderer.setSceneScale(std::min(1.0f, scale + 0.1f));
+    }
+
+private:
+    static constexpr int kWindow = 30;
+    static constexpr float kLowest = 0.5f;
+    int frames_ = 0;
+    double total_ = 0;
+};
+
 }  // namespace
 
 std::unique_ptr<platform::AudioOutput> chooseAudioOutput() {
@@ -84,6 +106,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     platform::GlRendererSetup setup;
     setup.pictures = gamePictures();
     setup.log = &engine.log();
+    setup.sceneScale = options.renderScale > 0 ? static_cast<float>(options.renderScale) : 1.0f;
     std::unique_ptr<platform::GlRenderer> made = platform::GlRenderer::create(setup, error);
     if (!made) {
         err << "stuntrun: " << error << "\n";
@@ -96,6 +119,10 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     std::vector<double> frameTimes;
     if (bench) frameTimes.reserve(static_cast<std::size_t>(options.benchFrames));
     int exitCode = 0;
+    // A screenshot or a benchmark shows the scene at the resolution asked for; play
+    // trades sharpness for a steady frame rate on slow machines.
+    const bool adaptive = !bench && options.screenshot.empty() && options.renderScale <= 0;
+    DynamicResolution resolution;
     bool suspended = false;
     Clock::time_point last = Clock::now();
     Clock::time_point nextFrame = last;
@@ -141,6 +168,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         // Pace to the game's frame rate; a swap interval cannot be trusted to.
         const int fps = engine.app().targetFrameRate() > 0 ? engine.app().targetFrameRate() : kDefaultFrameRate;
         const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        if (adaptive) resolution.frameDone(seconds(Clock::now() - start), 1.0 / fps, renderer);
         nextFrame += period;
         const Clock::time_point now = Clock::now();
         if (nextFrame < now - period) nextFrame = now;  // fell behind: do not race to catch up

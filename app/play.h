@@ -18,6 +18,9 @@ struct PlayOptions {
     std::filesystem::path screenshot;  // write one picture and quit
     double screenshotAt = 0;           // unscaled seconds into the run
     int benchFrames = 0;               // draw this many frames unpaced and print figures
+    // The 3D scene's resolution as a fraction of the window's; 0 adapts to the machine
+    // (full for screenshots and benchmarks).
+    double renderScale = 0;
     int width = 1280;
     int height = 720;
     bool fullscreen = false;

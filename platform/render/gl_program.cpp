@@ -36,9 +36,10 @@ GLuint compile(GLenum stage, const std::string& source, std::string& log) {
 }
 }  // namespace
 
-bool GlProgram::build(const char* name, const std::string& vertexBody, const std::string& fragmentBody, std::string& error) {
+bool GlProgram::build(const char* name, const std::string& vertexBody, const std::string& fragmentBody, std::string& error,
+                      const std::string& defines) {
     std::string log;
-    const std::string header = glslHeader();
+    const std::string header = glslHeader() + defines;
     const GLuint vs = compile(GL_VERTEX_SHADER, header + vertexBody, log);
     if (!vs) {
         error = fmt::format("the {} vertex shader does not compile: {}", name, log);

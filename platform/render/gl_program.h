@@ -15,7 +15,8 @@ public:
     GlProgram& operator=(const GlProgram&) = delete;
 
     // False with `error` naming the stage and the driver's message.
-    bool build(const char* name, const std::string& vertexBody, const std::string& fragmentBody, std::string& error);
+    bool build(const char* name, const std::string& vertexBody, const std::string& fragmentBody, std::string& error,
+               const std::string& defines = {});
     void use() const { glUseProgram(id_); }
     GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
     GLuint id() const { return id_; }

@@ -66,13 +66,18 @@ void setColor(GLint location, const Color& c, float scale = 1) { glUniform3f(loc
 
 struct GlRenderer::State {
     const Log* log = nullptr;
-    GlProgram mesh, shadow, sky, particles, blur, ui;
+    GlProgram meshLit, meshShadowed, shadow, sky, particles, blur, ui;
     GlStream meshStream, particleStream, uiStream;
     GLuint emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 2048;
     GLuint atlasTex = 0;
     GLuint historyTex = 0;
+    // The frame is drawn into our own target and copied to the window once at the end:
+    // switching the window's own framebuffer with the shadow map's every frame stalls
+    // software drivers.
+    GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
+    int frameW = 0, frameH = 0;
     int historyW = 0, historyH = 0;
     bool historyValid = false;
     SceneBatch batch;
@@ -81,6 +86,9 @@ struct GlRenderer::State {
     UiDrawList uiList;
     std::vector<ParticleVertex> particleVerts;
     int width = 0, height = 0;
+    // The 3D scene may be drawn smaller than the window and stretched; the UI never is.
+    float sceneScale = 1;
+    int sceneW = 0, sceneH = 0;
     int drawCalls = 0;
 
     void draw(GLenum mode, GLint first, GLsizei count) {
@@ -98,6 +106,29 @@ struct GlRenderer::State {
         if (shadowTex) glDeleteTextures(1, &shadowTex);
         if (atlasTex) glDeleteTextures(1, &atlasTex);
         if (historyTex) glDeleteTextures(1, &historyTex);
+        if (frameFbo) glDeleteFramebuffers(1, &frameFbo);
+        if (frameColor) glDeleteRenderbuffers(1, &frameColor);
+        if (frameDepth) glDeleteRenderbuffers(1, &frameDepth);
+    }
+
+    void ensureFrameTarget() {
+        if (frameFbo && frameW == sceneW && frameH == sceneH) return;
+        if (!frameFbo) {
+            glGenFramebuffers(1, &frameFbo);
+            glGenRenderbuffers(1, &frameColor);
+            glGenRenderbuffers(1, &frameDepth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, frameColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneW, sceneH);
+        glBindRenderbuffer(GL_RENDERBUFFER, frameDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneW, sceneH);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        frameW = sceneW;
+        frameH = sceneH;
     }
 };
 
@@ -110,7 +141,9 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
     }
     auto s = std::make_unique<State>();
     s->log = setup.log;
-    if (!s->mesh.build("scene", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+    s->sceneScale = std::clamp(setup.sceneScale, 0.25f, 1.0f);
+    if (!s->meshLit.build("scene", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+        !s->meshShadowed.build("shadowed scene", shaders::kMeshVertex, shaders::kMeshFragment, error, "#define SHADOWS\n") ||
         !s->shadow.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
         !s->sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !s->particles.build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error) ||
@@ -149,7 +182,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
     s->shadowSize = std::clamp(setup.shadowMapSize, 256, 4096);
     glGenTextures(1, &s->shadowTex);
     glBindTexture(GL_TEXTURE_2D, s->shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s->shadowSize, s->shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, s->shadowSize, s->shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -180,17 +213,20 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
     glGenTextures(1, &s->atlasTex);
     glBindTexture(GL_TEXTURE_2D, s->atlasTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->atlas.pixels().data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // Plain linear filtering: mipmapped lookups cost software drivers dearly, and the
+    // UI is drawn near its baked size.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 3);
     glBindTexture(GL_TEXTURE_2D, 0);
     return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(s)));
 }
 
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : s_(std::move(state)) {}
+
+float GlRenderer::sceneScale() const { return s_->sceneScale; }
+void GlRenderer::setSceneScale(float scale) { s_->sceneScale = std::clamp(scale, 0.25f, 1.0f); }
 GlRenderer::~GlRenderer() = default;
 
 void GlRenderer::onDraw(Engine& engine) {
@@ -198,6 +234,8 @@ void GlRenderer::onDraw(Engine& engine) {
     s.drawCalls = 0;
     s.width = std::max(1, engine.app().screenWidth());
     s.height = std::max(1, engine.app().screenHeight());
+    s.sceneW = std::max(1, static_cast<int>(std::lround(static_cast<float>(s.width) * s.sceneScale)));
+    s.sceneH = std::max(1, static_cast<int>(std::lround(static_cast<float>(s.height) * s.sceneScale)));
 
     static const SceneLighting kDefaultLighting;
     const SceneLighting* light = engine.findComponent<SceneLighting>();
@@ -243,6 +281,8 @@ void GlRenderer::onDraw(Engine& engine) {
 
     const bool shadows = light->shadows && casters > 0;
     if (shadows) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
         glViewport(0, 0, s.shadowSize, s.shadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -255,15 +295,35 @@ void GlRenderer::onDraw(Engine& engine) {
         s.draw(GL_TRIANGLES, 0, casters);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
-    glViewport(0, 0, s.width, s.height);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    s.ensureFrameTarget();
+    glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
+    glViewport(0, 0, s.sceneW, s.sceneH);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
 
-    // Sky first, behind everything; full-screen passes wind either way.
+    // The scene.
+    const GlProgram& mesh = shadows ? s.meshShadowed : s.meshLit;
+    mesh.use();
+    glUniformMatrix4fv(mesh.uniform("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    glUniformMatrix4fv(mesh.uniform("uSunViewProj"), 1, GL_FALSE, &sunViewProj[0][0]);
+    glUniform3f(mesh.uniform("uEye"), eye.x, eye.y, eye.z);
+    glUniform3f(mesh.uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    setColor(mesh.uniform("uSunColor"), light->sunColor, sunScale);
+    setColor(mesh.uniform("uSkyTop"), light->skyTop);
+    setColor(mesh.uniform("uHorizon"), light->skyHorizon);
+    setColor(mesh.uniform("uGround"), light->ground);
+    glUniform1f(mesh.uniform("uAmbient"), light->ambient);
+    setColor(mesh.uniform("uFogColor"), light->fogColor);
+    glUniform2f(mesh.uniform("uFog"), light->fogStart, std::max(light->fogEnd, light->fogStart + 0.01f));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, s.shadowTex);
+    glUniform1i(mesh.uniform("uShadow"), 0);
+    glBindVertexArray(s.meshStream.vao);
+    s.draw(GL_TRIANGLES, 0, opaque);
+    // The sky where the scene left the view open; full-screen passes wind either way.
     glDepthMask(GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     s.sky.use();
     const Mat4 invViewProj = glm::inverse(viewProj);
@@ -274,31 +334,15 @@ void GlRenderer::onDraw(Engine& engine) {
     setColor(s.sky.uniform("uSkyTop"), light->skyTop);
     setColor(s.sky.uniform("uHorizon"), light->skyHorizon);
     setColor(s.sky.uniform("uFogColor"), light->fogColor);
+    constexpr int kSkyColumns = 32, kSkyRows = 20;
+    glUniform2f(s.sky.uniform("uGrid"), kSkyColumns, kSkyRows);
     glBindVertexArray(s.emptyVao);
-    s.draw(GL_TRIANGLES, 0, 3);
-    glEnable(GL_DEPTH_TEST);
+    s.draw(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
 
-    // The scene.
-    s.mesh.use();
-    glUniformMatrix4fv(s.mesh.uniform("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-    glUniformMatrix4fv(s.mesh.uniform("uSunViewProj"), 1, GL_FALSE, &sunViewProj[0][0]);
-    glUniform1f(s.mesh.uniform("uShadowOn"), shadows ? 1.0f : 0.0f);
-    glUniform3f(s.mesh.uniform("uEye"), eye.x, eye.y, eye.z);
-    glUniform3f(s.mesh.uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-    setColor(s.mesh.uniform("uSunColor"), light->sunColor, sunScale);
-    setColor(s.mesh.uniform("uSkyTop"), light->skyTop);
-    setColor(s.mesh.uniform("uHorizon"), light->skyHorizon);
-    setColor(s.mesh.uniform("uGround"), light->ground);
-    glUniform1f(s.mesh.uniform("uAmbient"), light->ambient);
-    setColor(s.mesh.uniform("uFogColor"), light->fogColor);
-    glUniform2f(s.mesh.uniform("uFog"), light->fogStart, std::max(light->fogEnd, light->fogStart + 0.01f));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, s.shadowTex);
-    glUniform1i(s.mesh.uniform("uShadow"), 0);
     glBindVertexArray(s.meshStream.vao);
-    s.draw(GL_TRIANGLES, 0, opaque);
+    mesh.use();
     if (total > opaque) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -351,16 +395,16 @@ void GlRenderer::onDraw(Engine& engine) {
     // Motion blur: the last frame's picture laid over this one, then this one kept.
     const MotionBlur* blur = camera ? camera->getComponent<MotionBlur>() : nullptr;
     if (blur && blur->isActiveAndEnabled() && blur->amount > 0) {
-        if (s.historyW != s.width || s.historyH != s.height || !s.historyTex) {
+        if (s.historyW != s.sceneW || s.historyH != s.sceneH || !s.historyTex) {
             if (!s.historyTex) glGenTextures(1, &s.historyTex);
             glBindTexture(GL_TEXTURE_2D, s.historyTex);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.sceneW, s.sceneH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            s.historyW = s.width;
-            s.historyH = s.height;
+            s.historyW = s.sceneW;
+            s.historyH = s.sceneH;
             s.historyValid = false;
         }
         glDisable(GL_DEPTH_TEST);
@@ -377,7 +421,7 @@ void GlRenderer::onDraw(Engine& engine) {
             s.draw(GL_TRIANGLES, 0, 3);
             glDisable(GL_BLEND);
         }
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s.width, s.height);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s.sceneW, s.sceneH);
         s.historyValid = true;
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
@@ -385,6 +429,14 @@ void GlRenderer::onDraw(Engine& engine) {
         s.historyValid = false;
     }
 
+    // The scene onto the window, then the UI over it at the window's own size.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, s.sceneW, s.sceneH, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT,
+                      s.sceneW == s.width ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glViewport(0, 0, s.width, s.height);
     // The UI on top, in one call.
     s.uiList.build(engine, s.atlas, s.fonts, s.log);
     const auto& uiv = s.uiList.vertices();

@@ -18,7 +18,9 @@ struct GlRendererSetup {
     std::vector<PictureDef> pictures;
     std::filesystem::path regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::filesystem::path boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    int shadowMapSize = 2048;
+    int shadowMapSize = 1024;
+    // The 3D scene's resolution as a fraction of the window's; the UI is always sharp.
+    float sceneScale = 1.0f;
     const Log* log = nullptr;  // missing pictures and fonts are reported here
 };
 
@@ -30,6 +32,8 @@ public:
 
     void onDraw(Engine& engine) override;
     bool capture(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
+    float sceneScale() const;
+    void setSceneScale(float scale);
 
     struct State;
 

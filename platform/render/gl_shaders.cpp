@@ -2,6 +2,9 @@
 
 namespace platform::shaders {
 
+// Faces are flat, so light computed at the corners is the face's own light; only the
+// shadow and the fog, which vary across a face, are left to the pixels. Software
+// drivers run every branch of a pixel shader, so it stays short.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -9,29 +12,6 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aMaterial;
 uniform mat4 uViewProj;
 uniform mat4 uSunViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vSun;
-flat out float vMaterial;
-void main() {
-    vWorld = aPosition;
-    vNormal = aNormal;
-    vColor = aColor;
-    vSun = uSunViewProj * vec4(aPosition, 1.0);
-    vMaterial = aMaterial.x * 255.0;
-    gl_Position = uViewProj * vec4(aPosition, 1.0);
-}
-)";
-
-const char* const kMeshFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vSun;
-flat in float vMaterial;
-uniform highp sampler2DShadow uShadow;
-uniform float uShadowOn;
 uniform vec3 uEye;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -39,49 +19,68 @@ uniform vec3 uSkyTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform float uAmbient;
+out vec3 vWorld;
+out vec3 vAmbient;
+out vec3 vSunlit;
+out vec4 vSun;
+out float vAlpha;
+void main() {
+    vec3 n = normalize(aNormal);
+    vec3 toSun = -uSunDir;
+    float ndl = max(dot(n, toSun), 0.0);
+    vec3 base = aColor.rgb;
+    float material = aMaterial.x * 255.0;
+    vec3 sky = mix(uGround, mix(uHorizon, uSkyTop, 0.5), n.y * 0.5 + 0.5);
+    vec3 ambient = base * sky * uAmbient;
+    vec3 sunlit = base * uSunColor * ndl;
+    float alpha = 1.0;
+    vec3 toEye = normalize(uEye - aPosition);
+    if (material > 1.5 && material < 2.5) {
+        ambient = base * 1.15 + vec3(0.05);
+        sunlit = vec3(0.0);
+    } else if (material > 0.5) {
+        vec3 h = normalize(toSun + toEye);
+        bool glass = material > 2.5;
+        float spec = pow(max(dot(n, h), 0.0), glass ? 64.0 : 24.0) * (glass ? 0.9 : 0.5) * step(0.0001, ndl);
+        float rim = pow(1.0 - max(dot(n, toEye), 0.0), 4.0);
+        sunlit += uSunColor * spec;
+        ambient += uHorizon * rim * 0.25;
+        if (glass) alpha = clamp(aColor.a + rim * 0.4, 0.0, 1.0);
+    }
+    vWorld = aPosition;
+    vAmbient = ambient;
+    vSunlit = sunlit;
+    vAlpha = alpha;
+    vSun = uSunViewProj * vec4(aPosition, 1.0);
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vAmbient;
+in vec3 vSunlit;
+in vec4 vSun;
+in float vAlpha;
+uniform highp sampler2DShadow uShadow;
+uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 out vec4 fragColor;
-
-float sunlight(float ndl) {
-    vec3 p = vSun.xyz / vSun.w * 0.5 + 0.5;
-    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
-    float bias = mix(0.0025, 0.0006, ndl);
-    vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
-    float lit = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            lit += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * texel * 1.25, p.z - bias));
-    lit /= 9.0;
-    // Shadows fade out at the edge of the covered square instead of ending in a line.
-    vec2 edge = min(p.xy, 1.0 - p.xy);
-    return mix(1.0, lit, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
-}
-
 void main() {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 toSun = -uSunDir;
-    float ndl = max(dot(n, toSun), 0.0);
-    float sun = ndl > 0.0 && uShadowOn > 0.5 ? sunlight(ndl) : 1.0;
-    vec3 sky = mix(uGround, mix(uHorizon, uSkyTop, 0.5), n.y * 0.5 + 0.5);
-    vec3 base = vColor.rgb;
-    vec3 color = base * (sky * uAmbient + uSunColor * ndl * sun);
-    float alpha = 1.0;
-    vec3 toEye = normalize(uEye - vWorld);
-    if (vMaterial > 1.5 && vMaterial < 2.5) {
-        color = base * 1.15 + vec3(0.05);
-    } else if (vMaterial > 0.5) {
-        vec3 h = normalize(toSun + toEye);
-        float shine = vMaterial > 2.5 ? 96.0 : 40.0;
-        float spec = pow(max(dot(n, h), 0.0), shine) * sun * (vMaterial > 2.5 ? 0.9 : 0.45);
-        float rim = pow(1.0 - max(dot(n, toEye), 0.0), 4.0);
-        color += uSunColor * spec + uHorizon * rim * 0.25;
-        if (vMaterial > 2.5) alpha = clamp(vColor.a + rim * 0.4, 0.0, 1.0);
-    }
-    float fog = smoothstep(uFog.x, uFog.y, length(vWorld - uEye));
+    float sun = 1.0;
+#ifdef SHADOWS
+    // One lookup of the linear-filtered depth map compares four texels: soft enough
+    // at this map's density. Outside the covered square everything is lit.
+    vec3 p = vSun.xyz / vSun.w * 0.5 + 0.5;
+    float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) * step(p.z, 1.0);
+    sun = mix(1.0, texture(uShadow, vec3(p.xy, p.z - 0.0004)), inside);
+#endif
+    vec3 color = vAmbient + vSunlit * sun;
+    vec3 d = vWorld - uEye;
+    float fog = smoothstep(uFog.x, uFog.y, sqrt(dot(d, d)));
     color = mix(color, uFogColor, fog);
-    fragColor = vec4(color * alpha, alpha);
+    fragColor = vec4(color * vAlpha, vAlpha);
 }
 )";
 
@@ -96,18 +95,10 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-// One triangle that covers the screen, from the vertex id alone.
+// A grid over the screen at the far plane, built from the vertex id alone, coloured at
+// its corners: the gradient is smooth at this density, and only the sky the scene
+// leaves open is shaded, by the cheapest pixel shader there is.
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
-const char* const kSkyFragment = R"(
-in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uEye;
 uniform vec3 uSunDir;
@@ -115,17 +106,31 @@ uniform vec3 uSunColor;
 uniform vec3 uSkyTop;
 uniform vec3 uHorizon;
 uniform vec3 uFogColor;
-out vec4 fragColor;
+uniform vec2 uGrid;
+out vec3 vColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    int quad = gl_VertexID / 6;
+    int corner = gl_VertexID - quad * 6;
+    int cols = int(uGrid.x);
+    vec2 cell = vec2(float(quad - (quad / cols) * cols), float(quad / cols));
+    vec2 offsets[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
+    vec2 p = (cell + offsets[corner]) / uGrid * 2.0 - 1.0;
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uEye);
     float up = dir.y;
-    vec3 color = up > 0.0 ? mix(uHorizon, uSkyTop, pow(clamp(up, 0.0, 1.0), 0.55))
+    vec3 color = up > 0.0 ? mix(uHorizon, uSkyTop, sqrt(clamp(up, 0.0, 1.0)))
                           : mix(uHorizon, uFogColor, clamp(-up * 6.0, 0.0, 1.0));
     float toSun = max(dot(dir, -uSunDir), 0.0);
-    color += uSunColor * (pow(toSun, 900.0) * 1.2 + pow(toSun, 24.0) * 0.18);
-    fragColor = vec4(color, 1.0);
+    color += uSunColor * (pow(toSun, 12.0) * 0.22 + pow(toSun, 120.0) * 0.5);
+    vColor = color;
+    gl_Position = vec4(p, 0.99999, 1.0);
 }
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 const char* const kParticleVertex = R"(

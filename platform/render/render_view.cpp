@@ -44,7 +44,8 @@ Mat4 sunViewProjection(const Vec3& sunDirection, const Vec3& focus, float halfSi
     const Vec3 trueUp = glm::cross(dir, right);
     const glm::mat3 basis(right, trueUp, dir);
     const Quat rotation = glm::quat_cast(basis);
-    const float reach = halfSize * 4;
+    // Far enough up the sun's ray to take in tall hazards beside the covered square.
+    const float reach = halfSize * 2.5f;
     // Snap the focus to texel steps in the sun's own plane.
     const float texel = 2 * halfSize / static_cast<float>(mapSize > 0 ? mapSize : 1);
     Vec3 local = glm::conjugate(rotation) * focus;

@@ -1,0 +1,207 @@
+// What the renderer decides without a GPU: which camera, where things land on the
+// screen, when the scene batch re-bakes, what the UI draws, and how particles live.
+#include <gtest/gtest.h>
+
+#include "app/pictures.h"
+#include "app/runtime.h"
+#include "platform/effects/particle_emitter.h"
+#include "platform/input/input_model.h"
+#include "platform/render/camera.h"
+#include "platform/render/font_atlas.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render_view.h"
+#include "platform/render/scene_batch.h"
+#include "platform/render/ui_atlas.h"
+#include "platform/render/ui_draw_list.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/rect_transform.h"
+
+namespace {
+
+using platform::Vec2;
+using platform::Vec3;
+using platform::Vec4;
+
+class RenderModel : public ::testing::Test {
+protected:
+    app::Runtime runtime{app::RuntimeOptions{}};
+    platform::Engine& engine = runtime.engine();
+
+    void frame() { engine.tick(1.0 / 60); }
+
+    platform::SceneObject& canvas() {
+        auto& c = engine.createObject("HUD");
+        c.addComponent<platform::Canvas>();
+        return c;
+    }
+    platform::SceneObject& image(platform::SceneObject& parent, Vec2 size, const char* method, float fill) {
+        auto& o = engine.createObject("Image", &parent);
+        auto& r = o.addComponent<platform::RectTransform>();
+        r.size = size;
+        auto& img = o.addComponent<platform::FillImage>();
+        img.fillMethod = method;
+        img.setFillAmount(fill);
+        return o;
+    }
+};
+
+TEST_F(RenderModel, TheHighestDepthCameraDrawsAndTheMainOneWinsATie) {
+    auto& a = engine.createObject("A").addComponent<platform::Camera>();
+    auto& b = engine.createObject("B").addComponent<platform::Camera>();
+    b.main = true;
+    frame();
+    EXPECT_EQ(platform::chooseCamera(engine), &b);
+    a.depth = 1;
+    EXPECT_EQ(platform::chooseCamera(engine), &a);
+    a.setEnabled(false);
+    EXPECT_EQ(platform::chooseCamera(engine), &b);
+}
+
+TEST_F(RenderModel, TheWorldIsLeftHandedOnlyUntilTheViewMatrix) {
+    // An eye at the origin looking along +z, turned 90 degrees to the right, looks along +x.
+    const platform::Mat4 proj = platform::glPerspective(60, 1, 0.1f, 100);
+    auto ndc = [&](const platform::Quat& rot, Vec3 p) {
+        const Vec4 c = proj * platform::glViewMatrix(Vec3(0), rot) * Vec4(p, 1);
+        return Vec3(c) / c.w;
+    };
+    const platform::Quat ahead(1, 0, 0, 0);
+    EXPECT_NEAR(ndc(ahead, {0, 0, 10}).x, 0, 1e-5);
+    EXPECT_GT(ndc(ahead, {3, 0, 10}).x, 0) << "x right stays right on screen";
+    EXPECT_GT(ndc(ahead, {0, 3, 10}).y, 0) << "y up stays up";
+    EXPECT_LT(ndc(ahead, {0, 0, 10}).z, 1);
+    const platform::Quat right = platform::quatFromEuler({0, 90, 0});
+    EXPECT_NEAR(ndc(right, {10, 0, 0}).x, 0, 1e-5);
+    EXPECT_GT(ndc(platform::quatFromEuler({20, 0, 0}), {0, 0, 10}).y, 0) << "a positive pitch looks down";
+}
+
+TEST_F(RenderModel, TheBatchRebakesOnlyWhatMovedOrDented) {
+    auto& car = engine.createObject("Car");
+    auto& body = car.addComponent<platform::MeshFilter>();
+    auto& glass = engine.createObject("Glass").addComponent<platform::MeshFilter>();
+    glass.material = "glass";
+    frame();
+    platform::SceneBatch batch;
+    ASSERT_TRUE(batch.update(engine));
+    EXPECT_EQ(batch.vertices().size(), 72u) << "two boxes of 12 triangles";
+    EXPECT_EQ(batch.opaque(), 36u) << "glass comes after the opaque meshes";
+    EXPECT_FALSE(batch.update(engine)) << "nothing changed";
+
+    body.mesh().positions[0].y += 0.2f;
+    body.mesh().touch();
+    EXPECT_TRUE(batch.update(engine)) << "a dent re-uploads";
+    car.transform().setPosition({0, 0, 5});
+    ASSERT_TRUE(batch.update(engine));
+    EXPECT_NEAR(batch.vertices()[3].position.z, 4.5f, 1e-4) << "baked in world space";
+    car.setActive(false);
+    ASSERT_TRUE(batch.update(engine));
+    EXPECT_EQ(batch.vertices().size(), 36u);
+}
+
+TEST_F(RenderModel, FillIsKeptWithinItsRangeWhenDrawn) {
+    platform::FontAtlas fonts;
+    platform::UiAtlas atlas;
+    atlas.build(fonts, {});
+    auto& hud = canvas();
+    auto& over = image(hud, {100, 20}, "horizontal", 0.5f);
+    auto* img = over.getComponent<platform::FillImage>();
+    frame();
+    struct Case {
+        float set, drawn;
+    };
+    for (Case c : {Case{2.5f, 1.0f}, Case{-1.0f, 0.0f}, Case{0.3f, 0.3f}, Case{std::nanf(""), 0.0f}}) {
+        img->setFillAmount(c.set);
+        platform::UiDrawList list;
+        list.build(engine, atlas, fonts, nullptr);
+        if (c.drawn == 0) {
+            EXPECT_TRUE(list.vertices().empty()) << "an empty bar draws nothing, set " << c.set;
+            continue;
+        }
+        ASSERT_EQ(list.vertices().size(), 6u);
+        EXPECT_FLOAT_EQ(list.vertices()[0].fill.y, c.drawn) << "set " << c.set;
+        EXPECT_FLOAT_EQ(list.vertices()[0].fill.x, 1) << "horizontal";
+    }
+}
+
+TEST_F(RenderModel, ATurnedButtonTakesThePointerOnlyWhereItIsSeen) {
+    auto& hud = canvas();
+    auto& o = image(hud, {200, 100}, "none", 1);
+    o.addComponent<platform::UiButton>();
+    // Turned 60 degrees about the vertical axis, like a button on the level ring: it
+    // looks half as wide.
+    o.transform().setLocalEulerAngles({0, 60, 0});
+    auto* button = o.getComponent<platform::UiButton>();
+    const Vec2 centre(640, 360);
+
+    engine.input().queueTouch(0, platform::TouchPhase::Began, centre + Vec2(80, 0));
+    frame();
+    EXPECT_FALSE(button->pressed()) << "80 px right of the centre lies beyond the turned edge (50 px)";
+    engine.input().queueTouch(0, platform::TouchPhase::Ended, centre + Vec2(80, 0));
+    frame();
+
+    engine.input().queueTouch(1, platform::TouchPhase::Began, centre + Vec2(40, 0));
+    frame();
+    EXPECT_TRUE(button->pressed());
+    const auto quads = o.getComponent<platform::RectTransform>()->screenCorners();
+    EXPECT_NEAR(quads[2].x - quads[1].x, 100, 0.5) << "drawn as wide as it is hit";
+}
+
+TEST_F(RenderModel, AnEffectPlaysWheneverItsObjectBecomesActive) {
+    auto& flame = engine.createObject("Flame");
+    auto& fx = flame.addComponent<platform::ParticleEmitter>();
+    fx.rate = 30;
+    fx.lifetime = 10;
+    fx.lifetimeSpread = 0;
+    flame.setActive(false);
+    EXPECT_FALSE(fx.playing());
+    flame.setActive(true);
+    EXPECT_TRUE(fx.playing());
+    for (int i = 0; i < 60; ++i) frame();
+    EXPECT_NEAR(static_cast<int>(fx.particles().size()), 30, 1) << "a second at 30 per second";
+    // Particles fly out along the object's forward axis.
+    EXPECT_GT(fx.particles().front().position.z, fx.particles().back().position.z);
+    flame.setActive(false);
+    EXPECT_TRUE(fx.particles().empty());
+    flame.setActive(true);
+    EXPECT_TRUE(fx.playing()) << "and again on the next activation";
+}
+
+TEST(PictureSet, EveryPictureTheScenesNameIsDrawnAndFitsTheAtlas) {
+    platform::FontAtlas fonts;
+    std::string error;
+    ASSERT_TRUE(fonts.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error))
+        << error;
+    platform::UiAtlas atlas;
+    std::vector<std::string> overflow;
+    const auto pictures = app::gamePictures();
+    atlas.build(fonts, pictures, &overflow);
+    EXPECT_TRUE(overflow.empty());
+    for (const char* name : {"play", "purchase", "locked", "unlocked", "sound_on", "sound_off", "steer_tilt", "steer_wheel",
+                             "steer_buttons", "race", "boost", "glow", "car", "star", "arrow_left", "arrow_right", "pause",
+                             "white"}) {
+        EXPECT_NE(atlas.picture(name), nullptr) << name;
+        auto def = std::find_if(pictures.begin(), pictures.end(), [&](auto& p) { return p.name == name; });
+        ASSERT_NE(def, pictures.end()) << name;
+        const platform::Bitmap bmp = platform::rasterise(*def, &fonts);
+        int opaque = 0;
+        for (std::size_t i = 3; i < bmp.rgba.size(); i += 4) opaque += bmp.rgba[i] > 128;
+        EXPECT_GT(opaque, bmp.width * bmp.height / 10) << name << " shows something";
+    }
+}
+
+TEST(FontAtlas, LaysOutTextWiderForMoreLettersAndBolderForBold) {
+    platform::FontAtlas fonts;
+    std::string error;
+    ASSERT_TRUE(fonts.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error));
+    const float one = fonts.layoutLine("8", 0, 32, nullptr);
+    EXPECT_NEAR(fonts.layoutLine("888", 0, 32, nullptr), 3 * one, 0.5f);
+    EXPECT_GT(fonts.layoutLine("Level", 1, 32, nullptr), fonts.layoutLine("Level", 0, 32, nullptr));
+    std::vector<platform::GlyphQuad> quads;
+    fonts.layoutLine("a b·é", 0, 32, &quads);
+    EXPECT_EQ(quads.size(), 4u) << "a space draws nothing; Latin-1 letters draw";
+    EXPECT_EQ(platform::decodeUtf8("\xC3\xA9\xFF"), (std::vector<std::uint32_t>{0xE9, '?'}));
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The renderer draws the showcase in an offscreen GL context; the pixels the player
+// would see are checked where the HUD and the sky must be.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/pictures.h"
+#include "app/runtime.h"
+#include "app/window.h"
+#include "platform/render/gl_renderer.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb at(const std::vector<std::uint8_t>& rgba, int width, int x, int yFromTop) {
+    const std::size_t i = (static_cast<std::size_t>(yFromTop) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2]};
+}
+
+TEST(GlRenderer, DrawsTheShowcaseWithItsHudOverTheSky) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+    std::string error;
+    std::unique_ptr<app::Window> window = app::Window::open({}, error);
+    if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
+
+    auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
+    platform::Engine& engine = runtime->engine();
+    engine.app().setScreenSize(window->width(), window->height());
+    platform::GlRendererSetup setup;
+    setup.pictures = app::gamePictures();
+    auto made = platform::GlRenderer::create(setup, error);
+    ASSERT_TRUE(made) << error;
+    auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
+    engine.scenes().load("showcase");
+    for (int i = 0; i < 20; ++i) engine.tick(1.0 / 60);
+
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.capture(rgba, w, h));
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    EXPECT_LE(renderer.stats().drawCalls, 8) << "the whole frame is batched into a few calls";
+
+    // The health bar fills 72 % of its panel from the left, in its own green.
+    const Rgb bar = at(rgba, w, 100, 43);
+    EXPECT_NEAR(bar.r, 64, 12);
+    EXPECT_NEAR(bar.g, 217, 12);
+    EXPECT_NEAR(bar.b, 89, 12);
+    // Past the fill the dark panel shows through.
+    const Rgb empty = at(rgba, w, 360, 43);
+    EXPECT_LT(empty.g, 120);
+    // The top of the screen is sky: blue above all.
+    const Rgb sky = at(rgba, w, 900, 4);
+    EXPECT_GT(sky.b, 170);
+    EXPECT_GT(sky.b, sky.r + 40);
+
+    runtime.reset();
+}
+
+}  // namespace
