@@ -44,6 +44,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     auto* playCmd = cli.add_subcommand("play", "Play the game in a window");
     playCmd->add_option("--scene", play.scene, "Start in this scene instead of the start-up scene");
     playCmd->add_option("--prefs", play.prefsDir, "Keep the preferences in this folder");
+    playCmd->add_option("--level", play.level, "Play this level (sets \"currentlevel\" before the first scene)")
+        ->check(CLI::Range(1, 15));
     auto* shot = playCmd->add_option("--screenshot", play.screenshot, "Write a PNG of the frame at --at seconds, then quit");
     playCmd->add_option("--at", play.screenshotAt, "Unscaled seconds into the run for --screenshot")
         ->check(CLI::NonNegativeNumber)

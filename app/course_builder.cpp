@@ -542,9 +542,10 @@ json hud() {
     add(timeBack, image({0, 0, 0, 0.45}, "bar"));
     game["children"].push_back(ui("TimeBar", {0, -42, 0}, rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {296, 22})));
     add(game["children"].back(), image({0.3, 0.75, 1.0}, "bar", "horizontal"));
-    game["children"].push_back(label("TimeLabel", {0, -90, 0}, {200, 50}, "00:00", 40));
+    // Empty until the countdown starts at ignition.
+    game["children"].push_back(label("TimeLabel", {0, -90, 0}, {200, 50}, "", 40));
     game["children"].back()["components"][0] = rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {200, 50});
-    json& progress = child(game, ui("Progress", {0, 110, 0}, rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {540, 10})));
+    json& progress = child(game, ui("Progress", {0, -150, 0}, rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {540, 10})));
     add(progress, image({1, 1, 1, 0.5}, "bar"));
     json& pointer = child(progress, ui("ProgressPointer", {-262.5, 0, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {26, 26})));
     add(pointer, image({1, 0.85, 0.2}, "circle"));

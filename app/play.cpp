@@ -1,5 +1,7 @@
 #include "app/play.h"
 
+#include "state/keys.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -99,6 +101,8 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     ro.prefsDir = options.prefsDir.empty() ? defaultPrefsDir() : options.prefsDir;
     auto runtime = std::make_unique<Runtime>(ro);
     platform::Engine& engine = runtime->engine();
+    // As the level screen would have chosen it.
+    if (options.level > 0) runtime->prefs().setInt(state::kCurrentLevel, options.level);
     engine.sound().setOutput(chooseAudioOutput());
     engine.clock().setMaximumDelta(kMaximumFrameDelta);
     engine.app().setScreenSize(window->width(), window->height());

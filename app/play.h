@@ -14,6 +14,7 @@ namespace app {
 
 struct PlayOptions {
     std::string scene;  // empty: the start-up scene
+    int level = 0;      // above 0: "currentlevel" is set to it before the first scene
     std::filesystem::path prefsDir;
     std::filesystem::path screenshot;  // write one picture and quit
     double screenshotAt = 0;           // unscaled seconds into the run
