@@ -72,6 +72,23 @@ std::string checkCar(const std::vector<std::string>& a) {
     return fmt::format("the car action must be engine or select, not \"{}\"", a[0]);
 }
 
+std::string carAction(platform::Engine& engine, const std::vector<std::string>& a) {
+    platform::VehicleController* car = playerCar(engine);
+    if (!car) return "no car tagged Player with a VehicleController";
+    if (a[0] == "engine") {
+        car->KillOrStartEngine();
+        return "";
+    }
+    int k = 0;
+    parseInt(a[1], k);
+    car->carIndex = k;
+    auto* physics = engine.system<platform::PhysicsSystem>();
+    if (!physics) return "no physics system";
+    if (!car->getComponent<platform::RigidBody>()) return "the Player car has no RigidBody to build a body on";
+    physics->rebuildVehicle(*car);
+    return "";
+}
+
 const char* engineState(const platform::VehicleController& car) {
     if (car.engineStarting()) return "starting";
     return car.engineRunning() ? "running" : "off";
@@ -84,21 +101,13 @@ void addCarActions(HeadlessRunner& runner, int traceEvery) {
     runner.actions().add(
         "car", {1, 2, "car engine | car select K", checkCar, [](ScriptContext& ctx, const std::vector<std::string>& a) {
                     platform::Engine& engine = ctx.runtime.engine();
-                    platform::VehicleController* car = playerCar(engine);
-                    if (!car) return std::string("no car tagged Player with a VehicleController");
-                    if (a[0] == "engine") {
-                        car->KillOrStartEngine();
+                    if (!playerCar(engine) && engine.clock().frameCount() == 0) {
+                        // Before the first frame the scene is not there yet:
+                        // the action waits for it.
+                        ctx.later(2, [&engine, a] { carAction(engine, a); });
                         return std::string();
                     }
-                    int k = 0;
-                    parseInt(a[1], k);
-                    car->carIndex = k;
-                    auto* physics = engine.system<platform::PhysicsSystem>();
-                    if (!physics) return std::string("no physics system");
-                    if (!car->getComponent<platform::RigidBody>())
-                        return std::string("the Player car has no RigidBody to build a body on");
-                    physics->rebuildVehicle(*car);
-                    return std::string();
+                    return carAction(engine, a);
                 }});
     runner.actions().add("input", {2, 2, "input throttle|brake|steer|handbrake|boost VALUE", checkInput,
                                    [held](ScriptContext& ctx, const std::vector<std::string>& a) {

@@ -19,7 +19,7 @@ struct CarTrace {
 CarTrace runProvingGround(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     const auto script = dir / "drive.txt";
-    std::ofstream(script) << "at 0.1 car engine\n"
+    std::ofstream(script) << "at 0 car engine\n"
                              "at 1 input throttle 1\n"
                              "at 24 quit\n";
     const std::string command = std::string(STUNT_BINARY) + " run --headless --scene proving_ground --prefs " +
