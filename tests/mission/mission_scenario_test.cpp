@@ -85,3 +85,27 @@ TEST(MissionRuns, ACarThatWaitsAfterIgnitionRunsOutOfTime) {
 }
 
 }  // namespace
+
+namespace {
+
+double carZAtEnd(const test::Trace& t) {
+    const auto cars = t.named("car");
+    return cars.empty() ? 0.0 : cars.back()["position"][2].get<double>();
+}
+
+TEST(MissionRuns, TheCarDrivesOnTheKeyboardAndOnTheOnScreenPedal) {
+    const std::string start = "at 0 prefs int currentlevel 1\nat 0 prefs int tut 1\nat 0.5 press Canvas/IgnitionButton\n";
+    const auto keyboard = test::runHeadless("keys", start + "at 1 key up down\n", "--scene _GamePlay --seconds 4 --trace-car 60");
+    ASSERT_EQ(keyboard.exitCode, 0) << keyboard.err;
+    EXPECT_GT(carZAtEnd(keyboard), 15.0);
+    // The throttle pedal sits at the bottom right of the driving controls.
+    const auto pedal = test::runHeadless("pedal", start + "at 1 touch began 1180 110 1\n", "--scene _GamePlay --seconds 4 --trace-car 60");
+    ASSERT_EQ(pedal.exitCode, 0) << pedal.err;
+    EXPECT_TRUE(pedal.named("error").empty());
+    EXPECT_GT(carZAtEnd(pedal), 15.0);
+    // Without either, the car stands at the start.
+    const auto idle = test::runHeadless("idle", start, "--scene _GamePlay --seconds 4 --trace-car 60");
+    EXPECT_LT(carZAtEnd(idle), 0.5);
+}
+
+}  // namespace
