@@ -43,7 +43,10 @@ void startMission(app::Runtime& runtime, const std::string& text) {
     engine.createObject("Autopilot").addComponent<platform::Autopilot>();
 }
 
-void BM_MissionLevel1_FullGame(benchmark::State& state) {
+// Sets up a fresh mission for every iteration, untimed, then times `drive`, which
+// returns how many game frames it ran.
+template <class Drive>
+void timeMissions(benchmark::State& state, Drive drive) {
     const std::string text = gameplayText();
     std::int64_t frames = 0;
     std::unique_ptr<app::Runtime> runtime;
@@ -52,41 +55,40 @@ void BM_MissionLevel1_FullGame(benchmark::State& state) {
         runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
         startMission(*runtime, text);
         state.ResumeTiming();
-        // Until the finish has brought the car to rest and completed the mission.
-        while (!GameManager::mc && frames < 100000) {
-            runtime->engine().tick(kFrame);
-            ++frames;
-        }
-        benchmark::DoNotOptimize(GameManager::mc);
+        frames += drive(*runtime);
     }
     state.counters["game_frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
 }
+
+void BM_MissionLevel1_FullGame(benchmark::State& state) {
+    timeMissions(state, [](app::Runtime& runtime) {
+        // Until the finish has brought the car to rest and completed the mission.
+        std::int64_t frames = 0;
+        while (!GameManager::mc && frames < 100000) {
+            runtime.engine().tick(kFrame);
+            ++frames;
+        }
+        return frames;
+    });
+}
 BENCHMARK(BM_MissionLevel1_FullGame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MissionLevel1_PhysicsAlone(benchmark::State& state) {
-    const std::string text = gameplayText();
-    std::int64_t frames = 0;
-    std::unique_ptr<app::Runtime> runtime;
-    for (auto _ : state) {
-        state.PauseTiming();
-        runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
-        startMission(*runtime, text);
-        platform::Engine& engine = runtime->engine();
+    timeMissions(state, [](app::Runtime& runtime) {
+        platform::Engine& engine = runtime.engine();
         auto* physics = engine.system<platform::PhysicsSystem>();
         auto* car = engine.findComponent<platform::VehicleController>();
         car->throttleInput = 0.6f;
         car->pushInputs();
-        state.ResumeTiming();
-        // The same number of frames a mission takes, stepping nothing but the world.
-        for (int i = 0; i < 1200; ++i) {
+        // As many frames as a mission takes, stepping nothing but the world.
+        constexpr std::int64_t kFrames = 1200;
+        for (std::int64_t i = 0; i < kFrames; ++i) {
             engine.clock().advance(kFrame);
             physics->onPhysics(engine);
-            ++frames;
         }
-    }
-    state.counters["game_frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
+        return kFrames;
+    });
 }
 BENCHMARK(BM_MissionLevel1_PhysicsAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
