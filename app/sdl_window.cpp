@@ -3,11 +3,41 @@
 
 #include <fmt/format.h>
 
+#ifdef __linux__
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+#include <cstring>
+
 #include "app/window.h"
 #include "platform/input/input_model.h"
 #include "platform/input/sdl_input.h"
 
 namespace app {
+
+namespace {
+
+// Keeps the GL driver's libraries loaded until the process ends. Drivers keep a few
+// buffers for the life of the process; unloaded, those show up as leaks of an
+// unknown module that no suppression can name, and some drivers do not survive being
+// loaded a second time.
+void pinGlDriver() {
+#ifdef __linux__
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && *name &&
+                (std::strstr(name, "_dri.so") || std::strstr(name, "libEGL") || std::strstr(name, "libGL") ||
+                 std::strstr(name, "gallium") || std::strstr(name, "libglapi")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+}  // namespace
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
@@ -62,6 +92,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
+    pinGlDriver();
     // The loop paces itself; a swap interval does not pace every driver anyway.
     SDL_GL_SetSwapInterval(0);
     impl->input = std::make_unique<platform::SdlInput>();
