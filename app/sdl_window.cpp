@@ -161,6 +161,7 @@ WindowEvents Window::poll(platform::InputModel& input) {
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED: out.resized = true; break;
+                    case SDL_WINDOWEVENT_LEAVE: impl_->input->handle(e, input, ww, wh, scale); break;
                     default: break;
                 }
                 break;

@@ -7,6 +7,7 @@
 #include "app/pictures.h"
 #include "app/runtime.h"
 #include "app/window.h"
+#include "platform/effects/motion_blur.h"
 #include "platform/render/gl_renderer.h"
 
 namespace {
@@ -57,6 +58,29 @@ TEST(GlRenderer, DrawsTheShowcaseWithItsHudOverTheSky) {
     const Rgb sky = at(rgba, w, 900, 4);
     EXPECT_GT(sky.b, 170);
     EXPECT_GT(sky.b, sky.r + 40);
+
+    // Motion blur: with the camera swept sideways, the blurred frame still shows a
+    // trace of where it was; switched off, the same view is sharp again.
+    platform::SceneObject* camera = engine.findByName("MainCamera");
+    ASSERT_NE(camera, nullptr);
+    auto* blur = camera->getComponent<platform::MotionBlur>();
+    ASSERT_NE(blur, nullptr);
+    blur->setEnabled(true);
+    engine.tick(1.0 / 60);
+    camera->transform().translateLocal({3, 0, 0});
+    engine.tick(1.0 / 60);
+    std::vector<std::uint8_t> blurred, sharp;
+    ASSERT_TRUE(renderer.capture(blurred, w, h));
+    blur->setEnabled(false);
+    engine.tick(1.0 / 60);
+    ASSERT_TRUE(renderer.capture(sharp, w, h));
+    long difference = 0;
+    for (int y = 150; y < 560; y += 4)
+        for (int x = 0; x < w; x += 4) {
+            const Rgb a = at(blurred, w, x, y), b = at(sharp, w, x, y);
+            difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        }
+    EXPECT_GT(difference, 100000) << "the blurred frame carries the frame before it";
 
     runtime.reset();
 }
