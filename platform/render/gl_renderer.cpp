@@ -98,6 +98,11 @@ struct GlRenderer::State {
     float sceneScale = 1;
     int sceneW = 0, sceneH = 0;
     int drawCalls = 0;
+    // Software drivers queue frames without bound; two in flight keep the picture
+    // close to the input and the frame times even.
+    static constexpr int kFramesInFlight = 2;
+    GLsync inFlight[kFramesInFlight] = {};
+    int frameSlot = 0;
 
     void draw(GLenum mode, GLint first, GLsizei count) {
         if (count <= 0) return;
@@ -106,6 +111,8 @@ struct GlRenderer::State {
     }
 
     ~State() {
+        for (GLsync& f : inFlight)
+            if (f) glDeleteSync(f);
         meshStream.destroy();
         particleStream.destroy();
         uiStream.destroy();
@@ -248,6 +255,11 @@ GlRenderer::~GlRenderer() = default;
 void GlRenderer::onDraw(Engine& engine) {
     State& s = *s_;
     s.drawCalls = 0;
+    if (GLsync& oldest = s.inFlight[s.frameSlot]) {
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(oldest);
+        oldest = nullptr;
+    }
     s.width = std::max(1, engine.app().screenWidth());
     s.height = std::max(1, engine.app().screenHeight());
     s.sceneW = std::max(1, static_cast<int>(std::lround(static_cast<float>(s.width) * s.sceneScale)));
@@ -485,6 +497,8 @@ void GlRenderer::onDraw(Engine& engine) {
         glEnable(GL_DEPTH_TEST);
     }
     glBindVertexArray(0);
+    s.inFlight[s.frameSlot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    s.frameSlot = (s.frameSlot + 1) % State::kFramesInFlight;
     // Hand the frame to the driver now: a window without a compositor (an offscreen
     // surface) would otherwise never ask for it to be drawn.
     glFlush();
