@@ -70,9 +70,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     SDL_InitSubSystem(SDL_INIT_SENSOR);
 
     auto impl = std::make_unique<Impl>();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -88,7 +88,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     }
     impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
-        error = fmt::format("cannot create an OpenGL 3.3 context: {}", SDL_GetError());
+        error = fmt::format("cannot create an {} context: {}", options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3", SDL_GetError());
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);

@@ -85,4 +85,29 @@ TEST(GlRenderer, DrawsTheShowcaseWithItsHudOverTheSky) {
     runtime.reset();
 }
 
+TEST(GlRenderer, BuildsItsShadersForOpenGlEsAsAPhoneWould) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+    app::WindowOptions options;
+    options.gles = true;
+    options.width = 320;
+    options.height = 180;
+    std::string error;
+    std::unique_ptr<app::Window> window = app::Window::open(options, error);
+    if (!window) GTEST_SKIP() << "no OpenGL ES context here: " << error;
+    auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
+    platform::Engine& engine = runtime->engine();
+    engine.app().setScreenSize(window->width(), window->height());
+    auto made = platform::GlRenderer::create({}, error);
+    ASSERT_TRUE(made) << error;
+    auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
+    engine.scenes().load("showcase");
+    for (int i = 0; i < 3; ++i) engine.tick(1.0 / 60);
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.capture(rgba, w, h));
+    EXPECT_GT(at(rgba, w, w / 2, 2).b, 150) << "sky at the top";
+    runtime.reset();
+}
+
 }  // namespace
