@@ -3,11 +3,41 @@
 
 #include <fmt/format.h>
 
+#ifdef __linux__
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+#include <cstring>
+
 #include "app/window.h"
 #include "platform/input/input_model.h"
 #include "platform/input/sdl_input.h"
 
 namespace app {
+
+namespace {
+
+// Keeps the GL driver's libraries loaded until the process ends. Drivers keep a few
+// buffers for the life of the process; unloaded, those show up as leaks of an
+// unknown module that no suppression can name, and some drivers do not survive being
+// loaded a second time.
+void pinGlDriver() {
+#ifdef __linux__
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && *name &&
+                (std::strstr(name, "_dri.so") || std::strstr(name, "libEGL") || std::strstr(name, "libGL") ||
+                 std::strstr(name, "gallium") || std::strstr(name, "libglapi")))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+}  // namespace
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
@@ -40,9 +70,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     SDL_InitSubSystem(SDL_INIT_SENSOR);
 
     auto impl = std::make_unique<Impl>();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -58,10 +88,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     }
     impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
-        error = fmt::format("cannot create an OpenGL 3.3 context: {}", SDL_GetError());
+        error = fmt::format("cannot create an {} context: {}", options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3", SDL_GetError());
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
+    pinGlDriver();
     // The loop paces itself; a swap interval does not pace every driver anyway.
     SDL_GL_SetSwapInterval(0);
     impl->input = std::make_unique<platform::SdlInput>();
@@ -130,6 +161,7 @@ WindowEvents Window::poll(platform::InputModel& input) {
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED: out.resized = true; break;
+                    case SDL_WINDOWEVENT_LEAVE: impl_->input->handle(e, input, ww, wh, scale); break;
                     default: break;
                 }
                 break;

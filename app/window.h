@@ -15,6 +15,8 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    // An OpenGL ES 3.0 context, as a phone has, instead of desktop OpenGL 3.3 core.
+    bool gles = false;
 };
 
 // What happened to the window since the last poll, beyond input.

@@ -20,7 +20,6 @@ float stick(Sint16 raw) {
 }  // namespace
 
 SdlInput::SdlInput() {
-    touchScreen_ = SDL_GetNumTouchDevices() > 0;
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_IsGameController(i)) openController(i);
     openAccelerometer();
@@ -32,6 +31,8 @@ SdlInput::~SdlInput() {
 }
 
 void SdlInput::openController(int deviceIndex) {
+    // SDL also announces the pads that were there at start; open each once.
+    if (controllers_.count(SDL_JoystickGetDeviceInstanceID(deviceIndex))) return;
     if (SDL_GameController* c = SDL_GameControllerOpen(deviceIndex))
         controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
 }
@@ -82,7 +83,8 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
         case SDL_MOUSEMOTION: {
-            // A touch screen sends both; its mouse events are synthetic echoes.
+            // Once a touch screen speaks, it is the pointer; SDL's mouse echoes of its
+            // fingers are dropped too.
             if (touchScreen_ || (e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID) break;
             if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) break;
             const int mx = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
@@ -99,6 +101,15 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
             }
             break;
         }
+        case SDL_WINDOWEVENT:
+            // A finger dragged off the screen is lost, as the mouse leaving the window.
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE && mouseDown_) {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                input.queueTouch(0, TouchPhase::Cancelled, Vec2(static_cast<float>(mx) * scale, static_cast<float>(h - my) * scale));
+                mouseDown_ = false;
+            }
+            break;
         case SDL_MOUSEWHEEL: {
             const float dy = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
             // One notch reads as 0.1, as players of desktop builds expect.

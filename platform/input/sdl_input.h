@@ -28,7 +28,7 @@ private:
     void openAccelerometer();
     static const char* keyName(SDL_Keycode key);
 
-    bool touchScreen_ = false;
+    bool touchScreen_ = false;  // a finger event has arrived
     bool mouseDown_ = false;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     SDL_Sensor* accelerometer_ = nullptr;

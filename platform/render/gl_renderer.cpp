@@ -69,13 +69,21 @@ struct GlRenderer::State {
     GlProgram meshLit, meshShadowed, shadow, sky, particles, blur, ui;
     GlStream meshStream, particleStream, uiStream;
     GLuint emptyVao = 0;
-    GLuint shadowFbo = 0, shadowTex = 0;
+    // Two sun depth maps on software drivers: each frame draws one and reads the one
+    // drawn the frame before, so the pixel threads never wait for a map just drawn.
+    // The price is a shadow one frame old; hardware drivers keep one map and no lag.
+    struct ShadowMap {
+        GLuint fbo = 0, tex = 0;
+        Mat4 viewProj{1.0f};
+        bool drawn = false;
+    };
+    ShadowMap shadowMaps[2];
+    bool pipelinedShadows = false;
+    int nextShadow = 0;
     int shadowSize = 2048;
     GLuint atlasTex = 0;
     GLuint historyTex = 0;
-    // The frame is drawn into our own target and copied to the window once at the end:
-    // switching the window's own framebuffer with the shadow map's every frame stalls
-    // software drivers.
+    // The scene drawn smaller than the window, before it is stretched onto it.
     GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
     int frameW = 0, frameH = 0;
     int historyW = 0, historyH = 0;
@@ -90,6 +98,11 @@ struct GlRenderer::State {
     float sceneScale = 1;
     int sceneW = 0, sceneH = 0;
     int drawCalls = 0;
+    // Software drivers queue frames without bound; two in flight keep the picture
+    // close to the input and the frame times even.
+    static constexpr int kFramesInFlight = 2;
+    GLsync inFlight[kFramesInFlight] = {};
+    int frameSlot = 0;
 
     void draw(GLenum mode, GLint first, GLsizei count) {
         if (count <= 0) return;
@@ -98,12 +111,16 @@ struct GlRenderer::State {
     }
 
     ~State() {
+        for (GLsync& f : inFlight)
+            if (f) glDeleteSync(f);
         meshStream.destroy();
         particleStream.destroy();
         uiStream.destroy();
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
-        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        for (ShadowMap& m : shadowMaps) {
+            if (m.fbo) glDeleteFramebuffers(1, &m.fbo);
+            if (m.tex) glDeleteTextures(1, &m.tex);
+        }
         if (atlasTex) glDeleteTextures(1, &atlasTex);
         if (historyTex) glDeleteTextures(1, &historyTex);
         if (frameFbo) glDeleteFramebuffers(1, &frameFbo);
@@ -180,26 +197,32 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
 
     // The sun's depth map, compared in the shader for soft-edged shadows.
     s->shadowSize = std::clamp(setup.shadowMapSize, 256, 4096);
-    glGenTextures(1, &s->shadowTex);
-    glBindTexture(GL_TEXTURE_2D, s->shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, s->shadowSize, s->shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &s->shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, s->shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s->shadowTex, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
-        error = "the shadow map cannot be drawn into on this driver";
-        return nullptr;
+    const char* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string driverName = driver ? driver : "";
+    s->pipelinedShadows = driverName.find("llvmpipe") != std::string::npos || driverName.find("softpipe") != std::string::npos ||
+                          driverName.find("SwiftShader") != std::string::npos;
+    for (auto& map : s->shadowMaps) {
+        glGenTextures(1, &map.tex);
+        glBindTexture(GL_TEXTURE_2D, map.tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, s->shadowSize, s->shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &map.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.tex, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            error = "the shadow map cannot be drawn into on this driver";
+            return nullptr;
+        }
     }
 
     // Fonts and pictures: the UI's one texture.
@@ -232,6 +255,11 @@ GlRenderer::~GlRenderer() = default;
 void GlRenderer::onDraw(Engine& engine) {
     State& s = *s_;
     s.drawCalls = 0;
+    if (GLsync& oldest = s.inFlight[s.frameSlot]) {
+        glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(oldest);
+        oldest = nullptr;
+    }
     s.width = std::max(1, engine.app().screenWidth());
     s.height = std::max(1, engine.app().screenHeight());
     s.sceneW = std::max(1, static_cast<int>(std::lround(static_cast<float>(s.width) * s.sceneScale)));
@@ -280,10 +308,13 @@ void GlRenderer::onDraw(Engine& engine) {
     glFrontFace(GL_CW);
 
     const bool shadows = light->shadows && casters > 0;
+    State::ShadowMap* sampled = nullptr;
     if (shadows) {
+        State::ShadowMap& target = s.shadowMaps[s.nextShadow];
+        State::ShadowMap& previous = s.shadowMaps[s.nextShadow ^ 1];
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, s.shadowSize, s.shadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         glDisable(GL_CULL_FACE);
@@ -295,10 +326,17 @@ void GlRenderer::onDraw(Engine& engine) {
         s.draw(GL_TRIANGLES, 0, casters);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);
+        target.viewProj = sunViewProj;
+        target.drawn = true;
+        sampled = s.pipelinedShadows && previous.drawn ? &previous : &target;
+        if (s.pipelinedShadows) s.nextShadow ^= 1;
     }
 
-    s.ensureFrameTarget();
-    glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
+    // At full size the scene goes straight to the window; smaller, into our own target
+    // that is stretched onto the window afterwards.
+    const bool scaled = s.sceneW != s.width || s.sceneH != s.height;
+    if (scaled) s.ensureFrameTarget();
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? s.frameFbo : 0);
     glViewport(0, 0, s.sceneW, s.sceneH);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
@@ -307,7 +345,8 @@ void GlRenderer::onDraw(Engine& engine) {
     const GlProgram& mesh = shadows ? s.meshShadowed : s.meshLit;
     mesh.use();
     glUniformMatrix4fv(mesh.uniform("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-    glUniformMatrix4fv(mesh.uniform("uSunViewProj"), 1, GL_FALSE, &sunViewProj[0][0]);
+    const Mat4& shadowViewProj = sampled ? sampled->viewProj : sunViewProj;
+    glUniformMatrix4fv(mesh.uniform("uSunViewProj"), 1, GL_FALSE, &shadowViewProj[0][0]);
     glUniform3f(mesh.uniform("uEye"), eye.x, eye.y, eye.z);
     glUniform3f(mesh.uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
     setColor(mesh.uniform("uSunColor"), light->sunColor, sunScale);
@@ -318,7 +357,7 @@ void GlRenderer::onDraw(Engine& engine) {
     setColor(mesh.uniform("uFogColor"), light->fogColor);
     glUniform2f(mesh.uniform("uFog"), light->fogStart, std::max(light->fogEnd, light->fogStart + 0.01f));
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, s.shadowTex);
+    glBindTexture(GL_TEXTURE_2D, sampled ? sampled->tex : s.shadowMaps[0].tex);
     glUniform1i(mesh.uniform("uShadow"), 0);
     glBindVertexArray(s.meshStream.vao);
     s.draw(GL_TRIANGLES, 0, opaque);
@@ -430,11 +469,12 @@ void GlRenderer::onDraw(Engine& engine) {
     }
 
     // The scene onto the window, then the UI over it at the window's own size.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, s.sceneW, s.sceneH, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT,
-                      s.sceneW == s.width ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, s.sceneW, s.sceneH, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 
     glViewport(0, 0, s.width, s.height);
     // The UI on top, in one call.
@@ -457,6 +497,11 @@ void GlRenderer::onDraw(Engine& engine) {
         glEnable(GL_DEPTH_TEST);
     }
     glBindVertexArray(0);
+    s.inFlight[s.frameSlot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    s.frameSlot = (s.frameSlot + 1) % State::kFramesInFlight;
+    // Hand the frame to the driver now: a window without a compositor (an offscreen
+    // surface) would otherwise never ask for it to be drawn.
+    glFlush();
 
     stats_.drawCalls = s.drawCalls;
     stats_.meshObjects = s.batch.objects();

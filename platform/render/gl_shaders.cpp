@@ -19,7 +19,7 @@ uniform vec3 uSkyTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform float uAmbient;
-out vec3 vWorld;
+out float vDepth;
 out vec3 vAmbient;
 out vec3 vSunlit;
 out vec4 vSun;
@@ -47,23 +47,24 @@ void main() {
         ambient += uHorizon * rim * 0.25;
         if (glass) alpha = clamp(aColor.a + rim * 0.4, 0.0, 1.0);
     }
-    vWorld = aPosition;
     vAmbient = ambient;
     vSunlit = sunlit;
     vAlpha = alpha;
     vSun = uSunViewProj * vec4(aPosition, 1.0);
     gl_Position = uViewProj * vec4(aPosition, 1.0);
+    // Eye depth varies linearly across a face, so it interpolates exactly even over
+    // the huge ground triangles; fog by depth rather than by distance.
+    vDepth = gl_Position.w;
 }
 )";
 
 const char* const kMeshFragment = R"(
-in vec3 vWorld;
+in float vDepth;
 in vec3 vAmbient;
 in vec3 vSunlit;
 in vec4 vSun;
 in float vAlpha;
 uniform highp sampler2DShadow uShadow;
-uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 out vec4 fragColor;
@@ -77,8 +78,7 @@ void main() {
     sun = mix(1.0, texture(uShadow, vec3(p.xy, p.z - 0.0004)), inside);
 #endif
     vec3 color = vAmbient + vSunlit * sun;
-    vec3 d = vWorld - uEye;
-    float fog = smoothstep(uFog.x, uFog.y, sqrt(dot(d, d)));
+    float fog = smoothstep(uFog.x, uFog.y, vDepth);
     color = mix(color, uFogColor, fog);
     fragColor = vec4(color * vAlpha, vAlpha);
 }

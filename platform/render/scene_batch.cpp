@@ -44,6 +44,12 @@ void SceneBatch::bake(Entry& e, MeshFilter& filter) {
         }
     }
     e.baked.resize(e.baked.size() - e.baked.size() % 3);
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (const MeshVertex& b : e.baked) {
+        lo = glm::min(lo, b.position);
+        hi = glm::max(hi, b.position);
+    }
+    e.extent = e.baked.empty() ? 0 : std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
 }
 
 bool SceneBatch::update(const Engine& engine) {
@@ -91,10 +97,15 @@ bool SceneBatch::update(const Engine& engine) {
     if (!changed) return false;
     order_ = std::move(order);
 
-    // Opaque casters, then opaque others, then glass.
+    // Opaque casters, then opaque others, then glass. Within each, small things first:
+    // the ground and the hills come last and fill only what is left, so the depth
+    // test spares most of their pixels.
+    std::vector<const MeshFilter*> drawOrder = order_;
+    std::stable_sort(drawOrder.begin(), drawOrder.end(),
+                     [&](const MeshFilter* a, const MeshFilter* b) { return entries_[a].extent < entries_[b].extent; });
     vertices_.clear();
     auto append = [&](auto&& wanted) {
-        for (const MeshFilter* f : order_) {
+        for (const MeshFilter* f : drawOrder) {
             const Entry& e = entries_[f];
             if (wanted(e)) vertices_.insert(vertices_.end(), e.baked.begin(), e.baked.end());
         }

@@ -49,6 +49,7 @@ private:
         Material material = Material::Matte;
         bool casts = true;
         std::vector<MeshVertex> baked;
+        float extent = 0;  // largest side of the baked bounds
         bool seen = false;
     };
     static void bake(Entry& e, MeshFilter& mesh);

@@ -7,6 +7,7 @@
 #include "app/pictures.h"
 #include "app/runtime.h"
 #include "app/window.h"
+#include "platform/effects/motion_blur.h"
 #include "platform/render/gl_renderer.h"
 
 namespace {
@@ -58,6 +59,54 @@ TEST(GlRenderer, DrawsTheShowcaseWithItsHudOverTheSky) {
     EXPECT_GT(sky.b, 170);
     EXPECT_GT(sky.b, sky.r + 40);
 
+    // Motion blur: with the camera swept sideways, the blurred frame still shows a
+    // trace of where it was; switched off, the same view is sharp again.
+    platform::SceneObject* camera = engine.findByName("MainCamera");
+    ASSERT_NE(camera, nullptr);
+    auto* blur = camera->getComponent<platform::MotionBlur>();
+    ASSERT_NE(blur, nullptr);
+    blur->setEnabled(true);
+    engine.tick(1.0 / 60);
+    camera->transform().translateLocal({3, 0, 0});
+    engine.tick(1.0 / 60);
+    std::vector<std::uint8_t> blurred, sharp;
+    ASSERT_TRUE(renderer.capture(blurred, w, h));
+    blur->setEnabled(false);
+    engine.tick(1.0 / 60);
+    ASSERT_TRUE(renderer.capture(sharp, w, h));
+    long difference = 0;
+    for (int y = 150; y < 560; y += 4)
+        for (int x = 0; x < w; x += 4) {
+            const Rgb a = at(blurred, w, x, y), b = at(sharp, w, x, y);
+            difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        }
+    EXPECT_GT(difference, 100000) << "the blurred frame carries the frame before it";
+
+    runtime.reset();
+}
+
+TEST(GlRenderer, BuildsItsShadersForOpenGlEsAsAPhoneWould) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+    app::WindowOptions options;
+    options.gles = true;
+    options.width = 320;
+    options.height = 180;
+    std::string error;
+    std::unique_ptr<app::Window> window = app::Window::open(options, error);
+    if (!window) GTEST_SKIP() << "no OpenGL ES context here: " << error;
+    auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
+    platform::Engine& engine = runtime->engine();
+    engine.app().setScreenSize(window->width(), window->height());
+    auto made = platform::GlRenderer::create({}, error);
+    ASSERT_TRUE(made) << error;
+    auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
+    engine.scenes().load("showcase");
+    for (int i = 0; i < 3; ++i) engine.tick(1.0 / 60);
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.capture(rgba, w, h));
+    EXPECT_GT(at(rgba, w, w / 2, 2).b, 150) << "sky at the top";
     runtime.reset();
 }
 

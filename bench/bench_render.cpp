@@ -1,0 +1,61 @@
+// What the renderer does on the CPU each frame for the showcase: baking the scene batch
+// when the car moves, and building the HUD's triangles. No GPU needed.
+#include <benchmark/benchmark.h>
+
+#include "app/pictures.h"
+#include "app/runtime.h"
+#include "platform/core/engine.h"
+#include "platform/render/font_atlas.h"
+#include "platform/render/scene_batch.h"
+#include "platform/render/ui_atlas.h"
+#include "platform/render/ui_draw_list.h"
+
+namespace {
+
+struct Showcase {
+    app::Runtime runtime{app::RuntimeOptions{}};
+    Showcase() {
+        runtime.engine().scenes().load("showcase");
+        for (int i = 0; i < 3; ++i) runtime.engine().tick(1.0 / 60);
+    }
+};
+
+void BM_SceneBatchCarMoving(benchmark::State& state) {
+    Showcase s;
+    platform::SceneObject* car = s.runtime.engine().findByName("Car");
+    platform::SceneBatch batch;
+    batch.update(s.runtime.engine());
+    float z = 0;
+    for (auto _ : state) {
+        car->transform().setPosition({0, 0, z += 0.3f});
+        benchmark::DoNotOptimize(batch.update(s.runtime.engine()));
+    }
+    state.counters["vertices"] = static_cast<double>(batch.vertices().size());
+}
+BENCHMARK(BM_SceneBatchCarMoving)->Unit(benchmark::kMicrosecond);
+
+void BM_SceneBatchStill(benchmark::State& state) {
+    Showcase s;
+    platform::SceneBatch batch;
+    batch.update(s.runtime.engine());
+    for (auto _ : state) benchmark::DoNotOptimize(batch.update(s.runtime.engine()));
+}
+BENCHMARK(BM_SceneBatchStill)->Unit(benchmark::kMicrosecond);
+
+void BM_HudDrawList(benchmark::State& state) {
+    Showcase s;
+    platform::FontAtlas fonts;
+    std::string error;
+    fonts.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error);
+    platform::UiAtlas atlas;
+    atlas.build(fonts, app::gamePictures());
+    platform::UiDrawList list;
+    for (auto _ : state) {
+        list.build(s.runtime.engine(), atlas, fonts, nullptr);
+        benchmark::DoNotOptimize(list.vertices().data());
+    }
+    state.counters["elements"] = list.elements();
+}
+BENCHMARK(BM_HudDrawList)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,109 @@
+// SDL's events become the game's input as data: touches from the bottom-left, the
+// mouse as finger 0, the wheel, and keys by the names the game reads.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/input/input_model.h"
+#include "platform/input/sdl_input.h"
+
+namespace {
+
+using platform::TouchPhase;
+
+constexpr int kW = 1280, kH = 720;
+
+SDL_Event mouseButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    return e;
+}
+
+class SdlInputTest : public ::testing::Test {
+protected:
+    platform::SdlInput sdl;
+    platform::InputModel input;
+    void send(const SDL_Event& e, float scale = 1) { sdl.handle(e, input, kW, kH, scale); }
+};
+
+TEST_F(SdlInputTest, TheMouseIsFingerZeroMeasuredFromTheBottomLeft) {
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 50));
+    input.beginFrame();
+    ASSERT_EQ(input.touchCount(), 1);
+    EXPECT_EQ(input.touch(0)->fingerId, 0);
+    EXPECT_EQ(input.touch(0)->phase, TouchPhase::Began);
+    EXPECT_FLOAT_EQ(input.touch(0)->position.x, 100);
+    EXPECT_FLOAT_EQ(input.touch(0)->position.y, 670);
+
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 140;
+    move.motion.y = 50;
+    send(move);
+    send(mouseButton(SDL_MOUSEBUTTONUP, 140, 50));
+    input.beginFrame();
+    ASSERT_GE(input.touchCount(), 1);
+    EXPECT_FLOAT_EQ(input.touch(input.touchCount() - 1)->position.x, 140);
+}
+
+TEST_F(SdlInputTest, AHighDensityScreenCountsDrawablePixels) {
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 100, 50), 2.0f);
+    input.beginFrame();
+    ASSERT_EQ(input.touchCount(), 1);
+    EXPECT_FLOAT_EQ(input.touch(0)->position.x, 200);
+    EXPECT_FLOAT_EQ(input.touch(0)->position.y, 1340);
+}
+
+TEST_F(SdlInputTest, AFingerTakesOverFromTheMouse) {
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.fingerId = 3;
+    f.tfinger.x = 0.25f;
+    f.tfinger.y = 0.1f;
+    send(f);
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10));
+    input.beginFrame();
+    ASSERT_EQ(input.touchCount(), 1) << "mouse echoes of a touch screen are dropped";
+    EXPECT_EQ(input.touch(0)->fingerId, 3);
+    EXPECT_FLOAT_EQ(input.touch(0)->position.x, 320);
+    EXPECT_FLOAT_EQ(input.touch(0)->position.y, 648);
+}
+
+TEST_F(SdlInputTest, KeysArriveByTheGamesNames) {
+    struct Case {
+        SDL_Keycode sym;
+        const char* name;
+    };
+    for (Case c : {Case{SDLK_LEFT, "left"}, Case{SDLK_d, "d"}, Case{SDLK_SPACE, "space"}, Case{SDLK_LSHIFT, "boost"},
+                   Case{SDLK_ESCAPE, "back"}}) {
+        send(key(SDL_KEYDOWN, c.sym));
+        input.beginFrame();
+        EXPECT_TRUE(input.keyDown(c.name)) << c.name;
+        send(key(SDL_KEYUP, c.sym));
+        input.beginFrame();
+        EXPECT_FALSE(input.key(c.name)) << c.name;
+    }
+}
+
+TEST_F(SdlInputTest, TheWheelIsAnImpulseOnItsAxis) {
+    SDL_Event w{};
+    w.type = SDL_MOUSEWHEEL;
+    w.wheel.preciseY = 1;
+    w.wheel.y = 1;
+    send(w);
+    input.beginFrame();
+    EXPECT_GT(input.axis(platform::kScrollWheelAxis), 0);
+    input.beginFrame();
+    EXPECT_EQ(input.axis(platform::kScrollWheelAxis), 0);
+}
+
+}  // namespace
