@@ -102,9 +102,17 @@ public:
         add(road, mesh("box", {kRoadWidth, 1, length + 40}, theme_.road, "matte", false));
         add(road, boxCollider({kRoadWidth, 1, length + 40}));
         for (float side : {-1.0f, 1.0f}) {
-            json& rail = child(root_, obj(side < 0 ? "RailLeft" : "RailRight", {side * kRailX, 0.4, length / 2 - 20}));
-            add(rail, mesh("box", {0.4, 0.8, length + 40}, theme_.rail));
-            add(rail, boxCollider({0.4, 0.8, length + 40}));
+            json& rail = child(root_, obj(side < 0 ? "RailLeft" : "RailRight", {side * kRailX, 0.35, length / 2 - 20}));
+            add(rail, mesh("box", {0.4, 0.7, length + 40}, theme_.rail));
+            add(rail, boxCollider({0.4, 0.7, length + 40}));
+            // Red and white kerb blocks along the edge, as on a race track.
+            json kerb = obj(side < 0 ? "KerbLeft" : "KerbRight", {side * (kRailX - 0.7f), 0.02, 0});
+            for (float z = -18; z < length + 18; z += 4) {
+                json& block = child(kerb, obj(fmt::format("K{}", kerb["children"].size()), {0, 0, z}));
+                const bool red = static_cast<int>((z + 18) / 4) % 2 == 0;
+                add(block, mesh("box", {1.0, 0.04, 4}, red ? json{0.85, 0.15, 0.15} : json{0.97, 0.97, 0.97}, "matte", false));
+            }
+            root_["children"].push_back(kerb);
         }
         for (float offset : {0.0f}) {
             json& line = child(root_, obj("CentreLine", {offset, 0.01, length / 2 - 20}));
@@ -114,6 +122,7 @@ public:
         add(ground, mesh("plane", {500, 1, length + 500}, theme_.ground, "matte", false));
         add(ground, boxCollider({500, 1, length + 500}, false, {0, -0.5, 0}));
         trees(length);
+        hills(length);
         route();
         courseLength = finishZ_;
         endingPoint = obj(fmt::format("End{}", level_), {x0_, 0, length + 15});
@@ -396,6 +405,20 @@ private:
             }
         }
         root_["children"].push_back(decor);
+    }
+
+    // Low rounded hills far off on both sides, so the horizon is not a flat line.
+    void hills(float length) {
+        json range = obj("Hills");
+        for (int i = 0; i * 140.0f < length + 300; ++i) {
+            for (float side : {-1.0f, 1.0f}) {
+                const float size = 90 + static_cast<float>((i * 37 + (side > 0 ? 11 : 0)) % 60);
+                json& hill = child(range, obj(fmt::format("Hill{}", range["children"].size()),
+                                              {side * (110 + static_cast<float>((i * 53) % 40)), 0, -60 + 140.0f * static_cast<float>(i)}));
+                add(hill, mesh("sphere", {size, size * 0.45f, size}, theme_.foliage, "matte", false));
+            }
+        }
+        root_["children"].push_back(range);
     }
 
     int level_;
@@ -698,7 +721,10 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
              {"tm", "gm"},
              {"NosTutorial", "Canvas/NosTutorial"},
              {"cashText", "Canvas/MissionComplete/Reward"},
-             {"starsImage", "Canvas/MissionComplete/Star"}});
+             {"starsImage", "Canvas/MissionComplete/Star"},
+             // The publisher's other games; store links are configuration of the scene.
+             {"promoA", "https://play.example.com/store/apps/details?id=com.stuntrun.promo.offroad"},
+             {"promoB", "https://play.example.com/store/apps/details?id=com.stuntrun.promo.drift"}});
     add(gm, {{"type", "Timer"}, {"enabled", false}, {"SceneTimes", times}, {"mins", "Canvas/GamePlayUI/TimeLabel"},
              {"TimeOver", "Canvas/TimeOver"}, {"Filler", "Canvas/GamePlayUI/TimeBar"}});
     add(gm, {{"type", "map"}, {"Pointer", "Canvas/GamePlayUI/Progress/ProgressPointer"}, {"distances", distances}});
