@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -85,7 +86,17 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         out << "wrote " << sceneOut << "\n";
         return 0;
     }
+    // A scene named on the command line must exist before anything starts or is stored.
+    auto sceneMissing = [&](const std::string& scene, const std::filesystem::path& content) {
+        if (scene.empty()) return false;
+        const auto file = content / "scenes" / (scene + ".json");
+        if (std::filesystem::exists(file)) return false;
+        err << "stuntrun: --scene " << scene << ": there is no scene file " << file.string() << "\n";
+        return true;
+    };
     if (run->parsed()) {
+        if (sceneMissing(options.scene, options.content.empty() ? std::filesystem::path(STUNT_CONTENT_DIR) : options.content))
+            return 2;
         if (!headless) {
             err << "stuntrun: run needs --headless (the windowed game is `stuntrun play`)\n";
             return 2;
@@ -95,7 +106,10 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         addCarActions(runner, traceCar);
         return runner.run(options, err);
     }
-    if (playCmd->parsed()) return runPlay(play, out, err);
+    if (playCmd->parsed()) {
+        if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return 2;
+        return runPlay(play, out, err);
+    }
     return 0;
 }
 

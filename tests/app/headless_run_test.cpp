@@ -114,6 +114,7 @@ TEST_F(HeadlessRun, ABadScriptOrArgumentStopsTheRunAndLeavesTheStoreUntouched) {
         {"at 0 key back sideways\n", "", "script.txt:1: the state must be down or up"},
         {"at 1 load _Menu\n", "", "the run would never end"},
         {"at 0 quit\n", "--fps 0", "--fps"},
+        {"at 0 quit\n", "--scene nope", "--scene nope: there is no scene file"},
     };
     for (const Case& c : cases) {
         std::ofstream(dir / "prefs" / "prefs.json") << saved;
