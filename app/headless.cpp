@@ -9,6 +9,7 @@
 
 #include "app/runtime.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/null_renderer.h"
 
 namespace app {
 
@@ -66,6 +67,8 @@ int HeadlessRunner::run(const HeadlessOptions& options, std::ostream& err) {
     ro.traceSink = [traceOut](const nlohmann::json& line) { *traceOut << line.dump() << '\n'; };
     Runtime runtime(ro);
     platform::Engine& engine = runtime.engine();
+    // The window's renderer has a twin that draws nothing, so both runs have the same systems.
+    engine.addSystem(std::make_unique<platform::NullRenderer>());
 
     struct Deferred {
         int frames;
