@@ -1,5 +1,6 @@
 #include "app/play.h"
 
+#include "platform/audio/openal_output.h"
 #include "state/keys.h"
 
 #include <fmt/format.h>
@@ -74,10 +75,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<platform::AudioOutput> chooseAudioOutput() {
-    // The audio output of the windowed game is chosen here; until the OpenAL output
-    // is wired in, the game plays silently.
-    return std::make_unique<platform::NullAudioOutput>();
+std::unique_ptr<platform::AudioOutput> chooseAudioOutput(const PlayOptions& options, const platform::Log& log) {
+    // A screenshot or a benchmark makes no sound; play opens the sound device when the
+    // machine has one and goes on silently when it has none.
+    const bool silent = !options.screenshot.empty() || options.benchFrames > 0;
+    return platform::makeAudioOutput(silent, log);
 }
 
 int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
@@ -103,7 +105,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     platform::Engine& engine = runtime->engine();
     // As the level screen would have chosen it.
     if (options.level > 0) runtime->prefs().setInt(state::kCurrentLevel, options.level);
-    engine.sound().setOutput(chooseAudioOutput());
+    engine.sound().setOutput(chooseAudioOutput(options, engine.log()));
     engine.clock().setMaximumDelta(kMaximumFrameDelta);
     engine.app().setScreenSize(window->width(), window->height());
 

@@ -8,6 +8,7 @@
 
 namespace platform {
 class AudioOutput;
+class Log;
 }
 
 namespace app {
@@ -32,6 +33,6 @@ struct PlayOptions {
 int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 // Where the windowed game's sound goes.
-std::unique_ptr<platform::AudioOutput> chooseAudioOutput();
+std::unique_ptr<platform::AudioOutput> chooseAudioOutput(const PlayOptions& options, const platform::Log& log);
 
 }  // namespace app
