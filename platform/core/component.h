@@ -65,8 +65,11 @@ public:
     virtual void onEnabled() {}
     virtual void onDisabled() {}
     virtual void onFirstFrame() {}
-    virtual void onFrame() {}
-    virtual void onAfterFrame() {}
+    // A class without its own onFrame or onAfterFrame leaves the frame's list for that
+    // moment after the first call, so thousands of plain meshes cost the frame nothing.
+    // An override must not call these.
+    virtual void onFrame() { quietFrame_ = true; }
+    virtual void onAfterFrame() { quietAfter_ = true; }
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerStay(Collider&) {}
     virtual void onTriggerLeave(Collider&) {}
@@ -99,6 +102,8 @@ private:
     bool started_ = false;     // onFirstFrame has run
     bool registered_ = false;  // in the engine's frame lists
     bool dying_ = false;       // destroyed this frame, removed at its end
+    bool quietFrame_ = false;  // has no onFrame of its own
+    bool quietAfter_ = false;  // has no onAfterFrame of its own
     std::uint64_t sequence_ = 0;
 };
 

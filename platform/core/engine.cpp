@@ -66,17 +66,27 @@ void Engine::tick(double unscaledSeconds) {
 
     for (auto& s : systems_) s->onPhysics(*this);
 
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        Component* c = order_[i];
-        if (c->started_ && usable(*c)) c->onFrame();
+    bool quiet = false;
+    for (std::size_t i = 0; i < frameList_.size(); ++i) {
+        Component* c = frameList_[i];
+        if (c->started_ && usable(*c)) {
+            c->onFrame();
+            quiet |= c->quietFrame_;
+        }
     }
+    if (quiet) std::erase_if(frameList_, [](Component* c) { return c->quietFrame_; });
 
     scheduler_.runDue();
 
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        Component* c = order_[i];
-        if (c->started_ && usable(*c)) c->onAfterFrame();
+    quiet = false;
+    for (std::size_t i = 0; i < afterList_.size(); ++i) {
+        Component* c = afterList_[i];
+        if (c->started_ && usable(*c)) {
+            c->onAfterFrame();
+            quiet |= c->quietAfter_;
+        }
     }
+    if (quiet) std::erase_if(afterList_, [](Component* c) { return c->quietAfter_; });
 
     for (auto& s : systems_) s->onDraw(*this);
 
@@ -205,11 +215,12 @@ void Engine::activationChanged(SceneObject& object, bool wasActive) {
 
 void Engine::mergePending() {
     if (pending_.empty()) return;
-    order_.insert(order_.end(), pending_.begin(), pending_.end());
+    auto byOrder = [](Component* a, Component* b) { return a->info().executionOrder < b->info().executionOrder; };
+    for (auto* list : {&order_, &frameList_, &afterList_}) {
+        list->insert(list->end(), pending_.begin(), pending_.end());
+        std::stable_sort(list->begin(), list->end(), byOrder);
+    }
     pending_.clear();
-    std::stable_sort(order_.begin(), order_.end(), [](Component* a, Component* b) {
-        return a->info().executionOrder < b->info().executionOrder;
-    });
 }
 
 void Engine::destroy(SceneObject& object) {
@@ -244,8 +255,7 @@ void Engine::flushDestroyed() {
         if (c->created_) c->onDestroyed();
         scheduler_.cancelAll(*c);
         scheduler_.stopAll(*c);
-        std::erase(order_, c);
-        std::erase(pending_, c);
+        for (auto* list : {&order_, &pending_, &frameList_, &afterList_}) std::erase(*list, c);
         auto& list = c->object_->components_;
         std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
@@ -268,8 +278,8 @@ void Engine::removeNow(SceneObject& object) {
         scheduler_.stopAll(*c);
     }
     if (!gone.empty()) {
-        std::erase_if(order_, [](Component* c) { return c->dying_; });
-        std::erase_if(pending_, [](Component* c) { return c->dying_; });
+        for (auto* list : {&order_, &pending_, &frameList_, &afterList_})
+            std::erase_if(*list, [](Component* c) { return c->dying_; });
     }
     auto notify = [this](auto&& self, SceneObject& o) -> void {
         for (auto& child : o.children_) self(self, *child);

@@ -129,6 +129,9 @@ private:
 
     std::vector<Component*> order_;    // in frame order: execution order, then scene order
     std::vector<Component*> pending_;  // created since the frame began
+    // The same, less the components found to have no such moment of their own.
+    std::vector<Component*> frameList_;
+    std::vector<Component*> afterList_;
     std::vector<Handle<SceneObject>> dyingObjects_;
     std::vector<Handle<Component>> dyingComponents_;
     std::uint64_t nextSequence_ = 1;
