@@ -1,6 +1,7 @@
 #include "app/play.h"
 
 #include "platform/audio/openal_output.h"
+#include "platform/input/touch_dispatcher.h"
 #include "state/keys.h"
 
 #include <fmt/format.h>
@@ -106,6 +107,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     // As the level screen would have chosen it.
     if (options.level > 0) runtime->prefs().setInt(state::kCurrentLevel, options.level);
     engine.sound().setOutput(chooseAudioOutput(options, engine.log()));
+    window->setMouseFeed(&engine.services().get<platform::MouseFeed>());
     engine.clock().setMaximumDelta(kMaximumFrameDelta);
     engine.app().setScreenSize(window->width(), window->height());
 

@@ -6,6 +6,7 @@
 
 namespace platform {
 class InputModel;
+class MouseFeed;
 }
 
 namespace app {
@@ -36,6 +37,8 @@ public:
 
     // Feeds devices into `input` and reports what happened to the window.
     WindowEvents poll(platform::InputModel& input);
+    // Where the mouse's buttons and motion go besides the touch model.
+    void setMouseFeed(platform::MouseFeed* feed);
     // Drawable size in pixels.
     int width() const;
     int height() const;

@@ -1,5 +1,7 @@
 #include "platform/input/sdl_input.h"
 
+#include "platform/input/touch_dispatcher.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -86,10 +88,20 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
             // Once a touch screen speaks, it is the pointer; SDL's mouse echoes of its
             // fingers are dropped too.
             if (touchScreen_ || (e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID) break;
-            if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) break;
             const int mx = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
             const int my = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
             const Vec2 p(static_cast<float>(mx) * scale, static_cast<float>(h - my) * scale);
+            if (mouseFeed_) {
+                // Buttons by the desktop numbering: 0 left, 1 right, 2 middle.
+                const int button = e.type == SDL_MOUSEMOTION ? -1
+                                   : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                   : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                          : 0;
+                if (e.type == SDL_MOUSEBUTTONDOWN) mouseFeed_->queuePress(button, p);
+                else if (e.type == SDL_MOUSEBUTTONUP) mouseFeed_->queueRelease(button, p);
+                else mouseFeed_->queueMotion(p);
+            }
+            if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) break;
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 mouseDown_ = true;
                 input.queueTouch(0, TouchPhase::Began, p);
@@ -103,6 +115,11 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
         }
         case SDL_WINDOWEVENT:
             // A finger dragged off the screen is lost, as the mouse leaving the window.
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE && mouseFeed_ && !touchScreen_) {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                mouseFeed_->queueLeave(Vec2(static_cast<float>(mx) * scale, static_cast<float>(h - my) * scale));
+            }
             if (e.window.event == SDL_WINDOWEVENT_LEAVE && mouseDown_) {
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
@@ -158,6 +175,12 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
         }
         default: break;
     }
+}
+
+void SdlInput::setMouseFeed(MouseFeed* feed) {
+    mouseFeed_ = feed;
+    // The window also reports the mouse as finger 0 for the UI.
+    if (feed) feed->mirroredFinger = 0;
 }
 
 void SdlInput::poll(InputModel& input) {

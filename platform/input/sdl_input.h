@@ -9,6 +9,7 @@
 namespace platform {
 
 class InputModel;
+class MouseFeed;
 
 class SdlInput {
 public:
@@ -22,6 +23,8 @@ public:
     void handle(const SDL_Event& event, InputModel& input, int windowWidth, int windowHeight, float pixelScale);
     // Values sampled rather than sent as events: the tilt sensor.
     void poll(InputModel& input);
+    // The touch dispatcher's mouse stand-in hears of every button, motion and leave.
+    void setMouseFeed(MouseFeed* feed);
 
 private:
     void openController(int deviceIndex);
@@ -30,6 +33,7 @@ private:
 
     bool touchScreen_ = false;  // a finger event has arrived
     bool mouseDown_ = false;
+    MouseFeed* mouseFeed_ = nullptr;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     SDL_Sensor* accelerometer_ = nullptr;
     float steer_ = 0, throttle_ = 0, brake_ = 0;

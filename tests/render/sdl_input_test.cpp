@@ -5,6 +5,7 @@
 
 #include "platform/input/input_model.h"
 #include "platform/input/sdl_input.h"
+#include "platform/input/touch_dispatcher.h"
 
 namespace {
 
@@ -106,4 +107,31 @@ TEST_F(SdlInputTest, TheWheelIsAnImpulseOnItsAxis) {
     EXPECT_EQ(input.axis(platform::kScrollWheelAxis), 0);
 }
 
+TEST_F(SdlInputTest, TheMouseAlsoReachesTheTouchDispatchersStandIn) {
+    platform::MouseFeed feed;
+    sdl.setMouseFeed(&feed);
+    EXPECT_EQ(feed.mirroredFinger, 0);
+    SDL_Event right = mouseButton(SDL_MOUSEBUTTONDOWN, 100, 50);
+    right.button.button = SDL_BUTTON_RIGHT;
+    send(right);
+    send(mouseButton(SDL_MOUSEBUTTONUP, 100, 50));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 30;
+    motion.motion.y = 20;
+    send(motion);
+    const auto events = feed.take();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, platform::MouseFeed::Kind::Press);
+    EXPECT_EQ(events[0].button, 1);  // right
+    EXPECT_EQ(events[1].kind, platform::MouseFeed::Kind::Release);
+    EXPECT_EQ(events[1].button, 0);  // left
+    EXPECT_EQ(events[2].kind, platform::MouseFeed::Kind::Motion);
+    EXPECT_EQ(events[2].position, platform::Vec2(30, kH - 20));
+    // Only the left button is a finger for the UI.
+    input.beginFrame();
+    EXPECT_EQ(input.touchCount(), 0);
+}
+
 }  // namespace
+
