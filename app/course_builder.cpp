@@ -572,6 +572,12 @@ json hud() {
     add(progress, image({1, 1, 1, 0.5}, "bar"));
     json& pointer = child(progress, ui("ProgressPointer", {-262.5, 0, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {26, 26})));
     add(pointer, image({1, 0.85, 0.2}, "circle"));
+    json& speedBack = child(game, ui("Speedometer", {40, -84, 0}, rect({0, 1}, {0, 1}, {0, 1}, {200, 64})));
+    add(speedBack, image({0, 0, 0, 0.45}, "panel"));
+    json speed = label("Speed", {-25, 0, 0}, {120, 60}, "0", 44);
+    add(speed, {{"type", "SpeedReadout"}});
+    speedBack["children"].push_back(speed);
+    speedBack["children"].push_back(label("Unit", {55, -6, 0}, {80, 40}, "km/h", 22, {0.85, 0.85, 0.85}));
     json& pauseButton = child(game, ui("PauseButton", {-50, -50, 0}, rect({1, 1}, {1, 1}, {0.5, 0.5}, {70, 70})));
     add(pauseButton, image(white, "pause"));
     add(pauseButton, click("gm", "GameManager", "pause"));

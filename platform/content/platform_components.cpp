@@ -11,6 +11,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/vehicle/autopilot.h"
+#include "platform/vehicle/speed_readout.h"
 #include "platform/render/lighting.h"
 #include "platform/render/mesh.h"
 #include "platform/vehicle/chase_camera.h"
@@ -58,6 +59,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<WaypointContainer>();
     registry.add<WaypointSpeed>();
     registry.add<Autopilot>();
+    registry.add<SpeedReadout>();
     registry.add<SceneLighting>();
     registry.add<ParticleEmitter>();
     registry.add<MotionBlur>();
