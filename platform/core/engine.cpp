@@ -66,27 +66,9 @@ void Engine::tick(double unscaledSeconds) {
 
     for (auto& s : systems_) s->onPhysics(*this);
 
-    bool quiet = false;
-    for (std::size_t i = 0; i < frameList_.size(); ++i) {
-        Component* c = frameList_[i];
-        if (c->started_ && usable(*c)) {
-            c->onFrame();
-            quiet |= c->quietFrame_;
-        }
-    }
-    if (quiet) std::erase_if(frameList_, [](Component* c) { return c->quietFrame_; });
-
+    runMoment(frameList_, &Component::onFrame, &Component::quietFrame_);
     scheduler_.runDue();
-
-    quiet = false;
-    for (std::size_t i = 0; i < afterList_.size(); ++i) {
-        Component* c = afterList_[i];
-        if (c->started_ && usable(*c)) {
-            c->onAfterFrame();
-            quiet |= c->quietAfter_;
-        }
-    }
-    if (quiet) std::erase_if(afterList_, [](Component* c) { return c->quietAfter_; });
+    runMoment(afterList_, &Component::onAfterFrame, &Component::quietAfter_);
 
     for (auto& s : systems_) s->onDraw(*this);
 
@@ -98,6 +80,19 @@ void Engine::tick(double unscaledSeconds) {
     // (a level set-up hiding objects) are part of how the scene starts, not events.
     if (active_.get() == activeAtStart) active_->markStarted();
     persistent_->markStarted();
+}
+
+void Engine::runMoment(std::vector<Component*>& list, void (Component::*moment)(), bool Component::*quiet) {
+    bool anyQuiet = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c->started_ && usable(*c)) {
+            (c->*moment)();
+            anyQuiet |= c->*quiet;
+        }
+    }
+    // Those without the moment of their own leave its list for good.
+    if (anyQuiet) std::erase_if(list, [quiet](Component* c) { return c->*quiet; });
 }
 
 bool Engine::usable(const Component& c) { return c.live_ && !c.dying_ && !c.object_->dying_; }

@@ -105,6 +105,8 @@ public:
 
 private:
     static bool usable(const Component& c);
+    // Runs `moment` for the started, usable components of `list`.
+    static void runMoment(std::vector<Component*>& list, void (Component::*moment)(), bool Component::*quiet);
     void awaken(Component& c);
     void sleep(Component& c);
     void mergePending();
