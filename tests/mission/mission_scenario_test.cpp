@@ -74,12 +74,12 @@ TEST(MissionRuns, ACarDrivenThroughTheHazardsIsWreckedAndTheMissionFails) {
 }
 
 TEST(MissionRuns, ACarThatWaitsAfterIgnitionRunsOutOfTime) {
-    const auto t = test::runHeadless("timeout", mission(1, ""), "--scene _GamePlay --seconds 75");
+    const auto t = test::runHeadless("timeout", mission(1, ""), "--scene _GamePlay --seconds 55");
     ASSERT_EQ(t.exitCode, 0) << t.err;
     const auto* timeout = t.first("mission", "timeout");
     ASSERT_NE(timeout, nullptr);
-    // Level 1 allows 70 s from the first frame after ignition.
-    EXPECT_NEAR((*timeout)["t"].get<double>(), 0.5 + 70 + 1.0 / 60, 1.0 / 60 + 1e-6);
+    // Level 1 allows 50 s from the first frame after ignition.
+    EXPECT_NEAR((*timeout)["t"].get<double>(), 0.5 + 50 + 1.0 / 60, 1.0 / 60 + 1e-6);
     ASSERT_EQ(t.named("mission", "failed").size(), 1u);
     EXPECT_EQ(t.first("mission", "completed"), nullptr);
 }
