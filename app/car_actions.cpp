@@ -29,11 +29,6 @@ struct HeldInputs {
     std::array<std::optional<float>, kInputs> value;
 };
 
-platform::VehicleController* playerCar(platform::Engine& engine) {
-    platform::SceneObject* car = engine.findWithTag("Player");
-    return car ? car->getComponent<platform::VehicleController>() : nullptr;
-}
-
 void apply(const HeldInputs& held, platform::VehicleController& car) {
     // A game rule that has taken the car away from the driver (the finish, a speed
     // gate) wins over the script, as it does over the player.
@@ -73,7 +68,7 @@ std::string checkCar(const std::vector<std::string>& a) {
 }
 
 std::string carAction(platform::Engine& engine, const std::vector<std::string>& a) {
-    platform::VehicleController* car = playerCar(engine);
+    platform::VehicleController* car = platform::findPlayerVehicle(engine);
     if (!car) return "no car tagged Player with a VehicleController";
     if (a[0] == "engine") {
         car->KillOrStartEngine();
@@ -101,7 +96,7 @@ void addCarActions(HeadlessRunner& runner, int traceEvery) {
     runner.actions().add(
         "car", {1, 2, "car engine | car select K", checkCar, [](ScriptContext& ctx, const std::vector<std::string>& a) {
                     platform::Engine& engine = ctx.runtime.engine();
-                    if (!playerCar(engine) && engine.clock().frameCount() == 0) {
+                    if (!platform::findPlayerVehicle(engine) && engine.clock().frameCount() == 0) {
                         // Before the first frame the scene is not there yet:
                         // the action waits for it.
                         ctx.later(2, [&engine, a] { carAction(engine, a); });
@@ -116,14 +111,13 @@ void addCarActions(HeadlessRunner& runner, int traceEvery) {
                                        held->value[static_cast<std::size_t>(inputIndex(a[0]))] = static_cast<float>(v);
                                        // The script is the driver now: the player's controls
                                        // would write their own (idle) inputs over it.
-                                       for (platform::Component* c : ctx.runtime.engine().components())
-                                           if (auto* feeder = dynamic_cast<platform::VehicleInputFeeder*>(c)) feeder->setEnabled(false);
-                                       if (auto* car = playerCar(ctx.runtime.engine())) apply(*held, *car);
+                                       platform::VehicleInputFeeder::setAllEnabled(ctx.runtime.engine(), false);
+                                       if (auto* car = platform::findPlayerVehicle(ctx.runtime.engine())) apply(*held, *car);
                                        return std::string();
                                    }});
     runner.onEveryFrame([held, traceEvery](Runtime& runtime) {
         platform::Engine& engine = runtime.engine();
-        platform::VehicleController* car = playerCar(engine);
+        platform::VehicleController* car = platform::findPlayerVehicle(engine);
         if (!car) return;
         // Held inputs are in place before the next frame runs.
         apply(*held, *car);

@@ -31,8 +31,7 @@ void addGameActions(HeadlessRunner& runner) {
              platform::Engine& engine = ctx.runtime.engine();
              const bool on = a[0] != "off";
              // The player's controls would fight the autopilot for the same inputs.
-             for (platform::Component* c : engine.components())
-                 if (auto* feeder = dynamic_cast<platform::VehicleInputFeeder*>(c)) feeder->setEnabled(!on);
+             platform::VehicleInputFeeder::setAllEnabled(engine, !on);
              platform::Autopilot& pilot = autopilotOf(engine);
              // "lane" drives a fixed lane through the hazards instead of around them.
              pilot.keepLane = a[0] == "lane";

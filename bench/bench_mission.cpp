@@ -38,8 +38,7 @@ void startMission(app::Runtime& runtime, const std::string& text) {
     engine.replaceActiveScene(runtime.sceneFiles().buildScene(engine, doc, "_GamePlay.json", "_GamePlay", error), false);
     engine.tick(kFrame);
     GameManager::instance->StartEngine();
-    for (platform::Component* c : engine.components())
-        if (auto* feeder = dynamic_cast<platform::VehicleInputFeeder*>(c)) feeder->setEnabled(false);
+    platform::VehicleInputFeeder::setAllEnabled(engine, false);
     engine.createObject("Autopilot").addComponent<platform::Autopilot>();
 }
 

@@ -323,21 +323,23 @@ public:
             if (auto problem = checkTopLevel(parsed_.doc, file_, name_); !problem.empty()) return fail(problem);
             builder_.readTemplates(parsed_.doc);
             const json& roots = parsed_.doc["objects"];
-            for (std::size_t i = 0; i < roots.size(); ++i) total_ += Builder::countObjects(builder_.expand(roots[i], "objects"));
+            // Each root is expanded from its templates once; its size paces the build.
+            for (std::size_t i = 0; i < roots.size(); ++i) {
+                expanded_.push_back(builder_.expand(roots[i], fmt::format("objects[{}]", i)));
+                sizes_.push_back(Builder::countObjects(expanded_.back()));
+                total_ += sizes_.back();
+            }
             scene_ = std::make_unique<Scene>(name_);
         }
-        const json& roots = parsed_.doc["objects"];
         std::size_t builtNow = 0;
-        while (next_ < roots.size() && builtNow < maxObjects) {
-            const std::string where = fmt::format("objects[{}]", next_);
-            auto root = builder_.build(roots[next_], where);
-            const std::size_t n = Builder::countObjects(builder_.expand(roots[next_], where));
-            builtNow += n;
-            built_ += n;
+        while (next_ < expanded_.size() && builtNow < maxObjects) {
+            auto root = builder_.build(expanded_[next_], fmt::format("objects[{}]", next_));
+            builtNow += sizes_[next_];
+            built_ += sizes_[next_];
             ++next_;
             if (root) scene_->adoptRoot(std::move(root));
         }
-        if (next_ < roots.size()) return checkErrors() && false;
+        if (next_ < expanded_.size()) return checkErrors() && false;
         builder_.resolve([this](std::string_view path) { return scene_->findPath(path); });
         return checkErrors();
     }
@@ -363,6 +365,8 @@ private:
     ParsedScene parsed_;
     bool ready_ = false;
     std::unique_ptr<Scene> scene_;
+    std::vector<json> expanded_;
+    std::vector<std::size_t> sizes_;
     std::size_t next_ = 0;
     std::size_t total_ = 0;
     std::size_t built_ = 0;
@@ -399,7 +403,7 @@ std::unique_ptr<Scene> SceneFiles::buildScene(Engine& engine, const json& doc, s
 std::unique_ptr<SceneObject> SceneFiles::buildTemplate(Engine& engine, const Prefab& prefab, std::string& error) {
     const std::string file = prefab.file.empty() ? std::string("template ") + prefab.name : prefab.file;
     Builder builder(engine, registry_, file);
-    // A template may build on the other templates of its file.
+    // Only the template itself is at hand here, not the rest of its file.
     if (prefab.description) {
         std::map<std::string, std::shared_ptr<const json>, std::less<>> own;
         own[prefab.name] = prefab.description;

@@ -56,13 +56,18 @@ void Engine::tick(double unscaledSeconds) {
     for (auto& s : systems_) s->onInput(*this);
 
     mergePending();
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        Component* c = order_[i];
+    // Only components that have not had their first frame are looked at; one that is
+    // still disabled waits in the list for the frame after it is enabled.
+    bool anyStarted = false;
+    for (std::size_t i = 0; i < unstarted_.size(); ++i) {
+        Component* c = unstarted_[i];
         if (!c->started_ && usable(*c)) {
             c->started_ = true;
+            anyStarted = true;
             c->onFirstFrame();
         }
     }
+    if (anyStarted) std::erase_if(unstarted_, [](Component* c) { return c->started_; });
 
     for (auto& s : systems_) s->onPhysics(*this);
 
@@ -211,7 +216,7 @@ void Engine::activationChanged(SceneObject& object, bool wasActive) {
 void Engine::mergePending() {
     if (pending_.empty()) return;
     auto byOrder = [](Component* a, Component* b) { return a->info().executionOrder < b->info().executionOrder; };
-    for (auto* list : {&order_, &frameList_, &afterList_}) {
+    for (auto* list : {&order_, &unstarted_, &frameList_, &afterList_}) {
         list->insert(list->end(), pending_.begin(), pending_.end());
         std::stable_sort(list->begin(), list->end(), byOrder);
     }
@@ -250,7 +255,7 @@ void Engine::flushDestroyed() {
         if (c->created_) c->onDestroyed();
         scheduler_.cancelAll(*c);
         scheduler_.stopAll(*c);
-        for (auto* list : {&order_, &pending_, &frameList_, &afterList_}) std::erase(*list, c);
+        for (auto* list : {&order_, &pending_, &unstarted_, &frameList_, &afterList_}) std::erase(*list, c);
         auto& list = c->object_->components_;
         std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
@@ -273,7 +278,7 @@ void Engine::removeNow(SceneObject& object) {
         scheduler_.stopAll(*c);
     }
     if (!gone.empty()) {
-        for (auto* list : {&order_, &pending_, &frameList_, &afterList_})
+        for (auto* list : {&order_, &pending_, &unstarted_, &frameList_, &afterList_})
             std::erase_if(*list, [](Component* c) { return c->dying_; });
     }
     auto notify = [this](auto&& self, SceneObject& o) -> void {

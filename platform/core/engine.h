@@ -131,6 +131,8 @@ private:
 
     std::vector<Component*> order_;    // in frame order: execution order, then scene order
     std::vector<Component*> pending_;  // created since the frame began
+    // Those still waiting for their first frame.
+    std::vector<Component*> unstarted_;
     // The same, less the components found to have no such moment of their own.
     std::vector<Component*> frameList_;
     std::vector<Component*> afterList_;

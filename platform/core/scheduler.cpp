@@ -118,24 +118,23 @@ void Scheduler::runDue() {
         return calls_[a].due != calls_[b].due ? calls_[a].due < calls_[b].due
                                              : calls_[a].sequence < calls_[b].sequence;
     });
-    std::vector<std::uint64_t> dueSequences;
-    for (std::size_t i : due) dueSequences.push_back(calls_[i].sequence);
-
-    for (std::uint64_t seq : dueSequences) {
-        auto it = std::find_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.sequence == seq; });
-        if (it == calls_.end() || it->cancelled) continue;
-        Component* target = it->target.get();
+    // Calls are only appended during this stage (removal waits for the sweep), so the
+    // indices stay good even when a handler schedules more.
+    for (std::size_t i : due) {
+        Call& call = calls_[i];
+        if (call.cancelled) continue;
+        Component* target = call.target.get();
         if (!target) {
-            it->cancelled = true;
+            call.cancelled = true;
             continue;
         }
-        std::string handler = it->handler;
-        if (it->period > 0) {
+        const std::string handler = call.handler;
+        if (call.period > 0) {
             // Advance past now so a period shorter than a frame fires once a frame.
-            do it->due += it->period;
-            while (it->due <= now);
+            do call.due += call.period;
+            while (call.due <= now);
         } else {
-            it->cancelled = true;
+            call.cancelled = true;
         }
         target->callHandler(handler);
     }

@@ -41,9 +41,9 @@ void main() {
     } else if (material > 0.5) {
         vec3 h = normalize(toSun + toEye);
         bool glass = material > 2.5;
-        float spec = pow(max(dot(n, h), 0.0), glass ? 64.0 : 24.0) * (glass ? 0.9 : 0.5) * step(0.0001, ndl);
+        float specular = pow(max(dot(n, h), 0.0), glass ? 64.0 : 24.0) * (glass ? 0.9 : 0.5) * step(0.0001, ndl);
         float rim = pow(1.0 - max(dot(n, toEye), 0.0), 4.0);
-        sunlit += uSunColor * spec;
+        sunlit += uSunColor * specular;
         ambient += uHorizon * rim * 0.25;
         if (glass) alpha = clamp(aColor.a + rim * 0.4, 0.0, 1.0);
     }

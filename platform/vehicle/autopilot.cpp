@@ -26,8 +26,7 @@ void Autopilot::describe(ClassBuilder<Autopilot>& c) {
 
 VehicleController* Autopilot::car() {
     if (!vehicle)
-        if (SceneObject* player = engine().findWithTag("Player"))
-            if (auto* c = player->getComponent<VehicleController>()) vehicle = c->handleAs<VehicleController>();
+        if (VehicleController* player = findPlayerVehicle(engine())) vehicle = player->handleAs<VehicleController>();
     return vehicle.get();
 }
 

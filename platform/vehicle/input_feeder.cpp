@@ -37,6 +37,11 @@ void VehicleInputFeeder::Ramp::step(bool held, float dt, float rise, float fall)
     value = std::clamp(value + (held ? dt * rise : -dt * fall), 0.0f, 1.0f);
 }
 
+void VehicleInputFeeder::setAllEnabled(Engine& engine, bool enabled) {
+    for (Component* c : engine.components())
+        if (auto* feeder = dynamic_cast<VehicleInputFeeder*>(c)) feeder->setEnabled(enabled);
+}
+
 VehicleController* VehicleInputFeeder::vehicle() const {
     if (SceneObject* o = car.get()) return o->getComponent<VehicleController>();
     if (!found_ || !found_->activeInHierarchy() || found_->isBeingDestroyed()) {

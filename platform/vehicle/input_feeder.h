@@ -24,6 +24,9 @@ public:
     // Boost input from a boost level: level × 2.5, kept within [1, 2.5].
     static constexpr float kBoostFactor = 2.5f, kBoostMin = 1.0f, kBoostMax = 2.5f;
     static float boostInputFor(float level);
+    // Switches every feeder of the scene on or off: off while a script or the
+    // autopilot drives, so the player's idle controls do not write over them.
+    static void setAllEnabled(Engine& engine, bool enabled);
 
     // Named device inputs the feeder reads.
     static constexpr const char* kTiltAxis = "tilt";

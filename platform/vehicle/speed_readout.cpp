@@ -13,8 +13,7 @@ void SpeedReadout::describe(ClassBuilder<SpeedReadout>& c) { c.field("vehicle", 
 
 void SpeedReadout::onAfterFrame() {
     if (!vehicle)
-        if (SceneObject* player = engine().findWithTag("Player"))
-            if (auto* car = player->getComponent<VehicleController>()) vehicle = car->handleAs<VehicleController>();
+        if (VehicleController* player = findPlayerVehicle(engine())) vehicle = player->handleAs<VehicleController>();
     auto* label = getComponent<TextLabel>();
     if (!vehicle || !label) return;
     const int kmh = static_cast<int>(std::lround(vehicle->speed()));

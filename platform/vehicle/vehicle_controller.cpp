@@ -18,6 +18,11 @@ void VehicleController::describe(ClassBuilder<VehicleController>& c) {
         .handler("KillOrStartEngine", &VehicleController::KillOrStartEngine);
 }
 
+VehicleController* findPlayerVehicle(const Engine& engine) {
+    SceneObject* player = engine.findWithTag("Player");
+    return player ? player->getComponent<VehicleController>() : nullptr;
+}
+
 void VehicleController::KillOrStartEngine() {
     if (starting_ > 0) return;
     if (engineRunning_) {

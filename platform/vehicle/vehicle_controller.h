@@ -76,4 +76,7 @@ private:
     float overturned_ = 0;
 };
 
+// The car the player drives: the controller on the active object tagged "Player".
+VehicleController* findPlayerVehicle(const Engine& engine);
+
 }  // namespace platform
