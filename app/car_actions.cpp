@@ -1,7 +1,5 @@
 #include "app/car_actions.h"
 
-#include "platform/vehicle/input_feeder.h"
-
 #include <fmt/format.h>
 
 #include <array>
@@ -15,6 +13,7 @@
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/vehicle/car_data.h"
+#include "platform/vehicle/input_feeder.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace app {
@@ -112,7 +111,8 @@ void addCarActions(HeadlessRunner& runner, int traceEvery) {
                                        // The script is the driver now: the player's controls
                                        // would write their own (idle) inputs over it.
                                        platform::VehicleInputFeeder::setAllEnabled(ctx.runtime.engine(), false);
-                                       if (auto* car = platform::findPlayerVehicle(ctx.runtime.engine())) apply(*held, *car);
+                                       if (auto* car = platform::findPlayerVehicle(ctx.runtime.engine()))
+                                           apply(*held, *car);
                                        return std::string();
                                    }});
     runner.onEveryFrame([held, traceEvery](Runtime& runtime) {

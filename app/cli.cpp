@@ -1,16 +1,16 @@
 #include "app/cli.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 
+#include "app/car_actions.h"
 #include "app/course_builder.h"
 #include "app/game_actions.h"
-#include "app/car_actions.h"
 #include "app/headless.h"
 #include "app/play.h"
 
@@ -47,7 +47,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     playCmd->add_option("--prefs", play.prefsDir, "Keep the preferences in this folder");
     playCmd->add_option("--level", play.level, "Play this level (sets \"currentlevel\" before the first scene)")
         ->check(CLI::Range(1, 15));
-    auto* shot = playCmd->add_option("--screenshot", play.screenshot, "Write a PNG of the frame at --at seconds, then quit");
+    auto* shot =
+        playCmd->add_option("--screenshot", play.screenshot, "Write a PNG of the frame at --at seconds, then quit");
     playCmd->add_option("--at", play.screenshotAt, "Unscaled seconds into the run for --screenshot")
         ->check(CLI::NonNegativeNumber)
         ->needs(shot);
@@ -95,7 +96,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         return true;
     };
     if (run->parsed()) {
-        if (sceneMissing(options.scene, options.content.empty() ? std::filesystem::path(STUNT_CONTENT_DIR) : options.content))
+        if (sceneMissing(options.scene,
+                         options.content.empty() ? std::filesystem::path(STUNT_CONTENT_DIR) : options.content))
             return 2;
         if (!headless) {
             err << "stuntrun: run needs --headless (the windowed game is `stuntrun play`)\n";

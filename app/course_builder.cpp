@@ -16,7 +16,11 @@ namespace {
 // --- small makers of scene-file objects ---
 
 json obj(const std::string& name, json pos = {0, 0, 0}, json rot = {0, 0, 0}) {
-    return {{"name", name}, {"position", pos}, {"rotation", rot}, {"components", json::array()}, {"children", json::array()}};
+    return {{"name", name},
+            {"position", pos},
+            {"rotation", rot},
+            {"components", json::array()},
+            {"children", json::array()}};
 }
 json& add(json& o, json component) {
     o["components"].push_back(std::move(component));
@@ -26,9 +30,10 @@ json& child(json& parent, json c) {
     parent["children"].push_back(std::move(c));
     return parent["children"].back();
 }
-json mesh(const std::string& primitive, json size, json color, const std::string& material = "matte", bool shadows = true) {
-    return {{"type", "MeshFilter"}, {"primitive", primitive}, {"size", size}, {"color", color},
-            {"material", material}, {"castShadows", shadows}};
+json mesh(const std::string& primitive, json size, json color, const std::string& material = "matte",
+          bool shadows = true) {
+    return {{"type", "MeshFilter"}, {"primitive", primitive}, {"size", size},
+            {"color", color},       {"material", material},   {"castShadows", shadows}};
 }
 json boxCollider(json size, bool trigger = false, json center = {0, 0, 0}) {
     return {{"type", "BoxCollider"}, {"size", size}, {"isTrigger", trigger}, {"center", center}};
@@ -57,10 +62,13 @@ struct Theme {
 
 Theme themeNamed(const std::string& name) {
     if (name == "desert")
-        return {{0.86, 0.74, 0.5}, {0.36, 0.35, 0.37}, {0.9, 0.45, 0.2}, {0.55, 0.6, 0.3}, {0.3, 0.58, 0.92}, {0.98, 0.9, 0.78}};
+        return {{0.86, 0.74, 0.5}, {0.36, 0.35, 0.37}, {0.9, 0.45, 0.2},
+                {0.55, 0.6, 0.3},  {0.3, 0.58, 0.92},  {0.98, 0.9, 0.78}};
     if (name == "dusk")
-        return {{0.33, 0.5, 0.36}, {0.3, 0.3, 0.34}, {0.95, 0.8, 0.2}, {0.2, 0.42, 0.3}, {0.24, 0.3, 0.6}, {0.98, 0.66, 0.5}};
-    return {{0.45, 0.72, 0.33}, {0.34, 0.35, 0.38}, {0.95, 0.95, 0.95}, {0.25, 0.55, 0.25}, {0.28, 0.55, 0.92}, {0.8, 0.9, 0.99}};
+        return {{0.33, 0.5, 0.36}, {0.3, 0.3, 0.34}, {0.95, 0.8, 0.2},
+                {0.2, 0.42, 0.3},  {0.24, 0.3, 0.6}, {0.98, 0.66, 0.5}};
+    return {{0.45, 0.72, 0.33}, {0.34, 0.35, 0.38}, {0.95, 0.95, 0.95},
+            {0.25, 0.55, 0.25}, {0.28, 0.55, 0.92}, {0.8, 0.9, 0.99}};
 }
 
 struct Waypoint {
@@ -70,7 +78,8 @@ struct Waypoint {
 
 class CourseWriter {
 public:
-    CourseWriter(int level, const Theme& theme) : level_(level), theme_(theme), x0_(kLevelSpacing * static_cast<float>(level - 1)) {
+    CourseWriter(int level, const Theme& theme)
+        : level_(level), theme_(theme), x0_(kLevelSpacing * static_cast<float>(level - 1)) {
         root_ = obj(fmt::format("Level{}", level), {x0_, 0, 0});
     }
 
@@ -92,7 +101,10 @@ public:
         if (kind == "spikes") return spikes(num(1, 3.5f));
         if (kind == "traffic") return traffic(num(1, 0.6f));
         if (kind == "finish") return finish();
-        return where + ": expected a piece kind (road, gate, jump, arm, blade, log, pendulum, spinner, spikes, traffic, finish), not \"" + kind + "\"";
+        return where +
+               ": expected a piece kind (road, gate, jump, arm, blade, log, pendulum, spinner, spikes, traffic, "
+               "finish), not \"" +
+               kind + "\"";
     }
 
     json take(float& courseLength, json& endingPoint) {
@@ -110,7 +122,8 @@ public:
             for (float z = -18; z < length + 18; z += 4) {
                 json& block = child(kerb, obj(fmt::format("K{}", kerb["children"].size()), {0, 0, z}));
                 const bool red = static_cast<int>((z + 18) / 4) % 2 == 0;
-                add(block, mesh("box", {1.0, 0.04, 4}, red ? json{0.85, 0.15, 0.15} : json{0.97, 0.97, 0.97}, "matte", false));
+                add(block,
+                    mesh("box", {1.0, 0.04, 4}, red ? json{0.85, 0.15, 0.15} : json{0.97, 0.97, 0.97}, "matte", false));
             }
             root_["children"].push_back(kerb);
         }
@@ -175,8 +188,14 @@ private:
         const float reach = side > 0 ? -1.0f : 1.0f;
         add(a, {{"type", "AnimationPlayer"},
                 {"clips",
-                 {clip("arm", 3, 0, {track("Pivot", "rotation", {{0, {0, -55 * reach, 0}}, {1.5, {0, 55 * reach, 0}}, {3, {0, -55 * reach, 0}}})}),
-                  clip("trunk", 2, 1, {track("Pivot/Beam/Weight", "position", {{0, {reach * 2.5f, -0.2, 0}}, {1, {reach * 2.5f, -0.8, 0}}, {2, {reach * 2.5f, -0.2, 0}}})})}}});
+                 {clip("arm", 3, 0,
+                       {track("Pivot", "rotation",
+                              {{0, {0, -55 * reach, 0}}, {1.5, {0, 55 * reach, 0}}, {3, {0, -55 * reach, 0}}})}),
+                  clip("trunk", 2, 1,
+                       {track("Pivot/Beam/Weight", "position",
+                              {{0, {reach * 2.5f, -0.2, 0}},
+                               {1, {reach * 2.5f, -0.8, 0}},
+                               {2, {reach * 2.5f, -0.2, 0}}})})}}});
         json& post = child(a, obj("Post", {0, 1.4, 0}));
         add(post, mesh("cylinder", {0.6, 2.8, 0.6}, {0.4, 0.4, 0.45}));
         json& pivot = child(a, obj("Pivot", {0, 1.1, 0}));
@@ -197,7 +216,9 @@ private:
         add(b, {{"type", "DT_04CS"}});
         const json spin = {{0, {0, 0, 0}}, {0.5, {180, 0, 0}}, {1, {360, 0, 0}}};
         add(b, {{"type", "AnimationPlayer"},
-                {"clips", {clip("blade_col1", 1, 1, {track("Collider", "rotation", spin)}), clip("blade1", 1, 0, {track("Disc", "rotation", spin)})}}});
+                {"clips",
+                 {clip("blade_col1", 1, 1, {track("Collider", "rotation", spin)}),
+                  clip("blade1", 1, 0, {track("Disc", "rotation", spin)})}}});
         json& disc = child(b, obj("Disc", {0, 1.3, 0}));
         json& discShape = child(disc, obj("Shape", {0, 0, 0}, {0, 0, 90}));
         add(discShape, mesh("cylinder", {2.6, 0.15, 2.6}, {0.8, 0.82, 0.86}, "glossy"));
@@ -218,7 +239,9 @@ private:
         add(l, {{"type", "DT_03CS"}});
         const json lift = {{0, {0, 0.7, 0}}, {1, {0, 4.2, 0}}, {3.2, {0, 4.2, 0}}, {4, {0, 0.7, 0}}};
         add(l, {{"type", "AnimationPlayer"},
-                {"clips", {clip("trunk_col2", 4, 1, {track("Collider", "position", lift)}), clip("trunk2", 4, 0, {track("Trunk", "position", lift)})}}});
+                {"clips",
+                 {clip("trunk_col2", 4, 1, {track("Collider", "position", lift)}),
+                  clip("trunk2", 4, 0, {track("Trunk", "position", lift)})}}});
         json& trunk = child(l, obj("Trunk", {0, 0.7, 0}));
         json& shape = child(trunk, obj("Shape", {0, 0, 0}, {0, 0, 90}));
         add(shape, mesh("cylinder", {1.0, 5.6, 1.0}, {0.55, 0.35, 0.2}));
@@ -237,7 +260,9 @@ private:
         json p = obj("Pendulum", {x, 0, z_});
         add(p, {{"type", "DT_05CS"}});
         add(p, {{"type", "AnimationPlayer"},
-                {"clips", {clip("blade2", 2.4f, 0, {track("Pivot", "rotation", {{0, {0, 0, -50}}, {1.2, {0, 0, 50}}, {2.4, {0, 0, -50}}})})}}});
+                {"clips",
+                 {clip("blade2", 2.4f, 0,
+                       {track("Pivot", "rotation", {{0, {0, 0, -50}}, {1.2, {0, 0, 50}}, {2.4, {0, 0, -50}}})})}}});
         json& beam = child(p, obj("Gantry", {0, 6.4, 0}));
         add(beam, mesh("box", {5, 0.4, 0.4}, {0.3, 0.3, 0.35}));
         json& pivot = child(p, obj("Pivot", {0, 6.2, 0}));
@@ -256,9 +281,11 @@ private:
     std::string spinner(float x) {
         json s = obj("Spinner", {x, 0, z_});
         add(s, {{"type", "DT_02CS"}});
-        add(s, {{"type", "AnimationPlayer"},
-                {"playOnStart", "spin"},
-                {"clips", {clip("spin", 4, 0, {track("Bar", "rotation", {{0, {0, 0, 0}}, {2, {0, 180, 0}}, {4, {0, 360, 0}}})})}}});
+        add(s,
+            {{"type", "AnimationPlayer"},
+             {"playOnStart", "spin"},
+             {"clips",
+              {clip("spin", 4, 0, {track("Bar", "rotation", {{0, {0, 0, 0}}, {2, {0, 180, 0}}, {4, {0, 360, 0}}})})}}});
         json& hub = child(s, obj("Hub", {0, 0.6, 0}));
         add(hub, mesh("cylinder", {0.7, 1.2, 0.7}, {0.3, 0.3, 0.35}));
         json& bar = child(s, obj("Bar", {0, 0.9, 0}));
@@ -277,13 +304,20 @@ private:
         add(trap, boxCollider({kRoadWidth, 3, 4}, true, {0, 1.5, 0}));
         json field = obj("Spikes", {x, -0.9, 9});
         field["tag"] = "spikes";
-        add(field, {{"type", "AnimationPlayer"},
-                    {"clips", {{{"name", "spikes"}, {"length", 2.2}, {"wrapMode", "once"},
-                                {"tracks", {track("", "position", {{0, {x, -0.9, 9}}, {0.2, {x, 0.25, 9}}, {1.6, {x, 0.25, 9}}, {2.2, {x, -0.9, 9}}})}}}}}});
+        add(field,
+            {{"type", "AnimationPlayer"},
+             {"clips",
+              {{{"name", "spikes"},
+                {"length", 2.2},
+                {"wrapMode", "once"},
+                {"tracks",
+                 {track("", "position",
+                        {{0, {x, -0.9, 9}}, {0.2, {x, 0.25, 9}}, {1.6, {x, 0.25, 9}}, {2.2, {x, -0.9, 9}}})}}}}}});
         add(field, kinematic());
         add(field, boxCollider({4, 0.9, 3}));
         for (int i = 0; i < 6; ++i) {
-            json& spike = child(field, obj(fmt::format("Spike{}", i), {-1.6f + 0.64f * static_cast<float>(i), 0.1, 0}, {0, 45, 0}));
+            json& spike = child(
+                field, obj(fmt::format("Spike{}", i), {-1.6f + 0.64f * static_cast<float>(i), 0.1, 0}, {0, 45, 0}));
             add(spike, mesh("box", {0.25, 0.9, 0.25}, {0.75, 0.75, 0.8}, "glossy"));
         }
         child(trap, field);
@@ -365,7 +399,8 @@ private:
     void waypoint(float x, float z, float kmh) { waypoints_.push_back({x, z, kmh}); }
 
     void route() {
-        std::stable_sort(waypoints_.begin(), waypoints_.end(), [](const Waypoint& a, const Waypoint& b) { return a.z < b.z; });
+        std::stable_sort(waypoints_.begin(), waypoints_.end(),
+                         [](const Waypoint& a, const Waypoint& b) { return a.z < b.z; });
         // Keep a dodge's sideways points: drop only centre points that fall inside one.
         std::vector<Waypoint> kept;
         for (const Waypoint& w : waypoints_) {
@@ -414,7 +449,8 @@ private:
             for (float side : {-1.0f, 1.0f}) {
                 const float size = 90 + static_cast<float>((i * 37 + (side > 0 ? 11 : 0)) % 60);
                 json& hill = child(range, obj(fmt::format("Hill{}", range["children"].size()),
-                                              {side * (110 + static_cast<float>((i * 53) % 40)), 0, -60 + 140.0f * static_cast<float>(i)}));
+                                              {side * (110 + static_cast<float>((i * 53) % 40)), 0,
+                                               -60 + 140.0f * static_cast<float>(i)}));
                 add(hill, mesh("sphere", {size, size * 0.45f, size}, theme_.foliage, "matte", false));
             }
         }
@@ -449,7 +485,8 @@ constexpr std::array<CarLook, 8> kCars = {{{"mustang", {0.85f, 0.12f, 0.12f}, 0.
                                            {"police", {0.08f, 0.08f, 0.1f}, 0.72f, 4.6f},
                                            {"skyline", {0.55f, 0.2f, 0.75f}, 0.75f, 4.5f}}};
 
-json part(const std::string& name, json pos, json size, json color, json extra = json::object(), const std::string& material = "glossy") {
+json part(const std::string& name, json pos, json size, json color, json extra = json::object(),
+          const std::string& material = "glossy") {
     json p = obj(name, pos);
     add(p, mesh("box", size, color, material));
     add(p, boxCollider(size));
@@ -483,8 +520,10 @@ json car(int index) {
                                  {{"detachable", true}, {"hinged", true}, {"hingeAnchor", {0, 0, -l * 0.14f}}}));
     c["children"].push_back(part("Boot", {0, 0.28, -l * 0.4f}, {1.74, 0.08, l * 0.18f}, paint,
                                  {{"detachable", true}, {"hinged", true}, {"hingeAnchor", {0, 0, l * 0.09f}}}));
-    c["children"].push_back(part("BumperFront", {0, -0.12, l / 2 + 0.1f}, {1.86, 0.28, 0.22}, dark, {{"detachable", true}}, "matte"));
-    c["children"].push_back(part("BumperRear", {0, -0.12, -l / 2 - 0.1f}, {1.86, 0.28, 0.22}, dark, {{"detachable", true}}, "matte"));
+    c["children"].push_back(
+        part("BumperFront", {0, -0.12, l / 2 + 0.1f}, {1.86, 0.28, 0.22}, dark, {{"detachable", true}}, "matte"));
+    c["children"].push_back(
+        part("BumperRear", {0, -0.12, -l / 2 - 0.1f}, {1.86, 0.28, 0.22}, dark, {{"detachable", true}}, "matte"));
     c["children"].push_back(part("DoorLeft", {-0.94, 0.05, 0}, {0.06, 0.42, l * 0.3f}, paint, {{"detachable", true}}));
     c["children"].push_back(part("DoorRight", {0.94, 0.05, 0}, {0.06, 0.42, l * 0.3f}, paint, {{"detachable", true}}));
     json spoiler = part("Spoiler", {0, 0.42, -l / 2 + 0.15f}, {1.6, 0.06, 0.3}, dark, {{"detachable", true}}, "matte");
@@ -507,7 +546,11 @@ json car(int index) {
 // --- the display ---
 
 json rect(json anchorMin, json anchorMax, json pivot, json size) {
-    return {{"type", "RectTransform"}, {"anchorMin", anchorMin}, {"anchorMax", anchorMax}, {"pivot", pivot}, {"size", size}};
+    return {{"type", "RectTransform"},
+            {"anchorMin", anchorMin},
+            {"anchorMax", anchorMax},
+            {"pivot", pivot},
+            {"size", size}};
 }
 json image(json color, const std::string& picture = "", const std::string& fill = "none") {
     json i = {{"type", "FillImage"}, {"color", color}, {"fillMethod", fill}};
@@ -532,8 +575,8 @@ json label(const std::string& name, json pos, json size, const std::string& t, f
     add(o, l);
     return o;
 }
-json button(const std::string& name, json pos, json size, json color, const std::string& caption, const std::string& handler,
-            json anchor = {0.5, 0.5}) {
+json button(const std::string& name, json pos, json size, json color, const std::string& caption,
+            const std::string& handler, json anchor = {0.5, 0.5}) {
     json b = ui(name, pos, rect(anchor, anchor, {0.5, 0.5}, size));
     add(b, image(color, "panel"));
     add(b, click("gm", "GameManager", handler));
@@ -570,7 +613,8 @@ json hud() {
     game["children"].back()["components"][0] = rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {200, 50});
     json& progress = child(game, ui("Progress", {0, -150, 0}, rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {540, 10})));
     add(progress, image({1, 1, 1, 0.5}, "bar"));
-    json& pointer = child(progress, ui("ProgressPointer", {-262.5, 0, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {26, 26})));
+    json& pointer =
+        child(progress, ui("ProgressPointer", {-262.5, 0, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {26, 26})));
     add(pointer, image({1, 0.85, 0.2}, "circle"));
     json& speedBack = child(game, ui("Speedometer", {40, -84, 0}, rect({0, 1}, {0, 1}, {0, 1}, {200, 64})));
     add(speedBack, image({0, 0, 0, 0.45}, "panel"));
@@ -586,7 +630,8 @@ json hud() {
     // The driving controls, shown at ignition.
     json controls = ui("CarControls", {0, 0, 0}, rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}));
     controls["active"] = false;
-    auto touchButton = [](const std::string& name, json pos, json anchor, const std::string& picture, const std::string& role) {
+    auto touchButton = [](const std::string& name, json pos, json anchor, const std::string& picture,
+                          const std::string& role) {
         json b = ui(name, pos, rect(anchor, anchor, {0.5, 0.5}, {130, 130}));
         add(b, image({1, 1, 1, 0.85}, picture));
         add(b, {{"type", "TouchButton"}, {"role", role}});
@@ -601,7 +646,8 @@ json hud() {
     add(boostPlace, image({1, 1, 1, 0.9}, "race"));
     canvas["children"].push_back(controls);
 
-    canvas["children"].push_back(button("IgnitionButton", {0, 140, 0}, {300, 110}, {0.2, 0.75, 0.3}, "START", "StartEngine", {0.5, 0}));
+    canvas["children"].push_back(
+        button("IgnitionButton", {0, 140, 0}, {300, 110}, {0.2, 0.75, 0.3}, "START", "StartEngine", {0.5, 0}));
 
     json bust = label("Bust", {0, 60, 0}, {700, 120}, "WRECKED!", 96, {1, 0.25, 0.2});
     bust["active"] = false;
@@ -622,7 +668,8 @@ json hud() {
     complete["children"].push_back(label("Reward", {0, -30, 0}, {400, 60}, "$0", 44, {1, 0.95, 0.5}));
     complete["children"].push_back(button("Next", {170, -140, 0}, {160, 80}, {0.2, 0.7, 0.3}, "NEXT", "next"));
     complete["children"].push_back(button("Restart", {0, -140, 0}, {160, 80}, {0.95, 0.6, 0.15}, "AGAIN", "replay"));
-    complete["children"].push_back(button("MenuButton", {-170, -140, 0}, {160, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
+    complete["children"].push_back(
+        button("MenuButton", {-170, -140, 0}, {160, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
     canvas["children"].push_back(complete);
 
     json fail = panel("MissionFail", "MISSION FAILED", {0.35, 0.08, 0.08, 0.92});
@@ -639,13 +686,19 @@ json hud() {
 }  // namespace
 
 json buildGameplayScene(const json& courses, const std::string& file, std::string& error) {
-    if (!courses.is_object() || !courses.contains("levels") || !courses["levels"].is_array() || courses["levels"].empty()) {
+    if (!courses.is_object() || !courses.contains("levels") || !courses["levels"].is_array() ||
+        courses["levels"].empty()) {
         error = file + ": levels: expected a list of levels";
         return nullptr;
     }
     json objects = json::array();
     json lighting = obj("Lighting");
-    add(lighting, {{"type", "SceneLighting"}, {"sunAngles", {48, -30, 0}}, {"ambient", 0.5}, {"fogStart", 70}, {"fogEnd", 320}, {"shadowDistance", 45}});
+    add(lighting, {{"type", "SceneLighting"},
+                   {"sunAngles", {48, -30, 0}},
+                   {"ambient", 0.5},
+                   {"fogStart", 70},
+                   {"fogEnd", 320},
+                   {"shadowDistance", 45}});
     objects.push_back(lighting);
 
     json cars = obj("Cars");
@@ -711,7 +764,8 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     json carList = json::array();
     for (const CarLook& look : kCars) carList.push_back(fmt::format("Cars/{}", look.name));
     add(setup, {{"type", "carselector"}, {"cars", carList}});
-    add(setup, {{"type", "newLevelLoader"}, {"positions", positions}, {"traps", traps}, {"endingPoints", endingPoints}});
+    add(setup,
+        {{"type", "newLevelLoader"}, {"positions", positions}, {"traps", traps}, {"endingPoints", endingPoints}});
     objects.push_back(setup);
 
     json gm = obj("gm");
@@ -731,8 +785,12 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
              // The publisher's other games; store links are configuration of the scene.
              {"promoA", "https://play.example.com/store/apps/details?id=com.stuntrun.promo.offroad"},
              {"promoB", "https://play.example.com/store/apps/details?id=com.stuntrun.promo.drift"}});
-    add(gm, {{"type", "Timer"}, {"enabled", false}, {"SceneTimes", times}, {"mins", "Canvas/GamePlayUI/TimeLabel"},
-             {"TimeOver", "Canvas/TimeOver"}, {"Filler", "Canvas/GamePlayUI/TimeBar"}});
+    add(gm, {{"type", "Timer"},
+             {"enabled", false},
+             {"SceneTimes", times},
+             {"mins", "Canvas/GamePlayUI/TimeLabel"},
+             {"TimeOver", "Canvas/TimeOver"},
+             {"Filler", "Canvas/GamePlayUI/TimeBar"}});
     add(gm, {{"type", "map"}, {"Pointer", "Canvas/GamePlayUI/Progress/ProgressPointer"}, {"distances", distances}});
     objects.push_back(gm);
 
@@ -745,7 +803,9 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
 
     objects.push_back(hud());
     json input = obj("PlayerInput");
-    add(input, {{"type", "VehicleInputFeeder"}, {"controls", "Canvas/CarControls"}, {"boostButton", "Canvas/CarControls/BoostButton"}});
+    add(input, {{"type", "VehicleInputFeeder"},
+                {"controls", "Canvas/CarControls"},
+                {"boostButton", "Canvas/CarControls/BoostButton"}});
     objects.push_back(input);
     return {{"scene", "_GamePlay"}, {"objects", objects}};
 }

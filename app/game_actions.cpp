@@ -23,7 +23,8 @@ void addGameActions(HeadlessRunner& runner) {
         {1, 2, "autopilot on|off|lane METRES",
          [](const std::vector<std::string>& a) {
              double metres;
-             if (a[0] == "lane") return a.size() == 2 && parseNumber(a[1], metres) ? "" : std::string("lane takes a number of metres");
+             if (a[0] == "lane")
+                 return a.size() == 2 && parseNumber(a[1], metres) ? "" : std::string("lane takes a number of metres");
              if (a.size() != 1) return std::string("only lane takes a value");
              return a[0] == "on" || a[0] == "off" ? "" : std::string("say on, off or lane METRES");
          },
@@ -41,7 +42,9 @@ void addGameActions(HeadlessRunner& runner) {
                  pilot.laneOffset = static_cast<float>(metres);
              }
              pilot.setEnabled(on);
-             engine.trace().emit("autopilot", {{"value", on}, {"lane", pilot.keepLane ? nlohmann::json(pilot.laneOffset) : nlohmann::json()}});
+             engine.trace().emit(
+                 "autopilot",
+                 {{"value", on}, {"lane", pilot.keepLane ? nlohmann::json(pilot.laneOffset) : nlohmann::json()}});
              return std::string();
          }});
 }

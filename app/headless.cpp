@@ -18,8 +18,7 @@ HeadlessRunner::HeadlessRunner() = default;
 namespace {
 nlohmann::json storeAsJson(const platform::PrefsStore& prefs) {
     nlohmann::json all = nlohmann::json::object();
-    for (auto& [key, value] : prefs.values())
-        std::visit([&, k = key](const auto& v) { all[k] = v; }, value);
+    for (auto& [key, value] : prefs.values()) std::visit([&, k = key](const auto& v) { all[k] = v; }, value);
     return all;
 }
 }  // namespace
@@ -75,7 +74,9 @@ int HeadlessRunner::run(const HeadlessOptions& options, std::ostream& err) {
         std::function<void()> fn;
     };
     std::vector<Deferred> deferred;
-    ScriptContext ctx{runtime, [&](int frames, std::function<void()> fn) { deferred.push_back({frames, std::move(fn)}); }};
+    ScriptContext ctx{runtime, [&](int frames, std::function<void()> fn) {
+                          deferred.push_back({frames, std::move(fn)});
+                      }};
 
     for (auto& hook : startHooks_) hook(runtime);
 
@@ -89,8 +90,10 @@ int HeadlessRunner::run(const HeadlessOptions& options, std::ostream& err) {
         auto due = std::move(deferred);
         deferred.clear();
         for (auto& d : due) {
-            if (--d.frames <= 0) d.fn();
-            else deferred.push_back(std::move(d));
+            if (--d.frames <= 0)
+                d.fn();
+            else
+                deferred.push_back(std::move(d));
         }
         // Actions of this moment happen before the frame, so "at 0" writes are there
         // before the first scene loads.

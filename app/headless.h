@@ -19,7 +19,7 @@ struct HeadlessOptions {
     std::filesystem::path script;
     double seconds = -1;  // negative: until the script quits
     double fps = 60;
-    std::filesystem::path trace;  // empty: standard output
+    std::filesystem::path trace;    // empty: standard output
     std::filesystem::path content;  // empty: the game's own content folder
 };
 

@@ -50,7 +50,8 @@ std::vector<Vec2> turned(std::vector<Vec2> pts, Vec2 c, float degrees) {
 }
 
 void speaker(PictureDef& p) {
-    p.shapes.push_back(polygon({{0.22f, 0.42f}, {0.34f, 0.42f}, {0.5f, 0.28f}, {0.5f, 0.76f}, {0.34f, 0.62f}, {0.22f, 0.62f}}, kWhite));
+    p.shapes.push_back(polygon(
+        {{0.22f, 0.42f}, {0.34f, 0.42f}, {0.5f, 0.28f}, {0.5f, 0.76f}, {0.34f, 0.62f}, {0.22f, 0.62f}}, kWhite));
 }
 
 void padlock(PictureDef& p, Color body, float shackleShift) {
@@ -61,8 +62,12 @@ void padlock(PictureDef& p, Color body, float shackleShift) {
 }
 
 std::vector<Vec2> flame(Vec2 c, float s) {
-    return {{c.x, c.y + 0.34f * s},  {c.x + 0.12f * s, c.y + 0.1f * s}, {c.x + 0.2f * s, c.y - 0.08f * s},
-            {c.x + 0.1f * s, c.y - 0.26f * s}, {c.x - 0.1f * s, c.y - 0.26f * s}, {c.x - 0.2f * s, c.y - 0.08f * s},
+    return {{c.x, c.y + 0.34f * s},
+            {c.x + 0.12f * s, c.y + 0.1f * s},
+            {c.x + 0.2f * s, c.y - 0.08f * s},
+            {c.x + 0.1f * s, c.y - 0.26f * s},
+            {c.x - 0.1f * s, c.y - 0.26f * s},
+            {c.x - 0.2f * s, c.y - 0.08f * s},
             {c.x - 0.06f * s, c.y + 0.06f * s}};
 }
 
@@ -74,10 +79,18 @@ void boostFace(PictureDef& p, Color face, Color flameColor, const char* label) {
 }
 
 void carShape(PictureDef& p, Color body) {
-    p.shapes.push_back(polygon({{0.06f, 0.3f}, {0.94f, 0.3f}, {0.94f, 0.44f}, {0.82f, 0.5f}, {0.64f, 0.52f}, {0.52f, 0.68f},
-                                {0.28f, 0.68f}, {0.18f, 0.52f}, {0.06f, 0.5f}},
+    p.shapes.push_back(polygon({{0.06f, 0.3f},
+                                {0.94f, 0.3f},
+                                {0.94f, 0.44f},
+                                {0.82f, 0.5f},
+                                {0.64f, 0.52f},
+                                {0.52f, 0.68f},
+                                {0.28f, 0.68f},
+                                {0.18f, 0.52f},
+                                {0.06f, 0.5f}},
                                body));
-    p.shapes.push_back(polygon({{0.3f, 0.53f}, {0.46f, 0.53f}, {0.46f, 0.64f}, {0.33f, 0.64f}}, Color{0.75f, 0.88f, 1, 1}));
+    p.shapes.push_back(
+        polygon({{0.3f, 0.53f}, {0.46f, 0.53f}, {0.46f, 0.64f}, {0.33f, 0.64f}}, Color{0.75f, 0.88f, 1, 1}));
     p.shapes.push_back(polygon({{0.5f, 0.53f}, {0.6f, 0.53f}, {0.5f, 0.64f}}, Color{0.75f, 0.88f, 1, 1}));
     for (float x : {0.27f, 0.75f}) {
         p.shapes.push_back(circle({x, 0.3f}, 0.11f, kDark));
@@ -154,8 +167,10 @@ std::vector<PictureDef> gamePictures() {
 
     PictureDef tilt = def("steer_tilt");
     disc(tilt, kBlue);
-    tilt.shapes.push_back(polygon(turned({{0.3f, 0.38f}, {0.7f, 0.38f}, {0.7f, 0.66f}, {0.3f, 0.66f}}, {0.5f, 0.52f}, -20), kWhite));
-    tilt.shapes.push_back(polygon(turned({{0.34f, 0.42f}, {0.66f, 0.42f}, {0.66f, 0.62f}, {0.34f, 0.62f}}, {0.5f, 0.52f}, -20), kNavy));
+    tilt.shapes.push_back(
+        polygon(turned({{0.3f, 0.38f}, {0.7f, 0.38f}, {0.7f, 0.66f}, {0.3f, 0.66f}}, {0.5f, 0.52f}, -20), kWhite));
+    tilt.shapes.push_back(
+        polygon(turned({{0.34f, 0.42f}, {0.66f, 0.42f}, {0.66f, 0.62f}, {0.34f, 0.62f}}, {0.5f, 0.52f}, -20), kNavy));
     tilt.shapes.push_back(clipped(ring({0.5f, 0.52f}, 0.33f, 0.04f, kWhite), {0, 0.62f}, {1, 1}));
     all.push_back(tilt);
 
@@ -213,12 +228,26 @@ std::vector<PictureDef> gamePictures() {
 
     PictureDef left = def("arrow_left");
     disc(left, kNavy);
-    left.shapes.push_back(polygon({{0.26f, 0.52f}, {0.56f, 0.28f}, {0.56f, 0.42f}, {0.74f, 0.42f}, {0.74f, 0.62f}, {0.56f, 0.62f}, {0.56f, 0.76f}}, kWhite));
+    left.shapes.push_back(polygon({{0.26f, 0.52f},
+                                   {0.56f, 0.28f},
+                                   {0.56f, 0.42f},
+                                   {0.74f, 0.42f},
+                                   {0.74f, 0.62f},
+                                   {0.56f, 0.62f},
+                                   {0.56f, 0.76f}},
+                                  kWhite));
     all.push_back(left);
 
     PictureDef right = def("arrow_right");
     disc(right, kNavy);
-    right.shapes.push_back(polygon({{0.74f, 0.52f}, {0.44f, 0.76f}, {0.44f, 0.62f}, {0.26f, 0.62f}, {0.26f, 0.42f}, {0.44f, 0.42f}, {0.44f, 0.28f}}, kWhite));
+    right.shapes.push_back(polygon({{0.74f, 0.52f},
+                                    {0.44f, 0.76f},
+                                    {0.44f, 0.62f},
+                                    {0.26f, 0.62f},
+                                    {0.26f, 0.42f},
+                                    {0.44f, 0.42f},
+                                    {0.44f, 0.28f}},
+                                   kWhite));
     all.push_back(right);
 
     PictureDef pause = def("pause");
@@ -230,13 +259,15 @@ std::vector<PictureDef> gamePictures() {
     PictureDef gas = def("pedal_gas");
     gas.shapes.push_back(rect({0.18f, 0.04f}, {0.82f, 0.96f}, kShade, 0.12f));
     gas.shapes.push_back(rect({0.18f, 0.08f}, {0.82f, 1.0f}, kGreen, 0.12f));
-    for (float y : {0.3f, 0.5f, 0.7f}) gas.shapes.push_back(rect({0.28f, y}, {0.72f, y + 0.07f}, Color{1, 1, 1, 0.5f}, 0.03f));
+    for (float y : {0.3f, 0.5f, 0.7f})
+        gas.shapes.push_back(rect({0.28f, y}, {0.72f, y + 0.07f}, Color{1, 1, 1, 0.5f}, 0.03f));
     all.push_back(gas);
 
     PictureDef brake = def("pedal_brake");
     brake.shapes.push_back(rect({0.1f, 0.14f}, {0.9f, 0.82f}, kShade, 0.12f));
     brake.shapes.push_back(rect({0.1f, 0.18f}, {0.9f, 0.86f}, kRed, 0.12f));
-    for (float y : {0.36f, 0.58f}) brake.shapes.push_back(rect({0.2f, y}, {0.8f, y + 0.08f}, Color{1, 1, 1, 0.5f}, 0.03f));
+    for (float y : {0.36f, 0.58f})
+        brake.shapes.push_back(rect({0.2f, y}, {0.8f, y + 0.08f}, Color{1, 1, 1, 0.5f}, 0.03f));
     all.push_back(brake);
 
     return all;

@@ -1,9 +1,5 @@
 #include "app/play.h"
 
-#include "platform/audio/openal_output.h"
-#include "platform/input/touch_dispatcher.h"
-#include "state/keys.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -16,9 +12,12 @@
 #include "app/runtime.h"
 #include "app/window.h"
 #include "platform/audio/audio_output.h"
+#include "platform/audio/openal_output.h"
 #include "platform/audio/sound_player.h"
+#include "platform/input/touch_dispatcher.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/screenshot.h"
+#include "state/keys.h"
 
 namespace app {
 
@@ -36,11 +35,13 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const auto i = static_cast<std::size_t>(std::clamp(p * static_cast<double>(v.size() - 1) + 0.5, 0.0, static_cast<double>(v.size() - 1)));
+    const auto i = static_cast<std::size_t>(
+        std::clamp(p * static_cast<double>(v.size() - 1) + 0.5, 0.0, static_cast<double>(v.size() - 1)));
     return v[i];
 }
 
-bool saveScreenshot(platform::Renderer& renderer, const std::filesystem::path& file, const platform::Log& log, std::ostream& err) {
+bool saveScreenshot(platform::Renderer& renderer, const std::filesystem::path& file, const platform::Log& log,
+                    std::ostream& err) {
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
     std::string error;
@@ -63,8 +64,10 @@ public:
         frames_ = 0;
         total_ = 0;
         const float scale = renderer.sceneScale();
-        if (mean > budget * 0.95 && scale > kLowest) renderer.setSceneScale(std::max(kLowest, scale - 0.1f));
-        else if (mean < budget * 0.6 && scale < 1) renderer.setSceneScale(std::min(1.0f, scale + 0.1f));
+        if (mean > budget * 0.95 && scale > kLowest)
+            renderer.setSceneScale(std::max(kLowest, scale - 0.1f));
+        else if (mean < budget * 0.6 && scale < 1)
+            renderer.setSceneScale(std::min(1.0f, scale + 0.1f));
     }
 
 private:

@@ -9,7 +9,7 @@
 namespace platform {
 class AudioOutput;
 class Log;
-}
+}  // namespace platform
 
 namespace app {
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "app/game_components.h"
-#include "platform/audio/openal_output.h"
-#include "platform/input/touch_dispatcher.h"
 #include "platform/ads/ad_network_system.h"
 #include "platform/analytics/analytics_service.h"
+#include "platform/audio/openal_output.h"
+#include "platform/input/touch_dispatcher.h"
 #include "platform/physics/physics_system.h"
 #include "platform/ui/ui_system.h"
 
@@ -25,8 +25,10 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     bootTrace_.setSink(options.traceSink);
     platform::registerPlatformComponents(registry_);
     registerGameComponents(registry_);
-    if (options.prefsDir.empty()) prefs_ = std::make_unique<platform::PrefsStore>();
-    else prefs_ = std::make_unique<platform::PrefsStore>(options.prefsDir / kPrefsFileName, &bootLog_);
+    if (options.prefsDir.empty())
+        prefs_ = std::make_unique<platform::PrefsStore>();
+    else
+        prefs_ = std::make_unique<platform::PrefsStore>(options.prefsDir / kPrefsFileName, &bootLog_);
     engine_ = std::make_unique<platform::Engine>(*prefs_);
     engine_->trace().setSink(options.traceSink);
     prefs_->setTrace(&engine_->trace());
@@ -38,13 +40,13 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     engine_->addSystem(std::make_unique<platform::OpenAlListenerSystem>());
     // The stand-ins for the ad and analytics services: ads paced by the run's clock,
     // analytics written beside the preferences.
-    engine_->addSystem(std::make_unique<platform::ads::AdNetworkSystem>(*engine_, options.contentDir / "config" / "ads.json"));
-    engine_->services().get<platform::analytics::AnalyticsService>().open(options.prefsDir, &engine_->trace(), &engine_->log());
+    engine_->addSystem(
+        std::make_unique<platform::ads::AdNetworkSystem>(*engine_, options.contentDir / "config" / "ads.json"));
+    engine_->services().get<platform::analytics::AnalyticsService>().open(options.prefsDir, &engine_->trace(),
+                                                                          &engine_->log());
     engine_->addSystem(std::make_unique<platform::PhysicsSystem>(options.contentDir / "cars.json"));
 }
 
-Runtime::~Runtime() {
-    engine_.reset();
-}
+Runtime::~Runtime() { engine_.reset(); }
 
 }  // namespace app

@@ -64,7 +64,8 @@ std::string callHandler(platform::Engine& engine, const std::string& type, const
     if (h->arg != platform::ArgKind::None && !arg) return fmt::format("{} needs an argument", handler);
     if (arg) {
         switch (h->arg) {
-            case platform::ArgKind::None: return fmt::format("{} takes no argument", handler);
+            case platform::ArgKind::None:
+                return fmt::format("{} takes no argument", handler);
             case platform::ArgKind::Int: {
                 int v;
                 if (!parseInt(*arg, v)) return fmt::format("{} takes a whole number", handler);
@@ -77,7 +78,9 @@ std::string callHandler(platform::Engine& engine, const std::string& type, const
                 value = static_cast<float>(v);
                 break;
             }
-            case platform::ArgKind::Text: value = *arg; break;
+            case platform::ArgKind::Text:
+                value = *arg;
+                break;
         }
     }
     h->call(*c, value);
@@ -90,16 +93,19 @@ constexpr int kPressFinger = 99;
 }  // namespace
 
 ScriptActions::ScriptActions() {
-    add("prefs", {3, 3, "prefs int|float|text KEY VALUE", checkPrefs,
-                  [](ScriptContext& ctx, const std::vector<std::string>& a) {
-                      auto& prefs = ctx.runtime.prefs();
-                      double v = 0;
-                      int i = 0;
-                      if (a[0] == "int" && parseInt(a[2], i)) prefs.setInt(a[1], i);
-                      else if (a[0] == "float" && parseNumber(a[2], v)) prefs.setFloat(a[1], static_cast<float>(v));
-                      else prefs.setString(a[1], a[2]);
-                      return std::string();
-                  }});
+    add("prefs",
+        {3, 3, "prefs int|float|text KEY VALUE", checkPrefs, [](ScriptContext& ctx, const std::vector<std::string>& a) {
+             auto& prefs = ctx.runtime.prefs();
+             double v = 0;
+             int i = 0;
+             if (a[0] == "int" && parseInt(a[2], i))
+                 prefs.setInt(a[1], i);
+             else if (a[0] == "float" && parseNumber(a[2], v))
+                 prefs.setFloat(a[1], static_cast<float>(v));
+             else
+                 prefs.setString(a[1], a[2]);
+             return std::string();
+         }});
     add("load", {1, 1, "load SCENE", nullptr, [](ScriptContext& ctx, const std::vector<std::string>& a) {
                      ctx.runtime.engine().scenes().load(a[0]);
                      return std::string();
@@ -107,32 +113,33 @@ ScriptActions::ScriptActions() {
     add("call", {2, 3, "call TYPE HANDLER [ARG]", nullptr, [](ScriptContext& ctx, const std::vector<std::string>& a) {
                      return callHandler(ctx.runtime.engine(), a[0], a[1], a.size() > 2 ? &a[2] : nullptr);
                  }});
-    add("press", {1, 1, "press PATH", nullptr, [](ScriptContext& ctx, const std::vector<std::string>& a) {
-                      platform::Engine& engine = ctx.runtime.engine();
-                      platform::SceneObject* o = engine.findPath(a[0]);
-                      if (!o) return fmt::format("no object \"{}\"", a[0]);
-                      if (!o->activeInHierarchy()) return fmt::format("\"{}\" is not active", a[0]);
-                      auto* rect = o->getComponent<platform::RectTransform>();
-                      if (!rect) return fmt::format("\"{}\" is not a UI element", a[0]);
-                      const platform::Vec2 at = rect->screenCenter();
-                      engine.input().queueTouch(kPressFinger, platform::TouchPhase::Began, at);
-                      // A finger lifts on the next frame.
-                      ctx.later(1, [&engine, at] { engine.input().queueTouch(kPressFinger, platform::TouchPhase::Ended, at); });
-                      return std::string();
-                  }});
-    add("touch", {3, 4, "touch began|moved|stationary|ended|cancelled X Y [FINGER]", checkTouch,
-                  [](ScriptContext& ctx, const std::vector<std::string>& a) {
-                      platform::TouchPhase phase;
-                      platform::parseTouchPhase(a[0], phase);
-                      double x = 0, y = 0;
-                      parseNumber(a[1], x);
-                      parseNumber(a[2], y);
-                      int finger = 0;
-                      if (a.size() > 3) parseInt(a[3], finger);
-                      ctx.runtime.engine().input().queueTouch(finger, phase,
-                                                             {static_cast<float>(x), static_cast<float>(y)});
-                      return std::string();
-                  }});
+    add("press",
+        {1, 1, "press PATH", nullptr, [](ScriptContext& ctx, const std::vector<std::string>& a) {
+             platform::Engine& engine = ctx.runtime.engine();
+             platform::SceneObject* o = engine.findPath(a[0]);
+             if (!o) return fmt::format("no object \"{}\"", a[0]);
+             if (!o->activeInHierarchy()) return fmt::format("\"{}\" is not active", a[0]);
+             auto* rect = o->getComponent<platform::RectTransform>();
+             if (!rect) return fmt::format("\"{}\" is not a UI element", a[0]);
+             const platform::Vec2 at = rect->screenCenter();
+             engine.input().queueTouch(kPressFinger, platform::TouchPhase::Began, at);
+             // A finger lifts on the next frame.
+             ctx.later(1, [&engine, at] { engine.input().queueTouch(kPressFinger, platform::TouchPhase::Ended, at); });
+             return std::string();
+         }});
+    add("touch",
+        {3, 4, "touch began|moved|stationary|ended|cancelled X Y [FINGER]", checkTouch,
+         [](ScriptContext& ctx, const std::vector<std::string>& a) {
+             platform::TouchPhase phase;
+             platform::parseTouchPhase(a[0], phase);
+             double x = 0, y = 0;
+             parseNumber(a[1], x);
+             parseNumber(a[2], y);
+             int finger = 0;
+             if (a.size() > 3) parseInt(a[3], finger);
+             ctx.runtime.engine().input().queueTouch(finger, phase, {static_cast<float>(x), static_cast<float>(y)});
+             return std::string();
+         }});
     add("key", {2, 2, "key NAME down|up",
                 [](const std::vector<std::string>& a) {
                     return a[1] == "down" || a[1] == "up" ? "" : std::string("the state must be down or up");
@@ -187,7 +194,8 @@ bool parseScript(const std::string& text, const std::string& file, const ScriptA
         if (w[0] != "at" || w.size() < 3) return bad("expected \"at SECONDS ACTION ARGS...\"");
         ScriptLine line;
         line.line = number;
-        if (!parseNumber(w[1], line.at) || line.at < 0) return bad(fmt::format("\"{}\" is not a time in seconds", w[1]));
+        if (!parseNumber(w[1], line.at) || line.at < 0)
+            return bad(fmt::format("\"{}\" is not a time in seconds", w[1]));
         line.action = w[2];
         line.args.assign(w.begin() + 3, w.end());
         const ScriptAction* action = actions.find(line.action);

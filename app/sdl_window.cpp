@@ -1,6 +1,5 @@
 // The SDL side of the window: the only app file that includes SDL.
 #include <SDL.h>
-
 #include <fmt/format.h>
 
 #ifdef __linux__
@@ -70,7 +69,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     SDL_InitSubSystem(SDL_INIT_SENSOR);
 
     auto impl = std::make_unique<Impl>();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -88,7 +88,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     }
     impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
-        error = fmt::format("cannot create an {} context: {}", options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3", SDL_GetError());
+        error = fmt::format("cannot create an {} context: {}", options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3",
+                            SDL_GetError());
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
@@ -139,12 +140,20 @@ WindowEvents Window::poll(platform::InputModel& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: out.quit = true; break;
-            case SDL_APP_WILLENTERBACKGROUND: out.suspended = true; break;
-            case SDL_APP_DIDENTERFOREGROUND: out.resumed = true; break;
+            case SDL_QUIT:
+                out.quit = true;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                out.suspended = true;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                out.resumed = true;
+                break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: out.quit = true; break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        out.quit = true;
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                         impl_->minimized = true;
                         out.suspended = true;
@@ -164,9 +173,14 @@ WindowEvents Window::poll(platform::InputModel& input) {
                         impl_->focused = true;
                         break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESIZED: out.resized = true; break;
-                    case SDL_WINDOWEVENT_LEAVE: impl_->input->handle(e, input, ww, wh, scale); break;
-                    default: break;
+                    case SDL_WINDOWEVENT_RESIZED:
+                        out.resized = true;
+                        break;
+                    case SDL_WINDOWEVENT_LEAVE:
+                        impl_->input->handle(e, input, ww, wh, scale);
+                        break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_KEYDOWN:
@@ -182,7 +196,9 @@ WindowEvents Window::poll(platform::InputModel& input) {
                 }
                 impl_->input->handle(e, input, ww, wh, scale);
                 break;
-            default: impl_->input->handle(e, input, ww, wh, scale); break;
+            default:
+                impl_->input->handle(e, input, ww, wh, scale);
+                break;
         }
     }
     impl_->input->poll(input);

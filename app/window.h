@@ -7,7 +7,7 @@
 namespace platform {
 class InputModel;
 class MouseFeed;
-}
+}  // namespace platform
 
 namespace app {
 
@@ -22,11 +22,11 @@ struct WindowOptions {
 
 // What happened to the window since the last poll, beyond input.
 struct WindowEvents {
-    bool quit = false;          // closed by the player or the system
-    bool suspended = false;     // minimised or lost focus this poll
-    bool resumed = false;       // back from that
+    bool quit = false;       // closed by the player or the system
+    bool suspended = false;  // minimised or lost focus this poll
+    bool resumed = false;    // back from that
     bool resized = false;
-    bool screenshot = false;    // F12
+    bool screenshot = false;  // F12
 };
 
 class Window {

@@ -35,7 +35,8 @@ void startMission(app::Runtime& runtime, const std::string& text) {
     runtime.prefs().setInt("tut", 1);
     std::string error;
     auto doc = platform::parseSceneText(text, "_GamePlay.json", error);
-    engine.replaceActiveScene(runtime.sceneFiles().buildScene(engine, doc, "_GamePlay.json", "_GamePlay", error), false);
+    engine.replaceActiveScene(runtime.sceneFiles().buildScene(engine, doc, "_GamePlay.json", "_GamePlay", error),
+                              false);
     engine.tick(kFrame);
     GameManager::instance->StartEngine();
     platform::VehicleInputFeeder::setAllEnabled(engine, false);
@@ -56,8 +57,10 @@ void timeMissions(benchmark::State& state, Drive drive) {
         state.ResumeTiming();
         frames += drive(*runtime);
     }
-    state.counters["game_frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
+    state.counters["game_frames_per_second"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
 }
 
 void BM_MissionLevel1_FullGame(benchmark::State& state) {

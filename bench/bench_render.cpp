@@ -46,7 +46,8 @@ void BM_HudDrawList(benchmark::State& state) {
     Showcase s;
     platform::FontAtlas fonts;
     std::string error;
-    fonts.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error);
+    fonts.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+               "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error);
     platform::UiAtlas atlas;
     atlas.build(fonts, app::gamePictures());
     platform::UiDrawList list;

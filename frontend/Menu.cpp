@@ -4,9 +4,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "state/keys.h"
 
-void Menu::describe(platform::ClassBuilder<Menu>& c) {
-    c.handler("Load", &Menu::Load).handler("Load2", &Menu::Load2);
-}
+void Menu::describe(platform::ClassBuilder<Menu>& c) { c.handler("Load", &Menu::Load).handler("Load2", &Menu::Load2); }
 
 void Menu::Load(std::string nam) { engine().scenes().load(nam); }
 

@@ -202,7 +202,8 @@ void GameManager::MissionCompleted() {
     if (cashText) cashText->setText("$" + std::to_string(reward));
     // After the save: the reward reaches the disk with the next flush.
     prefs.setInt(state::kCash, prefs.getInt(state::kCash) + reward);
-    engine().trace().emit("mission", {{"result", "completed"}, {"level", level}, {"rating", rating}, {"reward", reward}});
+    engine().trace().emit("mission",
+                          {{"result", "completed"}, {"level", level}, {"rating", rating}, {"reward", reward}});
     invoke("mediation", kEndingFreezeDelay);
 }
 

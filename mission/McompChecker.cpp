@@ -12,7 +12,8 @@ void McompChecker::onTriggerEnter(platform::Collider& other) {
     if (!car.compareTag("Player")) return;
     isCompleted = true;
     auto* controller = car.getComponent<platform::VehicleController>();
-    vehicle = controller ? controller->handleAs<platform::VehicleController>() : platform::Handle<platform::VehicleController>();
+    vehicle = controller ? controller->handleAs<platform::VehicleController>()
+                         : platform::Handle<platform::VehicleController>();
     if (controller) controller->canControl = false;
     if (confetti) confetti->setActive(true);
     if (GameManager::instance && GameManager::instance->controlsUI) GameManager::instance->controlsUI->setActive(false);

@@ -7,9 +7,7 @@ void Traffic::describe(platform::ClassBuilder<Traffic>& c) { c.field("speed", &T
 
 void Traffic::onFirstFrame() { pos = transform().position(); }
 
-void Traffic::onAfterFrame() {
-    transform().translateLocal({0, 0, kSpeedScale * speed * engine().clock().deltaTime()});
-}
+void Traffic::onAfterFrame() { transform().translateLocal({0, 0, kSpeedScale * speed * engine().clock().deltaTime()}); }
 
 void Traffic::onTriggerEnter(platform::Collider& other) {
     if (other.object().compareTag("repos")) transform().setPosition(pos);

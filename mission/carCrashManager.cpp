@@ -47,9 +47,12 @@ float carCrashManager::CarDamage() const {
         const platform::DeformablePart* part = handle.get();
         if (!part) continue;  // removed from the scene: no mesh left to count
         const platform::SceneObject& o = part->object();
-        if (o.parent()) sum += part->structuralDamage();
-        else if (platform::hasHingeJoint(o)) sum += part->structuralDamage();
-        else sum += part->hasMesh() ? 1.0f : 0.0f;
+        if (o.parent())
+            sum += part->structuralDamage();
+        else if (platform::hasHingeJoint(o))
+            sum += part->structuralDamage();
+        else
+            sum += part->hasMesh() ? 1.0f : 0.0f;
     }
     return std::clamp(sum / static_cast<float>(imd.size()) / kDamageNormaliser, 0.0f, 1.0f);
 }
@@ -74,8 +77,10 @@ void carCrashManager::onDeformation() {
         HealthBar->setFillAmount(1 - dm / CrashDamage);
         const float fill = HealthBar->fillAmount();
         // A fill of exactly 0.2 keeps the colour it had.
-        if (fill > kRedBelow && fill < kYellowBelow) HealthBar->setColor({1, 235.0f / 255, 4.0f / 255, 1});
-        else if (fill < kRedBelow) HealthBar->setColor({1, 0, 0, 1});
+        if (fill > kRedBelow && fill < kYellowBelow)
+            HealthBar->setColor({1, 235.0f / 255, 4.0f / 255, 1});
+        else if (fill < kRedBelow)
+            HealthBar->setColor({1, 0, 0, 1});
     }
     if (carImage) {
         platform::Color c = carImage->getColor();

@@ -12,7 +12,8 @@ void carselector::onCreated() {
     int selected = engine().prefs().getInt(state::kCurrentCar, 0);
     if (selected < 0 || selected >= _length) {
         // Only a damaged store holds such a number; the first car is always owned.
-        engine().log().warn("\"currentcar\" = {} names no car of the {} in this scene; driving car 0", selected, _length);
+        engine().log().warn("\"currentcar\" = {} names no car of the {} in this scene; driving car 0", selected,
+                            _length);
         selected = 0;
     }
     for (int i = 0; i < _length; ++i) {

@@ -8,10 +8,7 @@
 #include "state/keys.h"
 
 void map::describe(platform::ClassBuilder<map>& c) {
-    c.order(-10)
-        .field("Pointer", &map::Pointer)
-        .field("distance", &map::distance)
-        .field("distances", &map::distances);
+    c.order(-10).field("Pointer", &map::Pointer).field("distance", &map::distance).field("distances", &map::distances);
 }
 
 void map::onFirstFrame() {

@@ -17,8 +17,7 @@ void newLevelLoader::onFirstFrame() {
     if (carselector::instance) car = carselector::instance->playerCar;
     const int k = engine().prefs().getInt(state::kCurrentLevel) - 1;
     const bool inTable = k >= 0 && k < static_cast<int>(positions.size());
-    if (!inTable)
-        engine().log().warn("level {} has no start pose among the {} of this scene", k + 1, positions.size());
+    if (!inTable) engine().log().warn("level {} has no start pose among the {} of this scene", k + 1, positions.size());
     if (inTable && car && positions[static_cast<std::size_t>(k)]) {
         const platform::Transform& start = positions[static_cast<std::size_t>(k)]->transform();
         car->transform().setPosition(start.position());
@@ -27,8 +26,10 @@ void newLevelLoader::onFirstFrame() {
     for (int i = 0; i < static_cast<int>(traps.size()); ++i) {
         platform::SceneObject* set = traps[static_cast<std::size_t>(i)].get();
         if (!set) continue;
-        if (i == k) set->setActive(true);
-        else engine().destroy(*set);
+        if (i == k)
+            set->setActive(true);
+        else
+            engine().destroy(*set);
     }
     if (k >= 0 && k < static_cast<int>(endingPoints.size()))
         if (platform::SceneObject* ending = endingPoints[static_cast<std::size_t>(k)].get()) ending->setActive(false);

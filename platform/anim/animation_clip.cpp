@@ -12,9 +12,12 @@ namespace platform {
 
 const char* wrapModeName(WrapMode mode) {
     switch (mode) {
-        case WrapMode::Loop: return "loop";
-        case WrapMode::Once: return "once";
-        case WrapMode::Clamp: return "clamp";
+        case WrapMode::Loop:
+            return "loop";
+        case WrapMode::Once:
+            return "once";
+        case WrapMode::Clamp:
+            return "clamp";
     }
     return "loop";
 }
@@ -30,8 +33,8 @@ Vec4 AnimationTrack::sample(float time) const {
     if (time <= keys.front().time) return keys.front().value;
     if (time >= keys.back().time) return keys.back().value;
     // The first key later than `time`; the one before it is at or before `time`.
-    auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                 [](float t, const AnimationKey& k) { return t < k.time; });
+    auto next =
+        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const AnimationKey& k) { return t < k.time; });
     auto prev = next - 1;
     const float span = next->time - prev->time;
     if (span <= 0) return next->value;
@@ -45,14 +48,16 @@ float wrapClipTime(float elapsed, float length, WrapMode mode, bool& finished) {
         return 0;
     }
     switch (mode) {
-        case WrapMode::Loop: return std::fmod(std::max(elapsed, 0.0f), length);
+        case WrapMode::Loop:
+            return std::fmod(std::max(elapsed, 0.0f), length);
         case WrapMode::Once:
             if (elapsed >= length) {
                 finished = true;
                 return length;
             }
             return std::max(elapsed, 0.0f);
-        case WrapMode::Clamp: return std::clamp(elapsed, 0.0f, length);
+        case WrapMode::Clamp:
+            return std::clamp(elapsed, 0.0f, length);
     }
     return 0;
 }
@@ -63,15 +68,23 @@ void applyTrack(const AnimationTrack& track, SceneObject& target, float time) {
     const Vec4 v = track.sample(time);
     Transform& t = target.transform();
     switch (track.property) {
-        case AnimatedProperty::Position: t.setLocalPosition(Vec3(v)); break;
-        case AnimatedProperty::Rotation: t.setLocalEulerAngles(Vec3(v)); break;
-        case AnimatedProperty::Scale: t.setLocalScale(Vec3(v)); break;
+        case AnimatedProperty::Position:
+            t.setLocalPosition(Vec3(v));
+            break;
+        case AnimatedProperty::Rotation:
+            t.setLocalEulerAngles(Vec3(v));
+            break;
+        case AnimatedProperty::Scale:
+            t.setLocalScale(Vec3(v));
+            break;
         case AnimatedProperty::Color:
         case AnimatedProperty::Alpha:
             if (auto* g = target.getComponent<Graphic>()) {
                 Color c = g->getColor();
-                if (track.property == AnimatedProperty::Color) c = {v.x, v.y, v.z, v.w};
-                else c.a = v.x;
+                if (track.property == AnimatedProperty::Color)
+                    c = {v.x, v.y, v.z, v.w};
+                else
+                    c.a = v.x;
                 g->setColor(c);
             }
             break;
@@ -124,9 +137,12 @@ bool readKeyValue(const nlohmann::json& v, const PropertyKind& kind, Vec4& out) 
 
 const char* expectedValue(const PropertyKind& kind) {
     switch (kind.property) {
-        case AnimatedProperty::Alpha: return "a number";
-        case AnimatedProperty::Color: return "[r, g, b] or [r, g, b, a]";
-        default: return "[x, y, z]";
+        case AnimatedProperty::Alpha:
+            return "a number";
+        case AnimatedProperty::Color:
+            return "[r, g, b] or [r, g, b, a]";
+        default:
+            return "[x, y, z]";
     }
 }
 
@@ -155,7 +171,8 @@ std::string readTrack(const nlohmann::json& v, AnimationTrack& track) {
         if (!k.is_array() || k.size() != 2 || !detail::finiteNumber(k[0]))
             return fmt::format("key {} as [time, value]", i);
         key.time = k[0].get<float>();
-        if (key.time < 0 || key.time < last) return fmt::format("key {} at a time not before the key ahead of it, and not negative", i);
+        if (key.time < 0 || key.time < last)
+            return fmt::format("key {} at a time not before the key ahead of it, and not negative", i);
         if (!readKeyValue(k[1], *kind, key.value))
             return fmt::format("key {} with a {} value of {}", i, kind->name, expectedValue(*kind));
         last = key.time;
@@ -176,7 +193,8 @@ void FieldCodec<AnimationClip>::read(AnimationClip& out, const nlohmann::json& v
         return r.fail("a clip with a non-empty \"name\"");
     out.name = v["name"].get<std::string>();
     if (v.contains("layer")) {
-        if (!v["layer"].is_number_integer()) return r.fail(fmt::format("clip \"{}\": \"layer\" as a whole number", out.name));
+        if (!v["layer"].is_number_integer())
+            return r.fail(fmt::format("clip \"{}\": \"layer\" as a whole number", out.name));
         out.layer = v["layer"].get<int>();
     }
     if (v.contains("wrapMode")) {

@@ -14,7 +14,8 @@ void AnimationPlayer::describe(ClassBuilder<AnimationPlayer>& c) {
             if (!parseWrapMode(p.wrapMode)) return "\"wrapMode\" of loop, once or clamp";
             for (std::size_t i = 0; i < p.clips.size(); ++i)
                 for (std::size_t j = 0; j < i; ++j)
-                    if (p.clips[i].name == p.clips[j].name) return "clips with different names (\"" + p.clips[i].name + "\" twice)";
+                    if (p.clips[i].name == p.clips[j].name)
+                        return "clips with different names (\"" + p.clips[i].name + "\" twice)";
             if (!p.playOnStart.empty() && !p.findClip(p.playOnStart))
                 return "\"playOnStart\" naming one of the clips (there is no \"" + p.playOnStart + "\")";
             return {};
@@ -42,8 +43,7 @@ const AnimationPlayer::Playing* AnimationPlayer::playing(std::string_view clip) 
 bool AnimationPlayer::play(std::string_view name) {
     const AnimationClip* clip = findClip(name);
     if (!clip) {
-        if (!reportedUnknown_)
-            engine().log().warn("{}: AnimationPlayer has no clip \"{}\"", object().path(), name);
+        if (!reportedUnknown_) engine().log().warn("{}: AnimationPlayer has no clip \"{}\"", object().path(), name);
         reportedUnknown_ = true;
         return false;
     }
@@ -84,8 +84,10 @@ void AnimationPlayer::onFrame() {
     const float dt = engine().clock().deltaTime();
     for (Playing& p : layers_) {
         const AnimationClip& clip = clips[p.clip];
-        if (p.fresh) p.fresh = false;
-        else p.elapsed += dt;
+        if (p.fresh)
+            p.fresh = false;
+        else
+            p.elapsed += dt;
         bool finished = false;
         const float t = wrapClipTime(p.elapsed, clip.length, modeOf(clip), finished);
         std::string missing = applyClip(clip, object(), t);

@@ -39,7 +39,8 @@ void FieldCodec<AnimatorState>::read(AnimatorState& out, const nlohmann::json& v
         if (!out.wrapMode) return r.fail(fmt::format("state \"{}\": \"wrapMode\" of loop, once or clamp", out.name));
     }
     if (v.contains("when") && !readBoolMap(v["when"], out.when))
-        return r.fail(fmt::format("state \"{}\": \"when\" as an object of parameter names with true or false", out.name));
+        return r.fail(
+            fmt::format("state \"{}\": \"when\" as an object of parameter names with true or false", out.name));
 }
 
 void Animator::describe(ClassBuilder<Animator>& c) {
@@ -49,7 +50,8 @@ void Animator::describe(ClassBuilder<Animator>& c) {
         .field("defaultState", &Animator::defaultState)
         .check([](const Animator& a) -> std::string {
             for (const AnimatorState& s : a.states)
-                if (!a.findClip(s.clip)) return fmt::format("state \"{}\" naming one of the clips (there is no \"{}\")", s.name, s.clip);
+                if (!a.findClip(s.clip))
+                    return fmt::format("state \"{}\" naming one of the clips (there is no \"{}\")", s.name, s.clip);
             if (a.defaultState.empty()) return {};
             for (const AnimatorState& s : a.states)
                 if (s.name == a.defaultState) return {};
@@ -59,8 +61,10 @@ void Animator::describe(ClassBuilder<Animator>& c) {
 
 void Animator::setBool(std::string_view name, bool value) {
     auto it = parameters.values.find(name);
-    if (it == parameters.values.end()) parameters.values.emplace(std::string(name), value);
-    else it->second = value;
+    if (it == parameters.values.end())
+        parameters.values.emplace(std::string(name), value);
+    else
+        it->second = value;
 }
 
 bool Animator::getBool(std::string_view name) const {
@@ -102,8 +106,10 @@ void Animator::onFrame() {
         elapsed_ = 0;
         fresh_ = true;
     }
-    if (fresh_) fresh_ = false;
-    else elapsed_ += engine().clock().deltaTime();
+    if (fresh_)
+        fresh_ = false;
+    else
+        elapsed_ += engine().clock().deltaTime();
     const AnimationClip* clip = findClip(state->clip);
     if (!clip) return;
     bool finished = false;

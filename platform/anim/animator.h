@@ -2,8 +2,8 @@
 // An animator: clips chosen by boolean parameters, playing while the component is
 // enabled. Its scene file lists states, each with a clip and the parameter values it
 // asks for; every frame the first state whose conditions all hold plays (a state with
-// no conditions always holds), or the default state when none does. Entering a state starts its clip from the beginning;
-// enabling the animator starts its state afresh.
+// no conditions always holds), or the default state when none does. Entering a state starts its clip from the
+// beginning; enabling the animator starts its state afresh.
 //
 //   {"type": "Animator",
 //    "parameters": {"forward": false, "reverse": false},

@@ -105,7 +105,8 @@ std::vector<double> crash() {
         const double thump = std::sin(kTau * (90 * t - 40 * t * t)) * std::exp(-t / 0.12);
         const double burst = crunch(n) * std::exp(-t / 0.18);
         double ring = 0;
-        for (std::size_t k = 0; k < std::size(metal); ++k) ring += std::sin(kTau * metal[k] * t) * std::exp(-t / (0.08 + 0.04 * k));
+        for (std::size_t k = 0; k < std::size(metal); ++k)
+            ring += std::sin(kTau * metal[k] * t) * std::exp(-t / (0.08 + 0.04 * k));
         // Loose bits settling: bursts of rattle that come less and less often.
         const double bits = rattle(n) * (0.5 + 0.5 * std::sin(kTau * (18 - 10 * t) * t)) * std::exp(-t / 0.35);
         s[i] = (1.2 * thump + 1.0 * burst + 0.25 * ring + 0.5 * bits) * pluck(t, length, 0.002, 1e9);
@@ -169,7 +170,8 @@ std::vector<double> music() {
         const double inBeat = std::fmod(t, beat);
         const int beatIndex = std::min(15, static_cast<int>(t / beat));
         double pad = 0;
-        for (int n : chords[bar]) pad += std::sin(kTau * noteHz(n) * inBar) + 0.2 * std::sin(kTau * 2 * noteHz(n) * inBar);
+        for (int n : chords[bar])
+            pad += std::sin(kTau * noteHz(n) * inBar) + 0.2 * std::sin(kTau * 2 * noteHz(n) * inBar);
         pad *= pluck(inBar, 4 * beat, 0.3, 3.0) * 0.18;
         const double low = std::sin(kTau * noteHz(bass[bar]) * inBeat) * pluck(inBeat, beat, 0.01, 0.25) * 0.5;
         double tune = 0;
@@ -185,8 +187,8 @@ struct Recipe {
     std::vector<double> (*make)();
 };
 
-const Recipe kRecipes[] = {{"click", false, click},       {"engine", true, engine}, {"crash", false, crash},
-                           {"boost", false, boost},       {"confetti", false, confetti}, {"music", true, music}};
+const Recipe kRecipes[] = {{"click", false, click}, {"engine", true, engine},      {"crash", false, crash},
+                           {"boost", false, boost}, {"confetti", false, confetti}, {"music", true, music}};
 
 }  // namespace
 

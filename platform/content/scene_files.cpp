@@ -81,7 +81,8 @@ public:
         }
         auto it = templates_.find(name.get<std::string>());
         if (it == templates_.end()) {
-            error(where + ".template", fmt::format("the name of a template (there is no \"{}\")", name.get<std::string>()));
+            error(where + ".template",
+                  fmt::format("the name of a template (there is no \"{}\")", name.get<std::string>()));
             return object;
         }
         if (depth > kMaxTemplateDepth) {
@@ -91,12 +92,14 @@ public:
         json base = expand(*it->second, "templates." + name.get<std::string>(), depth + 1);
         for (auto& [key, value] : object.items()) {
             if (key == "template") continue;
-            if (key == "components" && value.is_array() && base.contains("components") && base["components"].is_array()) {
+            if (key == "components" && value.is_array() && base.contains("components") &&
+                base["components"].is_array()) {
                 // A component of the same type overrides the template's fields.
                 for (const json& c : value) {
                     bool merged = false;
                     for (json& b : base["components"]) {
-                        if (c.is_object() && b.is_object() && c.contains("type") && b.value("type", json()) == c["type"]) {
+                        if (c.is_object() && b.is_object() && c.contains("type") &&
+                            b.value("type", json()) == c["type"]) {
                             for (auto& [k, v] : c.items()) b[k] = v;
                             merged = true;
                             break;
@@ -104,7 +107,8 @@ public:
                     }
                     if (!merged) base["components"].push_back(c);
                 }
-            } else if (key == "children" && value.is_array() && base.contains("children") && base["children"].is_array()) {
+            } else if (key == "children" && value.is_array() && base.contains("children") &&
+                       base["children"].is_array()) {
                 for (const json& c : value) base["children"].push_back(c);
             } else {
                 base[key] = value;
@@ -127,9 +131,11 @@ public:
             return nullptr;
         }
         for (auto& [key, value] : object.items()) {
-            static const char* known[] = {"name", "tag", "active", "position", "rotation", "scale", "components", "children"};
+            static const char* known[] = {"name",     "tag",   "active",     "position",
+                                          "rotation", "scale", "components", "children"};
             if (std::find(std::begin(known), std::end(known), key) == std::end(known))
-                error(where + "." + key, "one of name, tag, active, position, rotation, scale, components, children, template");
+                error(where + "." + key,
+                      "one of name, tag, active, position, rotation, scale, components, children, template");
         }
         if (!object.contains("name") || !object["name"].is_string() || object["name"].get<std::string>().empty()) {
             error(where + ".name", "a non-empty name");
@@ -139,12 +145,16 @@ public:
         if (name.find('/') != std::string::npos) error(where + ".name", "a name without '/'");
         auto made = std::make_unique<SceneObject>(engine_, name);
         if (object.contains("tag")) {
-            if (object["tag"].is_string()) made->setTag(object["tag"].get<std::string>());
-            else error(where + ".tag", "a text");
+            if (object["tag"].is_string())
+                made->setTag(object["tag"].get<std::string>());
+            else
+                error(where + ".tag", "a text");
         }
         if (object.contains("active")) {
-            if (object["active"].is_boolean()) made->setActive(object["active"].get<bool>());
-            else error(where + ".active", "true or false");
+            if (object["active"].is_boolean())
+                made->setActive(object["active"].get<bool>());
+            else
+                error(where + ".active", "true or false");
         }
         Vec3 v;
         path_ = where + ".position";
@@ -164,14 +174,16 @@ public:
         }
         if (object.contains("components")) {
             const json& list = object["components"];
-            if (!list.is_array()) error(where + ".components", "a list of components");
+            if (!list.is_array())
+                error(where + ".components", "a list of components");
             else
                 for (std::size_t i = 0; i < list.size(); ++i)
                     buildComponent(*made, list[i], fmt::format("{}.components[{}]", where, i));
         }
         if (object.contains("children")) {
             const json& list = object["children"];
-            if (!list.is_array()) error(where + ".children", "a list of objects");
+            if (!list.is_array())
+                error(where + ".children", "a list of objects");
             else
                 for (std::size_t i = 0; i < list.size(); ++i)
                     if (auto child = build(list[i], fmt::format("{}.children[{}]", where, i)))
@@ -191,7 +203,8 @@ public:
             }
             std::string problem = ref.assign(target);
             if (!problem.empty())
-                errors.push_back(fmt::format("{}: {}: expected {}, but \"{}\" is not one", file_, ref.where, problem, ref.path));
+                errors.push_back(
+                    fmt::format("{}: {}: expected {}, but \"{}\" is not one", file_, ref.where, problem, ref.path));
         }
         references_.clear();
     }
@@ -223,7 +236,8 @@ public:
 private:
     void buildComponent(SceneObject& object, const json& entry, const std::string& where) {
         if (!entry.is_object()) return error(where, "a component object with a \"type\"");
-        if (!entry.contains("type") || !entry["type"].is_string()) return error(where + ".type", "a component type name");
+        if (!entry.contains("type") || !entry["type"].is_string())
+            return error(where + ".type", "a component type name");
         const std::string type = entry["type"].get<std::string>();
         const ClassInfo* info = registry_.find(type);
         if (!info || !info->create)
@@ -232,8 +246,10 @@ private:
         for (auto& [key, value] : entry.items()) {
             if (key == "type") continue;
             if (key == "enabled") {
-                if (value.is_boolean()) component->setEnabled(value.get<bool>());
-                else error(where + ".enabled", "true or false");
+                if (value.is_boolean())
+                    component->setEnabled(value.get<bool>());
+                else
+                    error(where + ".enabled", "true or false");
                 continue;
             }
             const FieldInfo* field = info->findField(key);
@@ -307,8 +323,10 @@ public:
     FileSceneBuild(Engine& engine, const ComponentRegistry& registry, std::filesystem::path file, std::string name,
                    bool onWorker)
         : builder_(engine, registry, file.string()), file_(file.string()), name_(std::move(name)) {
-        if (onWorker) parsing_ = std::async(std::launch::async, [file] { return readSceneFile(file); });
-        else parsed_ = readSceneFile(file), ready_ = true;
+        if (onWorker)
+            parsing_ = std::async(std::launch::async, [file] { return readSceneFile(file); });
+        else
+            parsed_ = readSceneFile(file), ready_ = true;
     }
 
     bool step(std::size_t maxObjects) override {
@@ -343,7 +361,9 @@ public:
         builder_.resolve([this](std::string_view path) { return scene_->findPath(path); });
         return checkErrors();
     }
-    float progress() const override { return total_ ? static_cast<float>(built_) / static_cast<float>(total_ + 1) : 0.0f; }
+    float progress() const override {
+        return total_ ? static_cast<float>(built_) / static_cast<float>(total_ + 1) : 0.0f;
+    }
     const std::string& error() const override { return error_; }
     std::unique_ptr<Scene> take() override { return std::move(scene_); }
 

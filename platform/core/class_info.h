@@ -34,8 +34,7 @@ public:
     virtual void fail(std::string_view expected) = 0;
     // Asks for the object at `path` once the whole scene exists; `assign` answers
     // what it expected when the object will not do, or an empty text.
-    virtual void resolveObject(std::string_view path,
-                               std::function<std::string(SceneObject*)> assign) = 0;
+    virtual void resolveObject(std::string_view path, std::function<std::string(SceneObject*)> assign) = 0;
     // Steps into and out of a list element, so messages name it.
     virtual void enterIndex(std::size_t) {}
     virtual void leaveIndex() {}
@@ -80,8 +79,7 @@ public:
     }
 
     template <class M, class Owner>
-        requires std::is_base_of_v<Owner, T>
-    ClassBuilder& field(std::string name, M Owner::*member) {
+    requires std::is_base_of_v<Owner, T> ClassBuilder& field(std::string name, M Owner::*member) {
         FieldInfo f;
         f.name = std::move(name);
         f.read = [member](Component& c, const nlohmann::json& v, FieldReader& reader) {
@@ -99,16 +97,15 @@ public:
 
     // A field without which the component cannot work, such as a reference it follows.
     template <class M, class Owner>
-        requires std::is_base_of_v<Owner, T>
-    ClassBuilder& requiredField(std::string name, M Owner::*member) {
+    requires std::is_base_of_v<Owner, T> ClassBuilder& requiredField(std::string name, M Owner::*member) {
         field(std::move(name), member);
         info_.fields.back().required = true;
         return *this;
     }
 
     ClassBuilder& handler(std::string name, void (T::*fn)()) {
-        info_.handlers.push_back({std::move(name), ArgKind::None,
-                                  [fn](Component& c, const HandlerArg&) { (static_cast<T&>(c).*fn)(); }});
+        info_.handlers.push_back(
+            {std::move(name), ArgKind::None, [fn](Component& c, const HandlerArg&) { (static_cast<T&>(c).*fn)(); }});
         return *this;
     }
     ClassBuilder& handler(std::string name, void (T::*fn)(int)) {
@@ -119,7 +116,8 @@ public:
     }
     ClassBuilder& handler(std::string name, void (T::*fn)(float)) {
         info_.handlers.push_back({std::move(name), ArgKind::Float, [fn](Component& c, const HandlerArg& a) {
-                                      (static_cast<T&>(c).*fn)(std::holds_alternative<float>(a) ? std::get<float>(a) : 0.0f);
+                                      (static_cast<T&>(c).*fn)(std::holds_alternative<float>(a) ? std::get<float>(a)
+                                                                                                : 0.0f);
                                   }});
         return *this;
     }
@@ -152,14 +150,14 @@ ClassInfo ClassInfo::build(std::string name) {
 
 // Declares a component class to the engine. `describe(ClassBuilder<Type>&)`, when the
 // class has one, lists its fields, handlers and execution order.
-#define STUNT_COMPONENT(Type)                                                          \
-public:                                                                                \
-    static const ::platform::ClassInfo& classInfo() {                                  \
+#define STUNT_COMPONENT(Type)                                                                \
+public:                                                                                      \
+    static const ::platform::ClassInfo& classInfo() {                                        \
         static const ::platform::ClassInfo info = ::platform::ClassInfo::build<Type>(#Type); \
-        return info;                                                                   \
-    }                                                                                  \
-    const ::platform::ClassInfo& info() const override { return classInfo(); }         \
-                                                                                       \
+        return info;                                                                         \
+    }                                                                                        \
+    const ::platform::ClassInfo& info() const override { return classInfo(); }               \
+                                                                                             \
 public:
 
 // Field kinds come with every class description, so no component can see ClassBuilder

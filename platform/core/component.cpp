@@ -20,9 +20,7 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !dying_ && object_ && object_->activeInHierarchy() && !object_->isBeingDestroyed();
 }
 
-void Component::invoke(std::string_view handler, double delay) {
-    engine().scheduler().schedule(*this, handler, delay);
-}
+void Component::invoke(std::string_view handler, double delay) { engine().scheduler().schedule(*this, handler, delay); }
 
 void Component::invokeRepeating(std::string_view handler, double firstDelay, double period) {
     engine().scheduler().schedule(*this, handler, firstDelay, period);
@@ -30,13 +28,9 @@ void Component::invokeRepeating(std::string_view handler, double firstDelay, dou
 
 void Component::cancelInvoke(std::string_view handler) { engine().scheduler().cancel(*this, handler); }
 void Component::cancelInvoke() { engine().scheduler().cancelAll(*this); }
-bool Component::isInvoking(std::string_view handler) const {
-    return engine().scheduler().isScheduled(*this, handler);
-}
+bool Component::isInvoking(std::string_view handler) const { return engine().scheduler().isScheduled(*this, handler); }
 
-RoutineId Component::startRoutine(Routine routine) {
-    return engine().scheduler().start(*this, std::move(routine));
-}
+RoutineId Component::startRoutine(Routine routine) { return engine().scheduler().start(*this, std::move(routine)); }
 void Component::stopRoutine(RoutineId id) { engine().scheduler().stop(id); }
 void Component::stopAllRoutines() { engine().scheduler().stopAll(*this); }
 

@@ -146,9 +146,8 @@ void Engine::adopt(std::unique_ptr<SceneObject> root, SceneObject* parent) {
     if (!inWorld(ref)) return;
     std::vector<Component*> made;
     collectComponents(ref, made);
-    std::stable_sort(made.begin(), made.end(), [](Component* a, Component* b) {
-        return a->info().executionOrder < b->info().executionOrder;
-    });
+    std::stable_sort(made.begin(), made.end(),
+                     [](Component* a, Component* b) { return a->info().executionOrder < b->info().executionOrder; });
     for (Component* c : made) awaken(*c);
 }
 
@@ -187,8 +186,10 @@ void Engine::sleep(Component& c) {
 
 void Engine::enabledChanged(Component& c) {
     if (!c.registered_ || !inWorld(c.object())) return;
-    if (c.enabled_) awaken(c);
-    else sleep(c);
+    if (c.enabled_)
+        awaken(c);
+    else
+        sleep(c);
 }
 
 void Engine::activationChanged(SceneObject& object, bool wasActive) {
@@ -302,9 +303,8 @@ void Engine::replaceActiveScene(std::unique_ptr<Scene> scene, bool async) {
         root->scene_ = active_.get();
         collectComponents(*root, made);
     }
-    std::stable_sort(made.begin(), made.end(), [](Component* a, Component* b) {
-        return a->info().executionOrder < b->info().executionOrder;
-    });
+    std::stable_sort(made.begin(), made.end(),
+                     [](Component* a, Component* b) { return a->info().executionOrder < b->info().executionOrder; });
     trace_.emit("scene", {{"name", active_->name()}, {"async", async}});
     for (Component* c : made) awaken(*c);
     for (auto& s : systems_) s->onSceneActivated(*this);

@@ -18,9 +18,7 @@
 namespace platform {
 
 namespace detail {
-inline bool finiteNumber(const nlohmann::json& v) {
-    return v.is_number() && std::isfinite(v.get<double>());
-}
+inline bool finiteNumber(const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
 inline bool readFloats(const nlohmann::json& v, float* out, std::size_t n) {
     if (!v.is_array() || v.size() != n) return false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -34,8 +32,10 @@ inline bool readFloats(const nlohmann::json& v, float* out, std::size_t n) {
 template <>
 struct FieldCodec<bool> {
     static void read(bool& out, const nlohmann::json& v, FieldReader& r) {
-        if (v.is_boolean()) out = v.get<bool>();
-        else r.fail("true or false");
+        if (v.is_boolean())
+            out = v.get<bool>();
+        else
+            r.fail("true or false");
     }
 };
 
@@ -45,31 +45,38 @@ struct FieldCodec<int> {
         if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
             v.get<long long>() <= std::numeric_limits<int>::max())
             out = v.get<int>();
-        else r.fail("a whole number");
+        else
+            r.fail("a whole number");
     }
 };
 
 template <>
 struct FieldCodec<float> {
     static void read(float& out, const nlohmann::json& v, FieldReader& r) {
-        if (detail::finiteNumber(v)) out = v.get<float>();
-        else r.fail("a finite number");
+        if (detail::finiteNumber(v))
+            out = v.get<float>();
+        else
+            r.fail("a finite number");
     }
 };
 
 template <>
 struct FieldCodec<double> {
     static void read(double& out, const nlohmann::json& v, FieldReader& r) {
-        if (detail::finiteNumber(v)) out = v.get<double>();
-        else r.fail("a finite number");
+        if (detail::finiteNumber(v))
+            out = v.get<double>();
+        else
+            r.fail("a finite number");
     }
 };
 
 template <>
 struct FieldCodec<std::string> {
     static void read(std::string& out, const nlohmann::json& v, FieldReader& r) {
-        if (v.is_string()) out = v.get<std::string>();
-        else r.fail("a text");
+        if (v.is_string())
+            out = v.get<std::string>();
+        else
+            r.fail("a text");
     }
 };
 
@@ -77,8 +84,10 @@ template <>
 struct FieldCodec<Vec2> {
     static void read(Vec2& out, const nlohmann::json& v, FieldReader& r) {
         float f[2];
-        if (detail::readFloats(v, f, 2)) out = {f[0], f[1]};
-        else r.fail("[x, y] of finite numbers");
+        if (detail::readFloats(v, f, 2))
+            out = {f[0], f[1]};
+        else
+            r.fail("[x, y] of finite numbers");
     }
 };
 
@@ -86,8 +95,10 @@ template <>
 struct FieldCodec<Vec3> {
     static void read(Vec3& out, const nlohmann::json& v, FieldReader& r) {
         float f[3];
-        if (detail::readFloats(v, f, 3)) out = {f[0], f[1], f[2]};
-        else r.fail("[x, y, z] of finite numbers");
+        if (detail::readFloats(v, f, 3))
+            out = {f[0], f[1], f[2]};
+        else
+            r.fail("[x, y, z] of finite numbers");
     }
 };
 
@@ -119,7 +130,7 @@ struct FieldCodec<Handle<SceneObject>> {
 };
 
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct FieldCodec<Handle<T>> {
     // The path of an object that carries a T; the first T on it is taken.
     static void read(Handle<T>& out, const nlohmann::json& v, FieldReader& r) {

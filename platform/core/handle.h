@@ -16,8 +16,8 @@ public:
     Handle(T* target, std::weak_ptr<LifeToken> token) : ptr_(target), token_(std::move(token)) {}
 
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : ptr_(other.rawUnchecked()), token_(other.token()) {}
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other)
+        : ptr_(other.rawUnchecked()), token_(other.token()) {}
 
     T* get() const { return token_.expired() ? nullptr : ptr_; }
     T* operator->() const { return get(); }

@@ -34,15 +34,12 @@ Vec3 eulerFromQuat(const Quat& q) {
         yaw = std::atan2(-m[0][2], m[0][0]);
         roll = 0;
     }
-    return {normalizeAngle(glm::degrees(pitch)), normalizeAngle(glm::degrees(yaw)),
-            normalizeAngle(glm::degrees(roll))};
+    return {normalizeAngle(glm::degrees(pitch)), normalizeAngle(glm::degrees(yaw)), normalizeAngle(glm::degrees(roll))};
 }
 
 float lerpClamped(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
-Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t) {
-    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
-}
+Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 
 float lerpAngle(float a, float b, float t) {
     float delta = std::fmod(b - a, 360.0f);

@@ -30,9 +30,7 @@ public:
         WaitRequest wait;
         std::exception_ptr error;
 
-        Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -69,8 +67,6 @@ struct RoutineWait {
 inline RoutineWait seconds(double s) { return {{WaitRequest::Kind::Seconds, s, nullptr}}; }
 inline RoutineWait nextFrame() { return {{WaitRequest::Kind::NextFrame, 0, nullptr}}; }
 inline RoutineWait endOfFrame() { return {{WaitRequest::Kind::EndOfFrame, 0, nullptr}}; }
-inline RoutineWait waitFor(std::shared_ptr<AsyncLoad> load) {
-    return {{WaitRequest::Kind::Load, 0, std::move(load)}};
-}
+inline RoutineWait waitFor(std::shared_ptr<AsyncLoad> load) { return {{WaitRequest::Kind::Load, 0, std::move(load)}}; }
 
 }  // namespace platform

@@ -35,8 +35,7 @@ public:
     // Starts building the scene `name`; reading may go on on a worker thread.
     virtual std::unique_ptr<SceneBuild> open(Engine& engine, std::string_view name, bool onWorker) = 0;
     // Builds a template's objects, detached; null with `error` set when it fails.
-    virtual std::unique_ptr<SceneObject> buildTemplate(Engine& engine, const Prefab& prefab,
-                                                       std::string& error) = 0;
+    virtual std::unique_ptr<SceneObject> buildTemplate(Engine& engine, const Prefab& prefab, std::string& error) = 0;
 };
 
 class AsyncLoad {

@@ -25,8 +25,8 @@ void Scheduler::schedule(Component& target, std::string_view handler, double del
         log_.error("{} has no handler \"{}\" to call later", target.info().name, handler);
         return;
     }
-    calls_.push_back({target.handle(), &target, std::string(handler), clock_.time() + std::max(delay, 0.0),
-                      period, nextSequence_++});
+    calls_.push_back({target.handle(), &target, std::string(handler), clock_.time() + std::max(delay, 0.0), period,
+                      nextSequence_++});
 }
 
 void Scheduler::cancel(const Component& target, std::string_view handler) {
@@ -115,8 +115,7 @@ void Scheduler::runDue() {
     for (std::size_t i = 0; i < calls_.size(); ++i)
         if (!calls_[i].cancelled && calls_[i].due <= now) due.push_back(i);
     std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
-        return calls_[a].due != calls_[b].due ? calls_[a].due < calls_[b].due
-                                             : calls_[a].sequence < calls_[b].sequence;
+        return calls_[a].due != calls_[b].due ? calls_[a].due < calls_[b].due : calls_[a].sequence < calls_[b].sequence;
     });
     // Calls are only appended during this stage (removal waits for the sweep), so the
     // indices stay good even when a handler schedules more.

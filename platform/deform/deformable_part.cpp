@@ -132,8 +132,10 @@ float DeformablePart::meshDamage() const {
 
 void DeformablePart::reviewThresholds() {
     if (!detachable || state_ == State::Detached) return;
-    if (damage_ >= detachDamage) wantBreak_ = true;
-    else if (hinged && state_ == State::Attached && damage_ >= hingeDamage) wantSwing_ = true;
+    if (damage_ >= detachDamage)
+        wantBreak_ = true;
+    else if (hinged && state_ == State::Attached && damage_ >= hingeDamage)
+        wantSwing_ = true;
 }
 
 void DeformablePart::onFrame() {

@@ -78,7 +78,9 @@ void ParticleEmitter::emit() {
     }
     p.lifetime = std::max(0.01f, lifetime * (1 + lifetimeSpread * (2 * random01() - 1)));
     p.spin = (2 * random01() - 1) * 8;
-    p.color = palette.empty() ? startColor : palette[static_cast<std::size_t>(random01() * static_cast<float>(palette.size())) % palette.size()];
+    p.color = palette.empty()
+                  ? startColor
+                  : palette[static_cast<std::size_t>(random01() * static_cast<float>(palette.size())) % palette.size()];
     p.size = startSize;
     particles_.push_back(p);
 }

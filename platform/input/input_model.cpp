@@ -10,9 +10,7 @@ void InputModel::queueTouch(int fingerId, TouchPhase phase, Vec2 position) {
 
 void InputModel::queueKey(std::string_view key, bool down) { queuedKeys_.emplace_back(std::string(key), down); }
 
-void InputModel::queueAxis(std::string_view axis, float value) {
-    queuedAxes_.emplace_back(std::string(axis), value);
-}
+void InputModel::queueAxis(std::string_view axis, float value) { queuedAxes_.emplace_back(std::string(axis), value); }
 
 const Touch* InputModel::touch(int index) const {
     return index >= 0 && index < touchCount() ? &touches_[static_cast<std::size_t>(index)] : nullptr;
@@ -37,18 +35,19 @@ float InputModel::axis(std::string_view name) const {
 
 void InputModel::beginFrame() {
     // A touch that ended last frame is gone; one that did nothing since is stationary.
-    std::erase_if(touches_, [](const Touch& t) {
-        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
-    });
+    std::erase_if(touches_,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled; });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {0, 0};
     }
     for (const QueuedTouch& q : queuedTouches_) {
-        auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == q.fingerId; });
+        auto it =
+            std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == q.fingerId; });
         if (q.phase == TouchPhase::Began || it == touches_.end()) {
             if (it != touches_.end()) touches_.erase(it);
-            touches_.push_back({q.fingerId, q.position, {0, 0}, q.phase == TouchPhase::Began ? TouchPhase::Began : q.phase});
+            touches_.push_back(
+                {q.fingerId, q.position, {0, 0}, q.phase == TouchPhase::Began ? TouchPhase::Began : q.phase});
             continue;
         }
         it->deltaPosition += q.position - it->position;
@@ -75,18 +74,23 @@ void InputModel::beginFrame() {
 
 const char* touchPhaseName(TouchPhase phase) {
     switch (phase) {
-        case TouchPhase::Began: return "began";
-        case TouchPhase::Moved: return "moved";
-        case TouchPhase::Stationary: return "stationary";
-        case TouchPhase::Ended: return "ended";
-        case TouchPhase::Cancelled: return "cancelled";
+        case TouchPhase::Began:
+            return "began";
+        case TouchPhase::Moved:
+            return "moved";
+        case TouchPhase::Stationary:
+            return "stationary";
+        case TouchPhase::Ended:
+            return "ended";
+        case TouchPhase::Cancelled:
+            return "cancelled";
     }
     return "began";
 }
 
 bool parseTouchPhase(std::string_view text, TouchPhase& phase) {
-    for (TouchPhase p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary, TouchPhase::Ended,
-                         TouchPhase::Cancelled})
+    for (TouchPhase p :
+         {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary, TouchPhase::Ended, TouchPhase::Cancelled})
         if (text == touchPhaseName(p)) {
             phase = p;
             return true;

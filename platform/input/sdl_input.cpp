@@ -1,11 +1,10 @@
 #include "platform/input/sdl_input.h"
 
-#include "platform/input/touch_dispatcher.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/input/input_model.h"
+#include "platform/input/touch_dispatcher.h"
 
 namespace platform {
 
@@ -49,20 +48,34 @@ void SdlInput::openAccelerometer() {
 
 const char* SdlInput::keyName(SDL_Keycode key) {
     switch (key) {
-        case SDLK_UP: return "up";
-        case SDLK_DOWN: return "down";
-        case SDLK_LEFT: return "left";
-        case SDLK_RIGHT: return "right";
-        case SDLK_w: return "w";
-        case SDLK_a: return "a";
-        case SDLK_s: return "s";
-        case SDLK_d: return "d";
-        case SDLK_SPACE: return "space";
-        case SDLK_LSHIFT: return "boost";
-        case SDLK_ESCAPE: return "back";  // the desktop's stand-in for the device back key
-        case SDLK_AC_BACK: return "back";
-        case SDLK_RETURN: return "return";
-        default: return nullptr;
+        case SDLK_UP:
+            return "up";
+        case SDLK_DOWN:
+            return "down";
+        case SDLK_LEFT:
+            return "left";
+        case SDLK_RIGHT:
+            return "right";
+        case SDLK_w:
+            return "w";
+        case SDLK_a:
+            return "a";
+        case SDLK_s:
+            return "s";
+        case SDLK_d:
+            return "d";
+        case SDLK_SPACE:
+            return "space";
+        case SDLK_LSHIFT:
+            return "boost";
+        case SDLK_ESCAPE:
+            return "back";  // the desktop's stand-in for the device back key
+        case SDLK_AC_BACK:
+            return "back";
+        case SDLK_RETURN:
+            return "return";
+        default:
+            return nullptr;
     }
 }
 
@@ -74,7 +87,8 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
             touchScreen_ = true;
             // Finger coordinates are normalised with y down; the game's touches start
             // at the bottom-left.
-            const Vec2 p(e.tfinger.x * static_cast<float>(w) * scale, (1 - e.tfinger.y) * static_cast<float>(h) * scale);
+            const Vec2 p(e.tfinger.x * static_cast<float>(w) * scale,
+                         (1 - e.tfinger.y) * static_cast<float>(h) * scale);
             const int id = static_cast<int>(e.tfinger.fingerId);
             const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                      : e.type == SDL_FINGERUP ? TouchPhase::Ended
@@ -87,19 +101,23 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
         case SDL_MOUSEMOTION: {
             // Once a touch screen speaks, it is the pointer; SDL's mouse echoes of its
             // fingers are dropped too.
-            if (touchScreen_ || (e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID) break;
+            if (touchScreen_ || (e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID)
+                break;
             const int mx = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
             const int my = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
             const Vec2 p(static_cast<float>(mx) * scale, static_cast<float>(h - my) * scale);
             if (mouseFeed_) {
                 // Buttons by the desktop numbering: 0 left, 1 right, 2 middle.
-                const int button = e.type == SDL_MOUSEMOTION ? -1
-                                   : e.button.button == SDL_BUTTON_RIGHT ? 1
+                const int button = e.type == SDL_MOUSEMOTION              ? -1
+                                   : e.button.button == SDL_BUTTON_RIGHT  ? 1
                                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                           : 0;
-                if (e.type == SDL_MOUSEBUTTONDOWN) mouseFeed_->queuePress(button, p);
-                else if (e.type == SDL_MOUSEBUTTONUP) mouseFeed_->queueRelease(button, p);
-                else mouseFeed_->queueMotion(p);
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    mouseFeed_->queuePress(button, p);
+                else if (e.type == SDL_MOUSEBUTTONUP)
+                    mouseFeed_->queueRelease(button, p);
+                else
+                    mouseFeed_->queueMotion(p);
             }
             if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) break;
             if (e.type == SDL_MOUSEBUTTONDOWN) {
@@ -123,7 +141,8 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
             if (e.window.event == SDL_WINDOWEVENT_LEAVE && mouseDown_) {
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
-                input.queueTouch(0, TouchPhase::Cancelled, Vec2(static_cast<float>(mx) * scale, static_cast<float>(h - my) * scale));
+                input.queueTouch(0, TouchPhase::Cancelled,
+                                 Vec2(static_cast<float>(mx) * scale, static_cast<float>(h - my) * scale));
                 mouseDown_ = false;
             }
             break;
@@ -138,7 +157,9 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
             if (e.key.repeat) break;
             if (const char* name = keyName(e.key.keysym.sym)) input.queueKey(name, e.type == SDL_KEYDOWN);
             break;
-        case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEADDED:
+            openController(e.cdevice.which);
+            break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (auto it = controllers_.find(e.cdevice.which); it != controllers_.end()) {
                 SDL_GameControllerClose(it->second);
@@ -150,14 +171,17 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
             break;
         case SDL_CONTROLLERAXISMOTION:
             switch (e.caxis.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX: input.queueAxis("gamepad steer", steer_ = stick(e.caxis.value)); break;
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    input.queueAxis("gamepad steer", steer_ = stick(e.caxis.value));
+                    break;
                 case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
                     input.queueAxis("gamepad throttle", throttle_ = std::max(0.0f, stick(e.caxis.value)));
                     break;
                 case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
                     input.queueAxis("gamepad brake", brake_ = std::max(0.0f, stick(e.caxis.value)));
                     break;
-                default: break;
+                default:
+                    break;
             }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
@@ -165,15 +189,23 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             switch (e.cbutton.button) {
                 case SDL_CONTROLLER_BUTTON_A:
-                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: input.queueKey("boost", down); break;
-                case SDL_CONTROLLER_BUTTON_X: input.queueKey("space", down); break;
+                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+                    input.queueKey("boost", down);
+                    break;
+                case SDL_CONTROLLER_BUTTON_X:
+                    input.queueKey("space", down);
+                    break;
                 case SDL_CONTROLLER_BUTTON_B:
-                case SDL_CONTROLLER_BUTTON_BACK: input.queueKey("back", down); break;
-                default: break;
+                case SDL_CONTROLLER_BUTTON_BACK:
+                    input.queueKey("back", down);
+                    break;
+                default:
+                    break;
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

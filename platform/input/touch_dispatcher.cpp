@@ -15,11 +15,16 @@ struct TouchDispatcherSlot {
 
 std::size_t indexOf(TouchPhase phase) {
     switch (phase) {
-        case TouchPhase::Began: return 0;
-        case TouchPhase::Moved: return 1;
-        case TouchPhase::Stationary: return 2;
-        case TouchPhase::Ended: return 3;
-        case TouchPhase::Cancelled: return 4;
+        case TouchPhase::Began:
+            return 0;
+        case TouchPhase::Moved:
+            return 1;
+        case TouchPhase::Stationary:
+            return 2;
+        case TouchPhase::Ended:
+            return 3;
+        case TouchPhase::Cancelled:
+            return 4;
     }
     return 0;
 }
@@ -89,12 +94,11 @@ void TouchDispatcher::unsubscribeAll(const Component& owner) {
 
 std::size_t TouchDispatcher::subscriberCount(TouchPhase phase) const {
     const auto& l = list(phase);
-    return static_cast<std::size_t>(std::count_if(l.begin(), l.end(), [](const Subscriber& s) { return bool(s.owner); }));
+    return static_cast<std::size_t>(
+        std::count_if(l.begin(), l.end(), [](const Subscriber& s) { return bool(s.owner); }));
 }
 
-Vec2 TouchDispatcher::toTopLeft(Vec2 p) const {
-    return {p.x, static_cast<float>(engine().app().screenHeight()) - p.y};
-}
+Vec2 TouchDispatcher::toTopLeft(Vec2 p) const { return {p.x, static_cast<float>(engine().app().screenHeight()) - p.y}; }
 
 void TouchDispatcher::call(TouchPhase phase, int fingerId, Vec2 platformPosition) {
     auto& l = list(phase);
@@ -119,17 +123,27 @@ void TouchDispatcher::dispatch() {
     if (!simulate) return;
     for (const MouseFeed::Event& e : events) {
         switch (e.kind) {
-            case MouseFeed::Kind::Press: call(TouchPhase::Began, e.button, e.position); break;
-            case MouseFeed::Kind::Release: call(TouchPhase::Ended, e.button, e.position); break;
-            case MouseFeed::Kind::Motion: call(TouchPhase::Moved, -1, e.position); break;
-            case MouseFeed::Kind::Leave: call(TouchPhase::Cancelled, -1, e.position); break;
+            case MouseFeed::Kind::Press:
+                call(TouchPhase::Began, e.button, e.position);
+                break;
+            case MouseFeed::Kind::Release:
+                call(TouchPhase::Ended, e.button, e.position);
+                break;
+            case MouseFeed::Kind::Motion:
+                call(TouchPhase::Moved, -1, e.position);
+                break;
+            case MouseFeed::Kind::Leave:
+                call(TouchPhase::Cancelled, -1, e.position);
+                break;
         }
     }
 }
 
 void TouchDispatchSystem::onInput(Engine& engine) {
-    if (TouchDispatcher* d = TouchDispatcher::find(engine)) d->dispatch();
-    else engine.services().get<MouseFeed>().take();
+    if (TouchDispatcher* d = TouchDispatcher::find(engine))
+        d->dispatch();
+    else
+        engine.services().get<MouseFeed>().take();
 }
 
 }  // namespace platform

@@ -11,9 +11,9 @@
 #include <cassert>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/class_info.h"

@@ -55,8 +55,8 @@ PrefsStore::PrefsStore(std::filesystem::path file, const Log* log) : file_(std::
     std::filesystem::rename(file_, aside, ec);
     setAside_ = aside;
     if (log_)
-        log_->warn("preferences file {} is damaged ({}); kept it as {} and started from defaults",
-                   file_.string(), error, aside.string());
+        log_->warn("preferences file {} is damaged ({}); kept it as {} and started from defaults", file_.string(),
+                   error, aside.string());
 }
 
 std::optional<std::map<std::string, PrefsStore::Value, std::less<>>> PrefsStore::parse(std::string_view text,
@@ -130,8 +130,10 @@ bool PrefsStore::hasKey(std::string_view key) const { return values_.find(key) !
 void PrefsStore::set(std::string_view key, Value value) {
     if (trace_) trace_->emit("prefs", {{"key", key}, {"type", typeName(value)}, {"value", plain(value)}});
     auto it = values_.find(key);
-    if (it == values_.end()) values_.emplace(std::string(key), std::move(value));
-    else it->second = std::move(value);
+    if (it == values_.end())
+        values_.emplace(std::string(key), std::move(value));
+    else
+        it->second = std::move(value);
 }
 
 bool PrefsStore::write() {

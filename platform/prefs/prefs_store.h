@@ -49,8 +49,7 @@ public:
     // The file's text for the current values.
     std::string serialize() const;
     // Values from a file's text; nullopt with `error` set when it is not one of ours.
-    static std::optional<std::map<std::string, Value, std::less<>>> parse(std::string_view text,
-                                                                           std::string& error);
+    static std::optional<std::map<std::string, Value, std::less<>>> parse(std::string_view text, std::string& error);
 
 private:
     void set(std::string_view key, Value value);

@@ -108,7 +108,9 @@ bool FontAtlas::load(const std::filesystem::path& regular, const std::filesystem
 
 float FontAtlas::ascent(float size) const { return faces_[0].ascent * size; }
 float FontAtlas::descent(float size) const { return faces_[0].descent * size; }
-float FontAtlas::lineHeight(float size) const { return (faces_[0].ascent + faces_[0].descent + faces_[0].lineGap) * size; }
+float FontAtlas::lineHeight(float size) const {
+    return (faces_[0].ascent + faces_[0].descent + faces_[0].lineGap) * size;
+}
 
 float FontAtlas::layoutLine(std::string_view utf8, int faceIndex, float size, std::vector<GlyphQuad>* out) const {
     const Face& face = faces_[static_cast<std::size_t>(std::clamp(faceIndex, 0, 1))];
@@ -120,8 +122,9 @@ float FontAtlas::layoutLine(std::string_view utf8, int faceIndex, float size, st
     float x = 0, y = 0;  // in baked pixels
     std::uint32_t prev = 0;
     for (std::uint32_t cp : decodeUtf8(utf8)) {
-        if (prev) x += static_cast<float>(stbtt_GetCodepointKernAdvance(info, static_cast<int>(prev), static_cast<int>(cp))) *
-                       kernScale / scale;
+        if (prev)
+            x += static_cast<float>(stbtt_GetCodepointKernAdvance(info, static_cast<int>(prev), static_cast<int>(cp))) *
+                 kernScale / scale;
         stbtt_aligned_quad q;
         stbtt_GetPackedQuad(packed, kBitmapSize, kBitmapSize, glyphIndex(cp), &x, &y, &q, 0);
         if (out && q.x1 > q.x0)
@@ -147,9 +150,11 @@ void FontAtlas::paint(std::string_view utf8, int face, float pixelHeight, float 
         const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
         auto at = [&](int x, int y) {
             if (x < 0 || y < 0 || x >= kBitmapSize || y >= kBitmapSize) return 0.0f;
-            return static_cast<float>(bmp[static_cast<std::size_t>(y) * kBitmapSize + static_cast<std::size_t>(x)]) / 255.0f;
+            return static_cast<float>(bmp[static_cast<std::size_t>(y) * kBitmapSize + static_cast<std::size_t>(x)]) /
+                   255.0f;
         };
-        return (at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx) * (1 - ty) + (at(x0, y0 + 1) * (1 - tx) + at(x0 + 1, y0 + 1) * tx) * ty;
+        return (at(x0, y0) * (1 - tx) + at(x0 + 1, y0) * tx) * (1 - ty) +
+               (at(x0, y0 + 1) * (1 - tx) + at(x0 + 1, y0 + 1) * tx) * ty;
     };
     for (const GlyphQuad& g : quads) {
         const int px0 = std::max(0, static_cast<int>(std::floor(ox + g.min.x)));
@@ -163,7 +168,8 @@ void FontAtlas::paint(std::string_view utf8, int face, float pixelHeight, float 
                 if (lx < 0 || lx > 1 || ly < 0 || ly > 1) continue;
                 const float u = g.uvMin.x + (g.uvMax.x - g.uvMin.x) * lx;
                 const float v = g.uvMax.y + (g.uvMin.y - g.uvMax.y) * ly;
-                float& c = coverage[static_cast<std::size_t>(h - 1 - py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)];
+                float& c = coverage[static_cast<std::size_t>(h - 1 - py) * static_cast<std::size_t>(w) +
+                                    static_cast<std::size_t>(px)];
                 c = std::max(c, sample(u, v));
             }
     }

@@ -53,8 +53,8 @@ private:
         std::vector<std::uint8_t> file;
         const std::uint8_t* data = nullptr;
         std::vector<std::uint8_t> bitmap;
-        std::shared_ptr<void> info;    // stbtt_fontinfo
-        std::shared_ptr<void> packed;  // stbtt_packedchar per code point
+        std::shared_ptr<void> info;                  // stbtt_fontinfo
+        std::shared_ptr<void> packed;                // stbtt_packedchar per code point
         float ascent = 0, descent = 0, lineGap = 0;  // per em
     };
     std::array<Face, 2> faces_;

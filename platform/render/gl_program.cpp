@@ -36,8 +36,8 @@ GLuint compile(GLenum stage, const std::string& source, std::string& log) {
 }
 }  // namespace
 
-bool GlProgram::build(const char* name, const std::string& vertexBody, const std::string& fragmentBody, std::string& error,
-                      const std::string& defines) {
+bool GlProgram::build(const char* name, const std::string& vertexBody, const std::string& fragmentBody,
+                      std::string& error, const std::string& defines) {
     std::string log;
     const std::string header = glslHeader() + defines;
     const GLuint vs = compile(GL_VERTEX_SHADER, header + vertexBody, log);

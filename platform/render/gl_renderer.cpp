@@ -50,7 +50,8 @@ struct GlStream {
             glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, usage);
         }
         // Orphaning keeps the driver from waiting on last frame's draw.
-        else if (usage == GL_STREAM_DRAW) glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, usage);
+        else if (usage == GL_STREAM_DRAW)
+            glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, usage);
         if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
     }
 };
@@ -60,7 +61,9 @@ void attrib(GLuint index, GLint count, GLenum type, GLboolean normalized, GLsize
     glVertexAttribPointer(index, count, type, normalized, stride, reinterpret_cast<const void*>(offset));
 }
 
-void setColor(GLint location, const Color& c, float scale = 1) { glUniform3f(location, c.r * scale, c.g * scale, c.b * scale); }
+void setColor(GLint location, const Color& c, float scale = 1) {
+    glUniform3f(location, c.r * scale, c.g * scale, c.b * scale);
+}
 
 }  // namespace
 
@@ -160,7 +163,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
     s->log = setup.log;
     s->sceneScale = std::clamp(setup.sceneScale, 0.25f, 1.0f);
     if (!s->meshLit.build("scene", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
-        !s->meshShadowed.build("shadowed scene", shaders::kMeshVertex, shaders::kMeshFragment, error, "#define SHADOWS\n") ||
+        !s->meshShadowed.build("shadowed scene", shaders::kMeshVertex, shaders::kMeshFragment, error,
+                               "#define SHADOWS\n") ||
         !s->shadow.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
         !s->sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !s->particles.build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error) ||
@@ -199,12 +203,14 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
     s->shadowSize = std::clamp(setup.shadowMapSize, 256, 4096);
     const char* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string driverName = driver ? driver : "";
-    s->pipelinedShadows = driverName.find("llvmpipe") != std::string::npos || driverName.find("softpipe") != std::string::npos ||
+    s->pipelinedShadows = driverName.find("llvmpipe") != std::string::npos ||
+                          driverName.find("softpipe") != std::string::npos ||
                           driverName.find("SwiftShader") != std::string::npos;
     for (auto& map : s->shadowMaps) {
         glGenTextures(1, &map.tex);
         glBindTexture(GL_TEXTURE_2D, map.tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, s->shadowSize, s->shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, s->shadowSize, s->shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -232,10 +238,12 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
     std::vector<std::string> overflow;
     s->atlas.build(s->fonts, setup.pictures, &overflow);
     if (setup.log)
-        for (const auto& name : overflow) setup.log->warn("picture \"{}\" does not fit the UI atlas; it draws as its colour", name);
+        for (const auto& name : overflow)
+            setup.log->warn("picture \"{}\" does not fit the UI atlas; it draws as its colour", name);
     glGenTextures(1, &s->atlasTex);
     glBindTexture(GL_TEXTURE_2D, s->atlasTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->atlas.pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 s->atlas.pixels().data());
     // Plain linear filtering: mipmapped lookups cost software drivers dearly, and the
     // UI is drawn near its baked size.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -286,7 +294,8 @@ void GlRenderer::onDraw(Engine& engine) {
     const Mat4 viewProj = glPerspective(fov, aspect, nearClip, farClip) * glViewMatrix(eye, eyeRot);
     // The shadowed square sits ahead of the eye, where the player looks.
     const Vec3 eyeForward = eyeRot * kForward;
-    const Vec3 focus = eye + glm::normalize(Vec3(eyeForward.x, 0, eyeForward.z) + Vec3(0, 0, 1e-4f)) * light->shadowDistance * 0.6f;
+    const Vec3 focus =
+        eye + glm::normalize(Vec3(eyeForward.x, 0, eyeForward.z) + Vec3(0, 0, 1e-4f)) * light->shadowDistance * 0.6f;
     const Mat4 sunViewProj = sunViewProjection(sunDir, focus, light->shadowDistance, s.shadowSize);
 
     // The scene batch: re-uploaded only when something moved or changed.
@@ -422,7 +431,8 @@ void GlRenderer::onDraw(Engine& engine) {
         glDepthMask(GL_FALSE);
         s.particles.use();
         glUniformMatrix4fv(s.particles.uniform("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-        s.particleStream.upload(s.particleVerts.data(), static_cast<GLsizeiptr>(s.particleVerts.size() * sizeof(ParticleVertex)),
+        s.particleStream.upload(s.particleVerts.data(),
+                                static_cast<GLsizeiptr>(s.particleVerts.size() * sizeof(ParticleVertex)),
                                 GL_STREAM_DRAW);
         glBindVertexArray(s.particleStream.vao);
         s.draw(GL_TRIANGLES, 0, static_cast<GLsizei>(s.particleVerts.size()));
@@ -523,7 +533,8 @@ bool GlRenderer::capture(std::vector<std::uint8_t>& rgba, int& width, int& heigh
     rgba.resize(rows.size());
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::copy_n(&rows[static_cast<std::size_t>(height - 1 - y) * stride], stride, &rgba[static_cast<std::size_t>(y) * stride]);
+        std::copy_n(&rows[static_cast<std::size_t>(height - 1 - y) * stride], stride,
+                    &rgba[static_cast<std::size_t>(y) * stride]);
     for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     return true;
 }

@@ -65,14 +65,18 @@ void sphere(MeshData& m, Vec3 h, int n) {
     auto at = [&](int ring, int seg) {
         const float theta = std::numbers::pi_v<float> * static_cast<float>(ring) / static_cast<float>(rings);
         const float phi = 2 * std::numbers::pi_v<float> * static_cast<float>(seg) / static_cast<float>(n);
-        return Vec3(std::sin(theta) * std::cos(phi) * h.x, std::cos(theta) * h.y, std::sin(theta) * std::sin(phi) * h.z);
+        return Vec3(std::sin(theta) * std::cos(phi) * h.x, std::cos(theta) * h.y,
+                    std::sin(theta) * std::sin(phi) * h.z);
     };
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < n; ++s) {
             const Vec3 a = at(r, s), b = at(r, s + 1), c = at(r + 1, s + 1), d = at(r + 1, s);
-            if (r == 0) tri(m, a, c, d);
-            else if (r == rings - 1) tri(m, a, b, d);
-            else quad(m, a, b, c, d);
+            if (r == 0)
+                tri(m, a, c, d);
+            else if (r == rings - 1)
+                tri(m, a, b, d);
+            else
+                quad(m, a, b, c, d);
         }
 }
 
@@ -80,11 +84,11 @@ void wedge(MeshData& m, Vec3 h) {
     // Low edge at -z on the ground, high edge at +z: a ramp taken driving forward.
     const Vec3 b0(-h.x, -h.y, -h.z), b1(h.x, -h.y, -h.z), b2(h.x, -h.y, h.z), b3(-h.x, -h.y, h.z);
     const Vec3 t2(h.x, h.y, h.z), t3(-h.x, h.y, h.z);
-    quad(m, b0, t3, t2, b1);       // slope
-    quad(m, b2, t2, t3, b3);       // back wall (+z)
-    tri(m, b0, b3, t3);            // left side
-    tri(m, b1, t2, b2);            // right side
-    quad(m, b0, b1, b2, b3);       // bottom
+    quad(m, b0, t3, t2, b1);  // slope
+    quad(m, b2, t2, t3, b3);  // back wall (+z)
+    tri(m, b0, b3, t3);       // left side
+    tri(m, b1, t2, b2);       // right side
+    quad(m, b0, b1, b2, b3);  // bottom
 }
 
 void plane(MeshData& m, Vec3 h) { quad(m, {-h.x, 0, -h.z}, {-h.x, 0, h.z}, {h.x, 0, h.z}, {h.x, 0, -h.z}); }
@@ -98,12 +102,18 @@ bool isKnownPrimitive(const std::string& p) {
 std::shared_ptr<MeshData> makePrimitive(const std::string& primitive, const Vec3& size, int segments) {
     auto m = std::make_shared<MeshData>();
     const Vec3 h = size * 0.5f;
-    if (primitive == "box") box(*m, h);
-    else if (primitive == "cylinder") cylinder(*m, h, segments);
-    else if (primitive == "sphere") sphere(*m, h, segments);
-    else if (primitive == "wedge") wedge(*m, h);
-    else if (primitive == "plane") plane(*m, h);
-    else return nullptr;
+    if (primitive == "box")
+        box(*m, h);
+    else if (primitive == "cylinder")
+        cylinder(*m, h, segments);
+    else if (primitive == "sphere")
+        sphere(*m, h, segments);
+    else if (primitive == "wedge")
+        wedge(*m, h);
+    else if (primitive == "plane")
+        plane(*m, h);
+    else
+        return nullptr;
     m->recomputeNormals();
     return m;
 }

@@ -82,7 +82,8 @@ bool insidePolygon(const std::vector<Vec2>& pts, Vec2 p) {
 bool inside(const Shape& s, Vec2 p) {
     if (p.x < s.clipMin.x || p.y < s.clipMin.y || p.x > s.clipMax.x || p.y > s.clipMax.y) return false;
     switch (s.kind) {
-        case Shape::Kind::Circle: return glm::length(p - s.a) <= s.r;
+        case Shape::Kind::Circle:
+            return glm::length(p - s.a) <= s.r;
         case Shape::Kind::Ring: {
             const float d = glm::length(p - s.a);
             return d <= s.r && d >= s.r - s.w;
@@ -94,14 +95,16 @@ bool inside(const Shape& s, Vec2 p) {
             const Vec2 c = glm::clamp(p, lo + r, hi - r);
             return glm::length(p - c) <= r || r <= 0;
         }
-        case Shape::Kind::Polygon: return s.points.size() >= 3 && insidePolygon(s.points, p);
+        case Shape::Kind::Polygon:
+            return s.points.size() >= 3 && insidePolygon(s.points, p);
         case Shape::Kind::Line: {
             const Vec2 d = s.b - s.a;
             const float len2 = glm::dot(d, d);
             const float t = len2 > 0 ? std::clamp(glm::dot(p - s.a, d) / len2, 0.0f, 1.0f) : 0.0f;
             return glm::length(p - (s.a + d * t)) <= s.w / 2;
         }
-        case Shape::Kind::Text: return false;
+        case Shape::Kind::Text:
+            return false;
     }
     return false;
 }
@@ -110,9 +113,18 @@ bool inside(const Shape& s, Vec2 p) {
 void bounds(const Shape& s, Vec2& lo, Vec2& hi) {
     switch (s.kind) {
         case Shape::Kind::Circle:
-        case Shape::Kind::Ring: lo = s.a - s.r; hi = s.a + s.r; break;
-        case Shape::Kind::Rect: lo = glm::min(s.a, s.b); hi = glm::max(s.a, s.b); break;
-        case Shape::Kind::Line: lo = glm::min(s.a, s.b) - s.w / 2; hi = glm::max(s.a, s.b) + s.w / 2; break;
+        case Shape::Kind::Ring:
+            lo = s.a - s.r;
+            hi = s.a + s.r;
+            break;
+        case Shape::Kind::Rect:
+            lo = glm::min(s.a, s.b);
+            hi = glm::max(s.a, s.b);
+            break;
+        case Shape::Kind::Line:
+            lo = glm::min(s.a, s.b) - s.w / 2;
+            hi = glm::max(s.a, s.b) + s.w / 2;
+            break;
         case Shape::Kind::Polygon:
             lo = Vec2(1e9f);
             hi = Vec2(-1e9f);
@@ -121,7 +133,10 @@ void bounds(const Shape& s, Vec2& lo, Vec2& hi) {
                 hi = glm::max(hi, p);
             }
             break;
-        case Shape::Kind::Text: lo = Vec2(0); hi = Vec2(1); break;
+        case Shape::Kind::Text:
+            lo = Vec2(0);
+            hi = Vec2(1);
+            break;
     }
     lo = glm::max(lo, s.clipMin);
     hi = glm::min(hi, s.clipMax);
@@ -155,20 +170,26 @@ Bitmap rasterise(const PictureDef& def, const FontAtlas* fonts) {
         Vec2 lo(0), hi(1);
         bounds(s, lo, hi);
         const float fn = static_cast<float>(n);
-        const int x0 = std::max(0, static_cast<int>(std::floor(lo.x * fn))), x1 = std::min(n - 1, static_cast<int>(std::ceil(hi.x * fn)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(lo.y * fn))), y1 = std::min(n - 1, static_cast<int>(std::ceil(hi.y * fn)));
+        const int x0 = std::max(0, static_cast<int>(std::floor(lo.x * fn))),
+                  x1 = std::min(n - 1, static_cast<int>(std::ceil(hi.x * fn)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(lo.y * fn))),
+                  y1 = std::min(n - 1, static_cast<int>(std::ceil(hi.y * fn)));
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 int hits = 0;
                 for (int sy = 0; sy < kSamples; ++sy)
                     for (int sx = 0; sx < kSamples; ++sx) {
-                        const Vec2 p((static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSamples) / static_cast<float>(n),
-                                     (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSamples) / static_cast<float>(n));
+                        const Vec2 p((static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSamples) /
+                                         static_cast<float>(n),
+                                     (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSamples) /
+                                         static_cast<float>(n));
                         hits += inside(s, p) ? 1 : 0;
                     }
                 if (hits == 0) continue;
                 // Row 0 of the bitmap is the picture's top.
-                const std::size_t i = (static_cast<std::size_t>(n - 1 - y) * static_cast<std::size_t>(n) + static_cast<std::size_t>(x)) * 4;
+                const std::size_t i =
+                    (static_cast<std::size_t>(n - 1 - y) * static_cast<std::size_t>(n) + static_cast<std::size_t>(x)) *
+                    4;
                 blend(&px[i], s.color, static_cast<float>(hits) / (kSamples * kSamples));
             }
     }

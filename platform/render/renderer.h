@@ -10,8 +10,8 @@
 namespace platform {
 
 struct RenderStats {
-    int drawCalls = 0;        // in the last frame
-    int meshObjects = 0;      // meshes baked into the scene batch
+    int drawCalls = 0;    // in the last frame
+    int meshObjects = 0;  // meshes baked into the scene batch
     int triangles = 0;
     int particles = 0;
     int uiElements = 0;
@@ -28,6 +28,5 @@ public:
 protected:
     RenderStats stats_;
 };
-
 
 }  // namespace platform

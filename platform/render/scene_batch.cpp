@@ -70,8 +70,8 @@ bool SceneBatch::update(const Engine& engine) {
         Material mat = materialFromName(filter->material);
         const std::uint8_t rgba[4] = {channel(col.r), channel(col.g), channel(col.b),
                                       channel(mat == Material::Glass && col.a >= 1 ? 0.45f : col.a)};
-        if (e.meshVersion != mesh.version || e.meshData != &mesh || e.world != world || std::memcmp(e.color, rgba, 4) != 0 ||
-            e.material != mat || e.casts != filter->castShadows) {
+        if (e.meshVersion != mesh.version || e.meshData != &mesh || e.world != world ||
+            std::memcmp(e.color, rgba, 4) != 0 || e.material != mat || e.casts != filter->castShadows) {
             e.meshVersion = mesh.version;
             e.meshData = &mesh;
             e.world = world;

@@ -14,7 +14,8 @@ namespace platform {
 
 bool writePng(const std::filesystem::path& file, const std::vector<std::uint8_t>& rgba, int width, int height,
               std::string& error) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         error = "no picture to write";
         return false;
     }

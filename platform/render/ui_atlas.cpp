@@ -9,7 +9,8 @@ constexpr int kFontRows = FontAtlas::kBitmapSize;  // both faces side by side on
 constexpr int kPad = 2;
 }  // namespace
 
-void UiAtlas::build(const FontAtlas& fonts, const std::vector<PictureDef>& pictures, std::vector<std::string>* overflow) {
+void UiAtlas::build(const FontAtlas& fonts, const std::vector<PictureDef>& pictures,
+                    std::vector<std::string>* overflow) {
     pixels_.assign(static_cast<std::size_t>(kSize) * kSize * 4, 0);
     pictures_.clear();
     auto put = [&](int x, int y, const std::uint8_t* rgba) {
@@ -20,7 +21,8 @@ void UiAtlas::build(const FontAtlas& fonts, const std::vector<PictureDef>& pictu
             const auto& bmp = fonts.bitmap(f);
             for (int y = 0; y < FontAtlas::kBitmapSize; ++y)
                 for (int x = 0; x < FontAtlas::kBitmapSize; ++x) {
-                    const std::uint8_t a = bmp[static_cast<std::size_t>(y) * FontAtlas::kBitmapSize + static_cast<std::size_t>(x)];
+                    const std::uint8_t a =
+                        bmp[static_cast<std::size_t>(y) * FontAtlas::kBitmapSize + static_cast<std::size_t>(x)];
                     const std::uint8_t texel[4] = {a, a, a, a};
                     put(f * FontAtlas::kBitmapSize + x, y, texel);
                 }
@@ -44,7 +46,11 @@ void UiAtlas::build(const FontAtlas& fonts, const std::vector<PictureDef>& pictu
         }
         const Bitmap bmp = rasterise(*def, fonts.loaded() ? &fonts : nullptr);
         for (int py = 0; py < n; ++py)
-            for (int px = 0; px < n; ++px) put(x + px, y + py, &bmp.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(n) + static_cast<std::size_t>(px)) * 4]);
+            for (int px = 0; px < n; ++px)
+                put(x + px, y + py,
+                    &bmp.rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(n) +
+                               static_cast<std::size_t>(px)) *
+                              4]);
         // Half a texel in, so bilinear filtering never reads a neighbour.
         pictures_[def->name] = {{(static_cast<float>(x) + 0.5f) * inv, (static_cast<float>(y) + 0.5f) * inv},
                                 {(static_cast<float>(x + n) - 0.5f) * inv, (static_cast<float>(y + n) - 0.5f) * inv}};

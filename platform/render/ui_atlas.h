@@ -22,7 +22,8 @@ public:
 
     // Bakes the fonts (when loaded) and rasterises every picture; pictures that do not
     // fit are left out and named in `overflow`.
-    void build(const FontAtlas& fonts, const std::vector<PictureDef>& pictures, std::vector<std::string>* overflow = nullptr);
+    void build(const FontAtlas& fonts, const std::vector<PictureDef>& pictures,
+               std::vector<std::string>* overflow = nullptr);
 
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
     // Null for a picture the set does not have.

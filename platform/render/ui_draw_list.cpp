@@ -17,10 +17,14 @@ Vec4 toVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
 float methodCode(FillMethod m) {
     switch (m) {
-        case FillMethod::Horizontal: return 1;
-        case FillMethod::Vertical: return 2;
-        case FillMethod::Radial: return 3;
-        case FillMethod::None: return 0;
+        case FillMethod::Horizontal:
+            return 1;
+        case FillMethod::Vertical:
+            return 2;
+        case FillMethod::Radial:
+            return 3;
+        case FillMethod::None:
+            return 0;
     }
     return 0;
 }
@@ -74,7 +78,8 @@ void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtl
     for (Component* c : engine.components())
         if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && canvas->isActiveAndEnabled() && !nestedCanvas(*canvas))
             canvases.push_back(canvas);
-    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
 
     for (Canvas* canvas : canvases) {
         for (Graphic* g : canvas->object().getComponentsInChildren<Graphic>()) {
@@ -87,9 +92,11 @@ void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtl
             if (auto* image = dynamic_cast<FillImage*>(g)) {
                 const AtlasRegion* region = &atlas.white();
                 if (!image->picture.empty()) {
-                    if (const AtlasRegion* r = atlas.picture(image->picture)) region = r;
+                    if (const AtlasRegion* r = atlas.picture(image->picture))
+                        region = r;
                     else if (log && reported_.insert(image->picture).second)
-                        log->warn("{}: no picture \"{}\" in the picture set; drawing its colour", g->object().path(), image->picture);
+                        log->warn("{}: no picture \"{}\" in the picture set; drawing its colour", g->object().path(),
+                                  image->picture);
                 }
                 const float amount = std::clamp(image->fillAmount(), 0.0f, 1.0f);
                 const float method = methodCode(image->method());
@@ -103,16 +110,19 @@ void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtl
                 const auto lines = wrap(label->text, fonts, face, fs, hi.x - lo.x);
                 const float lineH = fonts.lineHeight(fs);
                 // Lines sit centred as a block; the first baseline is one ascent below its top.
-                const float blockH = lineH * static_cast<float>(lines.size() - 1) + fonts.ascent(fs) + fonts.descent(fs);
+                const float blockH =
+                    lineH * static_cast<float>(lines.size() - 1) + fonts.ascent(fs) + fonts.descent(fs);
                 float baseline = (lo.y + hi.y) / 2 + blockH / 2 - fonts.ascent(fs);
                 std::vector<GlyphQuad> glyphs;
                 for (const std::string& ln : lines) {
                     glyphs.clear();
                     const float w = fonts.layoutLine(ln, face, fs, &glyphs);
-                    float x = label->alignment == "left" ? lo.x : label->alignment == "right" ? hi.x - w : (lo.x + hi.x - w) / 2;
+                    float x = label->alignment == "left"    ? lo.x
+                              : label->alignment == "right" ? hi.x - w
+                                                            : (lo.x + hi.x - w) / 2;
                     for (const GlyphQuad& q : glyphs)
-                        quad(m, {x + q.min.x, baseline + q.min.y}, {x + q.max.x, baseline + q.max.y}, atlas.glyphUv(face, q.uvMin),
-                             atlas.glyphUv(face, q.uvMax), toVec4(g->color), {0, 1});
+                        quad(m, {x + q.min.x, baseline + q.min.y}, {x + q.max.x, baseline + q.max.y},
+                             atlas.glyphUv(face, q.uvMin), atlas.glyphUv(face, q.uvMax), toVec4(g->color), {0, 1});
                     baseline -= lineH;
                 }
                 ++elements_;

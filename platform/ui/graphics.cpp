@@ -9,7 +9,9 @@ namespace platform {
 
 void FillImage::describe(ClassBuilder<FillImage>& c) {
     describeGraphic(c);
-    c.field("picture", &FillImage::picture).field("fillMethod", &FillImage::fillMethod).field("fillAmount", &FillImage::sceneFill_);
+    c.field("picture", &FillImage::picture)
+        .field("fillMethod", &FillImage::fillMethod)
+        .field("fillAmount", &FillImage::sceneFill_);
 }
 
 void FillImage::setFillAmount(float amount) {
@@ -28,7 +30,9 @@ FillMethod FillImage::method() const {
 
 void TextLabel::describe(ClassBuilder<TextLabel>& c) {
     describeGraphic(c);
-    c.field("text", &TextLabel::text).field("fontSize", &TextLabel::fontSize).field("alignment", &TextLabel::alignment)
+    c.field("text", &TextLabel::text)
+        .field("fontSize", &TextLabel::fontSize)
+        .field("alignment", &TextLabel::alignment)
         .field("bold", &TextLabel::bold);
 }
 

@@ -27,10 +27,14 @@ void FieldCodec<HandlerBinding>::read(HandlerBinding& out, const nlohmann::json&
     out.handler = v["handler"].get<std::string>();
     if (v.contains("arg")) {
         const auto& a = v["arg"];
-        if (a.is_number_integer()) out.arg = a.get<int>();
-        else if (a.is_number()) out.arg = a.get<float>();
-        else if (a.is_string()) out.arg = a.get<std::string>();
-        else return r.fail("an \"arg\" that is a number or a text");
+        if (a.is_number_integer())
+            out.arg = a.get<int>();
+        else if (a.is_number())
+            out.arg = a.get<float>();
+        else if (a.is_string())
+            out.arg = a.get<std::string>();
+        else
+            return r.fail("an \"arg\" that is a number or a text");
     }
     r.resolveObject(v["target"].get<std::string>(), [&out](SceneObject* o) -> std::string {
         Component* c = findByClass(*o, out.component);

@@ -40,7 +40,8 @@ SceneObject* UiSystem::hitAt(Engine& engine, Vec2 p) {
     std::vector<Canvas*> canvases;
     for (Component* c : engine.components())
         if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && canvas->isActiveAndEnabled()) canvases.push_back(canvas);
-    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     SceneObject* top = nullptr;
     for (Canvas* canvas : canvases) {
         // Hierarchy order is drawing order: a later hit lies on top.
@@ -88,7 +89,8 @@ void UiSystem::onInput(Engine& engine) {
                 fingers_.erase(t.fingerId);
                 break;
             }
-            case TouchPhase::Stationary: break;
+            case TouchPhase::Stationary:
+                break;
         }
     }
 }

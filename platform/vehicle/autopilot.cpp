@@ -10,7 +10,9 @@
 namespace platform {
 
 void WaypointSpeed::describe(ClassBuilder<WaypointSpeed>& c) {
-    c.field("kmh", &WaypointSpeed::kmh).check([](const WaypointSpeed& w) { return w.kmh >= 0 ? "" : "a speed that is not negative"; });
+    c.field("kmh", &WaypointSpeed::kmh).check([](const WaypointSpeed& w) {
+        return w.kmh >= 0 ? "" : "a speed that is not negative";
+    });
 }
 
 void Autopilot::describe(ClassBuilder<Autopilot>& c) {
@@ -58,7 +60,8 @@ void Autopilot::onFrame() {
     const Vec3 pos = t.position();
     // Pass every waypoint that is near or already behind the car.
     while (next_ < static_cast<int>(points.size())) {
-        const Vec3 local = glm::inverse(t.rotation()) * (points[static_cast<std::size_t>(next_)]->transform().position() - pos);
+        const Vec3 local =
+            glm::inverse(t.rotation()) * (points[static_cast<std::size_t>(next_)]->transform().position() - pos);
         const float flat = std::hypot(local.x, local.z);
         if (flat > reachRadius && local.z > 0) break;
         if (auto* hint = points[static_cast<std::size_t>(next_)]->getComponent<WaypointSpeed>()) target_ = hint->kmh;

@@ -29,9 +29,7 @@ void VehicleInputFeeder::describe(ClassBuilder<VehicleInputFeeder>& c) {
         });
 }
 
-float VehicleInputFeeder::boostInputFor(float level) {
-    return std::clamp(level * kBoostFactor, kBoostMin, kBoostMax);
-}
+float VehicleInputFeeder::boostInputFor(float level) { return std::clamp(level * kBoostFactor, kBoostMin, kBoostMax); }
 
 void VehicleInputFeeder::Ramp::step(bool held, float dt, float rise, float fall) {
     value = std::clamp(value + (held ? dt * rise : -dt * fall), 0.0f, 1.0f);
@@ -118,16 +116,29 @@ void VehicleInputFeeder::onFrame() {
     float buttonsLeft = 0, buttonsRight = 0;
     for (TouchButton* b : controlsOf<TouchButton>(engine(), controls.get())) {
         switch (b->touchRole()) {
-            case TouchRole::Throttle: throttle = std::max(throttle, b->value()); break;
-            case TouchRole::Brake: brake = std::max(brake, b->value()); break;
-            case TouchRole::Handbrake: handbrake = std::max(handbrake, b->value()); break;
-            case TouchRole::SteerLeft: buttonsLeft = std::max(buttonsLeft, b->value()); break;
-            case TouchRole::SteerRight: buttonsRight = std::max(buttonsRight, b->value()); break;
-            case TouchRole::None: break;
+            case TouchRole::Throttle:
+                throttle = std::max(throttle, b->value());
+                break;
+            case TouchRole::Brake:
+                brake = std::max(brake, b->value());
+                break;
+            case TouchRole::Handbrake:
+                handbrake = std::max(handbrake, b->value());
+                break;
+            case TouchRole::SteerLeft:
+                buttonsLeft = std::max(buttonsLeft, b->value());
+                break;
+            case TouchRole::SteerRight:
+                buttonsRight = std::max(buttonsRight, b->value());
+                break;
+            case TouchRole::None:
+                break;
         }
     }
     switch (mode) {
-        case SteeringMode::Buttons: steer = strongerSteer(steer, buttonsRight - buttonsLeft); break;
+        case SteeringMode::Buttons:
+            steer = strongerSteer(steer, buttonsRight - buttonsLeft);
+            break;
         case SteeringMode::Wheel:
             for (SteeringWheel* w : controlsOf<SteeringWheel>(engine(), controls.get()))
                 steer = strongerSteer(steer, w->value());
@@ -135,7 +146,8 @@ void VehicleInputFeeder::onFrame() {
         case SteeringMode::Tilt: {
             const float tilt = std::clamp(in.axis(kTiltAxis), -1.0f, 1.0f);
             const float beyond = std::max(0.0f, std::abs(tilt) - tiltDeadZone);
-            const float tiltSteer = std::copysign(std::min(1.0f, beyond / std::max(1e-3f, tiltForFullLock - tiltDeadZone)), tilt);
+            const float tiltSteer =
+                std::copysign(std::min(1.0f, beyond / std::max(1e-3f, tiltForFullLock - tiltDeadZone)), tilt);
             steer = strongerSteer(steer, tiltSteer);
             break;
         }

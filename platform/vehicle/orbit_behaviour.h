@@ -17,7 +17,7 @@ public:
     float distance = 8;
     float minDistance = 3;
     float maxDistance = 20;
-    float yaw = 0;    // degrees round the target; the camera sits on the -z side at 0
+    float yaw = 0;     // degrees round the target; the camera sits on the -z side at 0
     float pitch = 20;  // degrees; positive looks down on the target
     float minPitch = -10;
     float maxPitch = 80;

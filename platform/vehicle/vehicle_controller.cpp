@@ -58,8 +58,10 @@ void VehicleController::stepNitro(float dt) {
     // it refills only while no boost is asked for (else an empty reserve would pulse).
     const bool asked = boostInput > 1.0f && throttleInput > 0 && engineRunning_;
     boosting_ = asked && NoS > 0;
-    if (boosting_) NoS = std::max(0.0f, NoS - nitroDrainPerSecond * dt * (boostInput - 1.0f) / 1.5f);
-    else if (!asked) NoS = std::min(kNitroMax, NoS + nitroRefillPerSecond * dt);
+    if (boosting_)
+        NoS = std::max(0.0f, NoS - nitroDrainPerSecond * dt * (boostInput - 1.0f) / 1.5f);
+    else if (!asked)
+        NoS = std::min(kNitroMax, NoS + nitroRefillPerSecond * dt);
 }
 
 void VehicleController::pushInputs() {

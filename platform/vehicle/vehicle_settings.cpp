@@ -15,9 +15,12 @@ void VehicleSettings::setSteeringMode(SteeringMode mode) {
 
 std::string_view steeringModeName(SteeringMode mode) {
     switch (mode) {
-        case SteeringMode::Tilt: return "tilt";
-        case SteeringMode::Wheel: return "wheel";
-        case SteeringMode::Buttons: return "buttons";
+        case SteeringMode::Tilt:
+            return "tilt";
+        case SteeringMode::Wheel:
+            return "wheel";
+        case SteeringMode::Buttons:
+            return "buttons";
     }
     return "buttons";
 }

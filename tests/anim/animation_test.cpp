@@ -141,13 +141,15 @@ TEST_F(AnimationScene, BrokenClipsAreReportedWithTheirPlace) {
     };
     const Case cases[] = {
         {R"({"name": "a", "tracks": [{"property": "size", "keys": [[0, 1]]}]})", "track 0: \"property\" of position"},
-        {R"({"name": "a", "tracks": [{"property": "position", "keys": [[0, 1]]}]})", "key 0 with a position value of [x, y, z]"},
+        {R"({"name": "a", "tracks": [{"property": "position", "keys": [[0, 1]]}]})",
+         "key 0 with a position value of [x, y, z]"},
         {R"({"name": "a", "tracks": [{"property": "alpha", "keys": [[1, 1], [0, 0]]}]})", "key 1 at a time not before"},
         {R"({"name": "a", "wrapMode": "bounce", "tracks": []})", "\"wrapMode\" of loop, once or clamp"},
         {R"({"tracks": []})", "a clip with a non-empty \"name\""},
     };
     for (const Case& c : cases) {
-        json objects = {{{"name", "A"}, {"components", {{{"type", "AnimationPlayer"}, {"clips", {json::parse(c.clip)}}}}}}};
+        json objects = {
+            {{"name", "A"}, {"components", {{{"type", "AnimationPlayer"}, {"clips", {json::parse(c.clip)}}}}}}};
         const std::string error = load(objects);
         EXPECT_NE(error.find("anim.json: objects[0].components[0].clips[0]: expected"), std::string::npos) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;

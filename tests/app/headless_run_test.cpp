@@ -34,8 +34,8 @@ protected:
     RunResult run(const std::string& script, const std::string& args) {
         std::ofstream(dir / "script.txt") << script;
         const std::string cmd = std::string(STUNT_BINARY) + " run --headless --prefs " + (dir / "prefs").string() +
-                                " --script " + (dir / "script.txt").string() + " --trace " + (dir / "trace.jsonl").string() +
-                                " " + args + " 2>" + (dir / "err.txt").string();
+                                " --script " + (dir / "script.txt").string() + " --trace " +
+                                (dir / "trace.jsonl").string() + " " + args + " 2>" + (dir / "err.txt").string();
         RunResult r;
         const int status = std::system(cmd.c_str());
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -90,8 +90,9 @@ TEST_F(HeadlessRun, PressTapsAButtonWhoseClickIsBoundInTheSceneFile) {
 }
 
 TEST_F(HeadlessRun, ALineThatCannotBeDoneIsTracedWithItsLineNumberAndTheRunGoesOn) {
-    auto r = run("# nothing here is a component\nat 0.1 call GameManager StartEngine\nat 0.2 press Nowhere\nat 0.3 quit\n",
-                 "--content " STUNT_TEST_DATA);
+    auto r =
+        run("# nothing here is a component\nat 0.1 call GameManager StartEngine\nat 0.2 press Nowhere\nat 0.3 quit\n",
+            "--content " STUNT_TEST_DATA);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto errors = events(r, "error");
     ASSERT_EQ(errors.size(), 2u);
@@ -109,7 +110,8 @@ TEST_F(HeadlessRun, ABadScriptOrArgumentStopsTheRunAndLeavesTheStoreUntouched) {
         {"at 0 prefs int cash lots\n", "", "script.txt:1: \"lots\" is not a 32-bit whole number"},
         {"at 0 quit\nat x quit\n", "", "script.txt:2: \"x\" is not a time in seconds"},
         {"at 1 fly away\n", "", "script.txt:1: unknown action \"fly\""},
-        {"at 1 touch began 10\n", "", "script.txt:1: expected \"touch began|moved|stationary|ended|cancelled X Y [FINGER]\""},
+        {"at 1 touch began 10\n", "",
+         "script.txt:1: expected \"touch began|moved|stationary|ended|cancelled X Y [FINGER]\""},
         {"prefs int cash 5\n", "", "script.txt:1: expected \"at SECONDS ACTION ARGS...\""},
         {"at 0 key back sideways\n", "", "script.txt:1: the state must be down or up"},
         {"at 1 load _Menu\n", "", "the run would never end"},

@@ -1,11 +1,11 @@
 // The sounds made at start: each one audible, none clipping, each as long as the game
 // expects, and the loops joining without a click.
+#include "platform/audio/synth.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-
-#include "platform/audio/synth.h"
 
 using namespace platform;
 
@@ -15,7 +15,7 @@ struct Expected {
     double seconds;
     bool loop;
 };
-const Expected kClips[] = {{"click", 0.06, false}, {"engine", 0.5, true},   {"crash", 0.9, false},
+const Expected kClips[] = {{"click", 0.06, false}, {"engine", 0.5, true},    {"crash", 0.9, false},
                            {"boost", 0.8, false},  {"confetti", 1.2, false}, {"music", 8.0, true}};
 
 double rms(const PcmClip& c) {
@@ -62,4 +62,6 @@ TEST(SynthTest, OneShotsFadeOutAndUnknownNamesMakeNothing) {
     EXPECT_FALSE(synthesizeClip("horn"));
 }
 
-TEST(SynthTest, SoundsAreTheSameOnEveryRun) { EXPECT_EQ(synthesizeClip("crash")->samples, synthesizeClip("crash")->samples); }
+TEST(SynthTest, SoundsAreTheSameOnEveryRun) {
+    EXPECT_EQ(synthesizeClip("crash")->samples, synthesizeClip("crash")->samples);
+}

@@ -101,8 +101,8 @@ TEST_F(CameraFixture, SmoothFollowKeepsItsDistanceAndEasesHeadingAndHeight) {
         run(30);
         const Vec3 offset = car->transform().position() - camPos();
         EXPECT_NEAR(glm::length(Vec2(offset.x, offset.z)), follow.distance, 1e-3f);
-        const float yawGap = std::abs(lerpAngle(cam->transform().eulerAngles().y, 90, 1) -
-                                      cam->transform().eulerAngles().y);
+        const float yawGap =
+            std::abs(lerpAngle(cam->transform().eulerAngles().y, 90, 1) - cam->transform().eulerAngles().y);
         EXPECT_LE(yawGap, previousYawGap);
         previousYawGap = yawGap;
     }

@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenFile{"torn JSON", "{\"objects\": [\n  {\"name\": \"A\",\n", "line 3, column 1: not valid JSON"},
         BrokenFile{"no objects", R"({"scene": "broken"})", "objects: expected a list of objects"},
-        BrokenFile{"another scene's name", R"({"scene": "_Menu", "objects": []})", "scene: expected the scene's own name"},
+        BrokenFile{"another scene's name", R"({"scene": "_Menu", "objects": []})",
+                   "scene: expected the scene's own name"},
         BrokenFile{"unknown component type", R"({"objects": [{"name": "A", "components": [{"type": "Rocket"}]}]})",
                    "objects[0].components[0].type: expected a known component type (there is no \"Rocket\")"},
         BrokenFile{"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "lable": "x"}]}]})",
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "a handler \"explode\""},
         BrokenFile{"unknown template", R"({"objects": [{"template": "Car", "name": "A"}]})",
                    "objects[0].template: expected the name of a template (there is no \"Car\")"},
-        BrokenFile{"object without a name", R"({"objects": [{"tag": "Player"}]})", "objects[0].name: expected a non-empty name"},
+        BrokenFile{"object without a name", R"({"objects": [{"tag": "Player"}]})",
+                   "objects[0].name: expected a non-empty name"},
         BrokenFile{"a typo in an object key", R"({"objects": [{"name": "A", "chidlren": []}]})",
                    "objects[0].chidlren: expected one of name"},
         BrokenFile{"a NaN-like position", R"({"objects": [{"name": "A", "position": [0, "NaN", 0]}]})",
@@ -107,11 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"a negative collider size",
                    R"({"objects": [{"name": "A", "components": [{"type": "BoxCollider", "size": [1, -2, 1]}]}]})",
                    "objects[0].components[0]: expected a size that is not negative"},
-        BrokenFile{"a negative mass", R"({"objects": [{"name": "A", "components": [{"type": "RigidBody", "mass": -5}]}]})",
+        BrokenFile{"a negative mass",
+                   R"({"objects": [{"name": "A", "components": [{"type": "RigidBody", "mass": -5}]}]})",
                    "expected a mass that is not negative"},
-        BrokenFile{"error deep in the tree",
-                   R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"name": "C", "active": "yes"}]}]}]})",
-                   "objects[0].children[0].children[0].active: expected true or false"}));
+        BrokenFile{
+            "error deep in the tree",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"name": "C", "active": "yes"}]}]}]})",
+            "objects[0].children[0].children[0].active: expected true or false"}));
 
 TEST(SceneFiles, ABrokenFileOnDiskLeavesTheCurrentSceneInPlaceAndLogsTheError) {
     test::TestRuntime rt;

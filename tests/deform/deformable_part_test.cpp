@@ -1,9 +1,10 @@
+#include "platform/deform/deformable_part.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "app/runtime.h"
-#include "platform/deform/deformable_part.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/mesh.h"
@@ -45,8 +46,7 @@ protected:
 
     float largestMove() const {
         float m = 0;
-        for (std::size_t i = 0; i < rest.size(); ++i)
-            m = std::max(m, glm::length(mesh->mesh().positions[i] - rest[i]));
+        for (std::size_t i = 0; i < rest.size(); ++i) m = std::max(m, glm::length(mesh->mesh().positions[i] - rest[i]));
         return m;
     }
 

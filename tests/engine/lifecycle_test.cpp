@@ -152,7 +152,7 @@ TEST_F(Lifecycle, ObjectCreatedDuringAFrameStartsOnTheNextFrame) {
     };
     auto& s = rt.engine().createObject("S").addComponent<Spawner>();
     s.journal = &journal;
-    rt.frames(1);  // spawns during this frame's updates
+    rt.frames(1);                 // spawns during this frame's updates
     EXPECT_TRUE(take().empty());  // created and enabled before the journal was set
     rt.frames(1);
     EXPECT_EQ(take(), (Journal{"spawned.first", "spawned.frame", "spawned.after"}));

@@ -1,9 +1,10 @@
 // The shared touch dispatcher: one per run, surviving scene changes, positions from the
 // top-left corner, the mouse standing in for a finger when asked, emptied at quit.
+#include "platform/input/touch_dispatcher.h"
+
 #include <gtest/gtest.h>
 
 #include "app/runtime.h"
-#include "platform/input/touch_dispatcher.h"
 
 using namespace platform;
 
@@ -28,7 +29,9 @@ public:
                                                             {TouchPhase::Ended, "ended"},
                                                             {TouchPhase::Cancelled, "cancelled"}};
         for (auto [phase, name] : lists)
-            d.subscribe(phase, *this, name, [this, n = std::string(name)](int f, Vec2 p) { heard.push_back({n, f, p}); });
+            d.subscribe(phase, *this, name, [this, n = std::string(name)](int f, Vec2 p) {
+                heard.push_back({n, f, p});
+            });
     }
 };
 
@@ -91,8 +94,8 @@ TEST_F(TouchDispatcherTest, SubscribingAndUnsubscribingChangesTheLists) {
     d.unsubscribe(TouchPhase::Began, probe, "moved");  // not on this list: nothing changes
     EXPECT_EQ(d.subscriberCount(TouchPhase::Began), 1u);
     d.unsubscribeAll(probe);
-    for (TouchPhase p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary, TouchPhase::Ended,
-                         TouchPhase::Cancelled})
+    for (TouchPhase p :
+         {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary, TouchPhase::Ended, TouchPhase::Cancelled})
         EXPECT_EQ(d.subscriberCount(p), 0u);
 
     // A screen that is gone is not called, even if it forgot to unsubscribe.
@@ -122,10 +125,8 @@ TEST_F(TouchDispatcherTest, MouseStandsInForAFingerOnlyWhenSwitchedOn) {
     mouse.queueRelease(1, {30, 700});
     mouse.queueLeave({30, 700});
     frame();
-    const std::vector<TouchProbe::Heard> expected = {{"began", 1, {10, 10}},
-                                                     {"moved", -1, {30, 20}},
-                                                     {"ended", 1, {30, 20}},
-                                                     {"cancelled", -1, {30, 20}}};
+    const std::vector<TouchProbe::Heard> expected = {
+        {"began", 1, {10, 10}}, {"moved", -1, {30, 20}}, {"ended", 1, {30, 20}}, {"cancelled", -1, {30, 20}}};
     EXPECT_EQ(probe.heard, expected);
 }
 
@@ -133,8 +134,8 @@ TEST_F(TouchDispatcherTest, QuittingEmptiesTheListsAndRemovesTheDispatcher) {
     TouchDispatcher& d = TouchDispatcher::shared(engine);
     probe.listen(d);
     engine.quit();
-    for (TouchPhase p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary, TouchPhase::Ended,
-                         TouchPhase::Cancelled})
+    for (TouchPhase p :
+         {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary, TouchPhase::Ended, TouchPhase::Cancelled})
         EXPECT_EQ(d.subscriberCount(p), 0u);
     EXPECT_EQ(TouchDispatcher::find(engine), nullptr);
     frame();

@@ -24,7 +24,8 @@ nlohmann::json readJson(const std::string& path) {
 
 TEST(GameplayScene, TheCommittedSceneIsWhatTheCourseDataBuilds) {
     std::string error;
-    const auto built = app::buildGameplayScene(readJson(STUNT_CONTENT_DIR "/courses/levels.json"), "levels.json", error);
+    const auto built =
+        app::buildGameplayScene(readJson(STUNT_CONTENT_DIR "/courses/levels.json"), "levels.json", error);
     ASSERT_TRUE(error.empty()) << error;
     EXPECT_TRUE(built == readJson(STUNT_CONTENT_DIR "/scenes/_GamePlay.json"))
         << "content/scenes/_GamePlay.json is stale: run build/stuntrun build-gameplay";
@@ -33,10 +34,14 @@ TEST(GameplayScene, TheCommittedSceneIsWhatTheCourseDataBuilds) {
 TEST(GameplayScene, BadCourseDataIsNamedByFileAndPlace) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"({"levels": []})", "c.json: levels: expected a list of levels"},
-        {R"({"levels": [{"time": 60, "pieces": [["road", 10], ["loop", 3]]}]})", "c.json: levels[0].pieces[1]: expected a piece kind"},
-        {R"({"levels": [{"time": 0, "pieces": [["finish"]]}]})", "c.json: levels[0].time: expected a time limit above 0"},
-        {R"({"levels": [{"time": 60, "pieces": [["road", 10]]}]})", "c.json: levels[0].pieces: expected a \"finish\" piece"},
-        {R"({"levels": [{"time": 60, "pieces": [["road", -5], ["finish"]]}]})", "c.json: levels[0].pieces[0]: a road needs a length above 0"},
+        {R"({"levels": [{"time": 60, "pieces": [["road", 10], ["loop", 3]]}]})",
+         "c.json: levels[0].pieces[1]: expected a piece kind"},
+        {R"({"levels": [{"time": 0, "pieces": [["finish"]]}]})",
+         "c.json: levels[0].time: expected a time limit above 0"},
+        {R"({"levels": [{"time": 60, "pieces": [["road", 10]]}]})",
+         "c.json: levels[0].pieces: expected a \"finish\" piece"},
+        {R"({"levels": [{"time": 60, "pieces": [["road", -5], ["finish"]]}]})",
+         "c.json: levels[0].pieces[0]: a road needs a length above 0"},
     };
     for (auto& [text, message] : cases) {
         std::string error;

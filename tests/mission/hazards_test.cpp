@@ -12,8 +12,10 @@ namespace {
 std::string hazardScene(const std::string& type, const std::string& clips) {
     return R"({"objects": [
       {"name": "Hazard", "components": [
-        {"type": ")" + type + R"("},
-        {"type": "AnimationPlayer", "clips": )" + clips + R"(}]},
+        {"type": ")" +
+           type + R"("},
+        {"type": "AnimationPlayer", "clips": )" +
+           clips + R"(}]},
       {"name": "Spikes", "tag": "spikes", "components": [
         {"type": "AnimationPlayer", "clips": [{"name": "spikes", "length": 1, "tracks": [
           {"property": "position", "keys": [[0, [0, -1, 0]], [0.2, [0, 0, 0]]]}]}]}]}

@@ -12,7 +12,8 @@ namespace {
 using test::MissionTest;
 
 TEST_F(MissionTest, TheRewardTablePaysEachLevelAndLevelThirteenPaysEightyThousand) {
-    const std::vector<std::pair<int, int>> table = {{1, 8000}, {2, 9000}, {8, 11000}, {13, 80000}, {15, 12000}, {19, 12000}, {20, 0}};
+    const std::vector<std::pair<int, int>> table = {{1, 8000},   {2, 9000},   {8, 11000}, {13, 80000},
+                                                    {15, 12000}, {19, 12000}, {20, 0}};
     start(1);
     for (auto [level, reward] : table) {
         prefs().setInt("currentlevel", level);
@@ -40,12 +41,15 @@ TEST_F(MissionTest, FullHealthWithHalfTheTimeLeftRatesThreeQuarters) {
     EXPECT_TRUE(GameManager::mc);
     EXPECT_TRUE(shown("Canvas/MissionComplete"));
     EXPECT_FALSE(shown("Canvas/GamePlayUI"));
-    EXPECT_NEAR(rt.component<platform::FillImage>("Canvas/MissionComplete/Star").fillAmount(), prefs().getFloat("star1"), 1e-6);
+    EXPECT_NEAR(rt.component<platform::FillImage>("Canvas/MissionComplete/Star").fillAmount(),
+                prefs().getFloat("star1"), 1e-6);
     // Order: rating and unlock, the save, then the reward.
     std::vector<std::string> order;
     for (auto& e : trace)
-        if (e["event"] == "save") order.push_back("save");
-        else if (e["event"] == "prefs") order.push_back(e["key"]);
+        if (e["event"] == "save")
+            order.push_back("save");
+        else if (e["event"] == "prefs")
+            order.push_back(e["key"]);
     EXPECT_EQ(order, (std::vector<std::string>{"star1", "unlockedlevel", "save", "cash"}));
     rt.frames(5);
     EXPECT_EQ(rt.engine().clock().timeScale(), 1.0f);

@@ -62,8 +62,7 @@ std::string missionScene(int parts) {
                           {"traps", {"Traps1", "Traps2", "Traps3"}},
                           {"endingPoints", {"End1", nullptr, "End3"}}}}}});
     nlohmann::json hud = ui("GamePlayUI");
-    hud["children"] = {ui("HealthBar"), ui("CarImage"), ui("TimeBar"),
-                       ui("TimeLabel", true, {{{"type", "TextLabel"}}}),
+    hud["children"] = {ui("HealthBar"), ui("CarImage"), ui("TimeBar"), ui("TimeLabel", true, {{{"type", "TextLabel"}}}),
                        ui("ProgressPointer", true)};
     nlohmann::json complete = ui("MissionComplete", false);
     complete["children"] = {ui("Star"), ui("Reward", true, {{{"type", "TextLabel"}}})};
@@ -71,32 +70,31 @@ std::string missionScene(int parts) {
         {{"name", "Canvas"},
          {"components", {{{"type", "Canvas"}}}},
          {"children",
-          {hud, complete, ui("Bust", false), ui("TimeOver", false), ui("MissionFail", false), ui("Pause", false), ui("NosTutorial", false),
-           ui("IgnitionButton"), ui("CarControls", false), ui("Controls")}}});
-    objects.push_back({{"name", "gm"},
-                       {"tag", "gm"},
-                       {"components",
-                        {{{"type", "GameManager"},
-                          {"IgnitionButton", "Canvas/IgnitionButton"},
-                          {"CarControls", "Canvas/CarControls"},
-                          {"MissionComplete", "Canvas/MissionComplete"},
-                          {"MissionFail", "Canvas/MissionFail"},
-                          {"Pause", "Canvas/Pause"},
-                          {"GamePlayUI", "Canvas/GamePlayUI"},
-                          {"controlsUI", "Canvas/Controls"},
-                          {"tm", "gm"},
-                          {"NosTutorial", "Canvas/NosTutorial"},
-                          {"cashText", "Canvas/MissionComplete/Reward"},
-                          {"starsImage", "Canvas/MissionComplete/Star"}},
-                         {{"type", "Timer"},
-                          {"enabled", false},
-                          {"SceneTimes", {90, 120, 60}},
-                          {"mins", "Canvas/GamePlayUI/TimeLabel"},
-                          {"TimeOver", "Canvas/TimeOver"},
-                          {"Filler", "Canvas/GamePlayUI/TimeBar"}},
-                         {{"type", "map"},
-                          {"Pointer", "Canvas/GamePlayUI/ProgressPointer"},
-                          {"distances", {1000, 1000, 500}}}}}});
+          {hud, complete, ui("Bust", false), ui("TimeOver", false), ui("MissionFail", false), ui("Pause", false),
+           ui("NosTutorial", false), ui("IgnitionButton"), ui("CarControls", false), ui("Controls")}}});
+    objects.push_back(
+        {{"name", "gm"},
+         {"tag", "gm"},
+         {"components",
+          {{{"type", "GameManager"},
+            {"IgnitionButton", "Canvas/IgnitionButton"},
+            {"CarControls", "Canvas/CarControls"},
+            {"MissionComplete", "Canvas/MissionComplete"},
+            {"MissionFail", "Canvas/MissionFail"},
+            {"Pause", "Canvas/Pause"},
+            {"GamePlayUI", "Canvas/GamePlayUI"},
+            {"controlsUI", "Canvas/Controls"},
+            {"tm", "gm"},
+            {"NosTutorial", "Canvas/NosTutorial"},
+            {"cashText", "Canvas/MissionComplete/Reward"},
+            {"starsImage", "Canvas/MissionComplete/Star"}},
+           {{"type", "Timer"},
+            {"enabled", false},
+            {"SceneTimes", {90, 120, 60}},
+            {"mins", "Canvas/GamePlayUI/TimeLabel"},
+            {"TimeOver", "Canvas/TimeOver"},
+            {"Filler", "Canvas/GamePlayUI/TimeBar"}},
+           {{"type", "map"}, {"Pointer", "Canvas/GamePlayUI/ProgressPointer"}, {"distances", {1000, 1000, 500}}}}}});
     return nlohmann::json{{"objects", objects}}.dump();
 }
 

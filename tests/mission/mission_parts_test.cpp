@@ -8,9 +8,9 @@
 #include "mission/map.h"
 #include "platform/core/contact.h"
 #include "platform/physics/colliders.h"
-#include "platform/render/mesh.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/render/mesh.h"
 #include "platform/ui/graphics.h"
 #include "tests/mission/mission_fixture.h"
 
@@ -77,7 +77,7 @@ TEST_F(MissionTest, TimeRunningOutWhilePausedReportsOnlyAfterTheResume) {
     gm().StartEngine();
     rt.seconds(59.9);
     gm().pause();
-    rt.seconds(0.1);  // frozen by now
+    rt.seconds(0.1);                      // frozen by now
     rt.engine().clock().setTimeScale(1);  // a clock set running while still paused
     rt.seconds(1);
     EXPECT_TRUE(events("mission", "timeout").empty());
@@ -88,7 +88,9 @@ TEST_F(MissionTest, TimeRunningOutWhilePausedReportsOnlyAfterTheResume) {
 
 class DamageFigure : public MissionTest {
 public:
-    std::vector<platform::DeformablePart*> parts() { return car().object().getComponentsInChildren<platform::DeformablePart>(true); }
+    std::vector<platform::DeformablePart*> parts() {
+        return car().object().getComponentsInChildren<platform::DeformablePart>(true);
+    }
 };
 
 TEST_F(DamageFigure, AveragesAttachedHingedAndDetachedPartsOverTheNormaliser) {
@@ -218,7 +220,8 @@ TEST_F(CourseParts, AGateLetsThroughOnlyACarFasterThanItsSpeed) {
         run.rt.frames(1);
         run.body().setSpeedKmh(c.carSpeed);
         // A wheel's collider, a child of the car, enters the gate.
-        auto& wheel = run.rt.engine().createObject("Wheel", &run.car().object()).addComponent<platform::SphereCollider>();
+        auto& wheel =
+            run.rt.engine().createObject("Wheel", &run.car().object()).addComponent<platform::SphereCollider>();
         gate.onTriggerEnter(wheel);
         run.rt.frames(1);
         EXPECT_EQ(run.rt.engine().findByName("Gate") == nullptr, c.passes) << c.carSpeed;
@@ -255,7 +258,8 @@ TEST_F(MissionTest, TheProgressPointerMovesTheSameWayForCoursesInBothDirections)
         auto pos = run.car().transform().position();
         run.car().transform().setPosition({pos.x, pos.y, 450 * sign});
         run.rt.frames(1);
-        EXPECT_NEAR(run.rt.object("Canvas/GamePlayUI/ProgressPointer").transform().localPosition().x - startX, 210, 1e-3)
+        EXPECT_NEAR(run.rt.object("Canvas/GamePlayUI/ProgressPointer").transform().localPosition().x - startX, 210,
+                    1e-3)
             << "direction " << sign;
     }
 }

@@ -1,9 +1,8 @@
 // Whole missions, headless, with the real physics: the autopilot finishes each level,
 // a car driven flat out into the hazards is wrecked, and a car left standing runs out
 // of time.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "mission/GameManager.h"
 #include "tests/support/run_binary.h"
@@ -11,9 +10,10 @@
 namespace {
 
 std::string mission(int level, const std::string& driving) {
-    return fmt::format("at 0 prefs int currentlevel {0}\nat 0 prefs int unlockedlevel {0}\nat 0 prefs int cash 500\n"
-                       "at 0 prefs int tut 1\nat 0.5 call GameManager StartEngine\n{1}",
-                       level, driving);
+    return fmt::format(
+        "at 0 prefs int currentlevel {0}\nat 0 prefs int unlockedlevel {0}\nat 0 prefs int cash 500\n"
+        "at 0 prefs int tut 1\nat 0.5 call GameManager StartEngine\n{1}",
+        level, driving);
 }
 
 class AutopilotFinishes : public ::testing::TestWithParam<int> {};
@@ -54,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, AutopilotFinishes, ::testing::Values(1, 2, 3));
 
 TEST(MissionRuns, ACarDrivenThroughTheHazardsIsWreckedAndTheMissionFails) {
     // Down the right lane of level 3, straight through its arm, spikes and pendulum.
-    const auto t = test::runHeadless("wreck", mission(3, "at 1 autopilot lane 3.5\n"),
-                                     "--scene _GamePlay --seconds 30");
+    const auto t =
+        test::runHeadless("wreck", mission(3, "at 1 autopilot lane 3.5\n"), "--scene _GamePlay --seconds 30");
     ASSERT_EQ(t.exitCode, 0) << t.err;
     const auto* wreck = t.first("mission", "wreck");
     ASSERT_NE(wreck, nullptr);
@@ -94,12 +94,15 @@ double carZAtEnd(const test::Trace& t) {
 }
 
 TEST(MissionRuns, TheCarDrivesOnTheKeyboardAndOnTheOnScreenPedal) {
-    const std::string start = "at 0 prefs int currentlevel 1\nat 0 prefs int tut 1\nat 0.5 press Canvas/IgnitionButton\n";
-    const auto keyboard = test::runHeadless("keys", start + "at 1 key up down\n", "--scene _GamePlay --seconds 4 --trace-car 60");
+    const std::string start =
+        "at 0 prefs int currentlevel 1\nat 0 prefs int tut 1\nat 0.5 press Canvas/IgnitionButton\n";
+    const auto keyboard =
+        test::runHeadless("keys", start + "at 1 key up down\n", "--scene _GamePlay --seconds 4 --trace-car 60");
     ASSERT_EQ(keyboard.exitCode, 0) << keyboard.err;
     EXPECT_GT(carZAtEnd(keyboard), 15.0);
     // The throttle pedal sits at the bottom right of the driving controls.
-    const auto pedal = test::runHeadless("pedal", start + "at 1 touch began 1180 110 1\n", "--scene _GamePlay --seconds 4 --trace-car 60");
+    const auto pedal = test::runHeadless("pedal", start + "at 1 touch began 1180 110 1\n",
+                                         "--scene _GamePlay --seconds 4 --trace-car 60");
     ASSERT_EQ(pedal.exitCode, 0) << pedal.err;
     EXPECT_TRUE(pedal.named("error").empty());
     EXPECT_GT(carZAtEnd(pedal), 15.0);

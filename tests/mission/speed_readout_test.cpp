@@ -1,8 +1,9 @@
 // The speedometer shows the Player car's speed in whole km/h.
+#include "platform/vehicle/speed_readout.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/graphics.h"
-#include "platform/vehicle/speed_readout.h"
 #include "platform/vehicle/vehicle_body.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "tests/support/test_runtime.h"

@@ -1,5 +1,7 @@
 // The preferences store: typed values with defaults, explicit saves, and files that
 // survive crashes, damage and a full disk.
+#include "platform/prefs/prefs_store.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,7 +14,6 @@
 
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
-#include "platform/prefs/prefs_store.h"
 
 namespace fs = std::filesystem;
 using platform::PrefsStore;
@@ -22,7 +23,8 @@ namespace {
 class TempDir {
 public:
     TempDir() {
-        path_ = fs::temp_directory_path() / ("stuntrun-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        path_ = fs::temp_directory_path() /
+                ("stuntrun-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -113,8 +115,8 @@ TEST(PrefsStore, ADamagedFileIsKeptAsideWithOneWarningAndTheGameStartsFromDefaul
     const std::vector<std::string> damaged = {
         "{\"version\":1,\"values\":{\"cash\":{\"int\":5",  // torn
         "not json at all",
-        "{\"values\":{\"cash\":{\"int\":\"lots\"}}}",      // wrong kind of value
-        "{\"values\":{\"cash\":{\"int\":99999999999}}}",   // beyond 32 bits
+        "{\"values\":{\"cash\":{\"int\":\"lots\"}}}",     // wrong kind of value
+        "{\"values\":{\"cash\":{\"int\":99999999999}}}",  // beyond 32 bits
         "[1,2,3]",
     };
     for (const std::string& text : damaged) {
@@ -189,7 +191,8 @@ TEST(PrefsStore, AProcessKilledWhileSavingLeavesTheOldOrTheNewStateEveryTime) {
             PrefsStore store(dir.file(), nullptr);
             for (int generation = store.getInt("generation") + 1;; ++generation) {
                 store.setInt("generation", generation);
-                for (int level = 1; level <= 15; ++level) store.setFloat("star" + std::to_string(level), float(generation));
+                for (int level = 1; level <= 15; ++level)
+                    store.setFloat("star" + std::to_string(level), float(generation));
                 store.setString("LastTimeOpen", std::to_string(generation));
                 store.save();
             }

@@ -177,9 +177,9 @@ TEST(PictureSet, EveryPictureTheScenesNameIsDrawnAndFitsTheAtlas) {
     const auto pictures = app::gamePictures();
     atlas.build(fonts, pictures, &overflow);
     EXPECT_TRUE(overflow.empty());
-    for (const char* name : {"play", "purchase", "locked", "unlocked", "sound_on", "sound_off", "steer_tilt", "steer_wheel",
-                             "steer_buttons", "race", "boost", "glow", "car", "star", "arrow_left", "arrow_right", "pause",
-                             "white"}) {
+    for (const char* name :
+         {"play", "purchase", "locked", "unlocked", "sound_on", "sound_off", "steer_tilt", "steer_wheel",
+          "steer_buttons", "race", "boost", "glow", "car", "star", "arrow_left", "arrow_right", "pause", "white"}) {
         EXPECT_NE(atlas.picture(name), nullptr) << name;
         auto def = std::find_if(pictures.begin(), pictures.end(), [&](auto& p) { return p.name == name; });
         ASSERT_NE(def, pictures.end()) << name;

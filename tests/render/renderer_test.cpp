@@ -17,7 +17,8 @@ struct Rgb {
 };
 
 Rgb at(const std::vector<std::uint8_t>& rgba, int width, int x, int yFromTop) {
-    const std::size_t i = (static_cast<std::size_t>(yFromTop) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(yFromTop) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
 }
 

@@ -1,10 +1,11 @@
 // SDL's events become the game's input as data: touches from the bottom-left, the
 // mouse as finger 0, the wheel, and keys by the names the game reads.
+#include "platform/input/sdl_input.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/input/input_model.h"
-#include "platform/input/sdl_input.h"
 #include "platform/input/touch_dispatcher.h"
 
 namespace {
@@ -134,4 +135,3 @@ TEST_F(SdlInputTest, TheMouseAlsoReachesTheTouchDispatchersStandIn) {
 }
 
 }  // namespace
-

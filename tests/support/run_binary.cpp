@@ -34,9 +34,9 @@ Trace runHeadless(const std::string& name, const std::string& script, const std:
     fs::remove_all(dir);
     fs::create_directories(dir / "prefs");
     std::ofstream(dir / "script.txt") << script;
-    const std::string cmd = std::string(STUNT_BINARY) + " run --headless --prefs " + (dir / "prefs").string() + " --script " +
-                            (dir / "script.txt").string() + " --trace " + (dir / "trace.jsonl").string() + " " + args +
-                            " 2>" + (dir / "err.txt").string();
+    const std::string cmd = std::string(STUNT_BINARY) + " run --headless --prefs " + (dir / "prefs").string() +
+                            " --script " + (dir / "script.txt").string() + " --trace " +
+                            (dir / "trace.jsonl").string() + " " + args + " 2>" + (dir / "err.txt").string();
     Trace t;
     const int status = std::system(cmd.c_str());
     t.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,3 +1,5 @@
+#include "platform/vehicle/input_feeder.h"
+
 #include <gtest/gtest.h>
 
 #include "app/runtime.h"
@@ -6,7 +8,6 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/vehicle/boost_source.h"
-#include "platform/vehicle/input_feeder.h"
 #include "platform/vehicle/touch_controls.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_settings.h"
@@ -130,8 +131,8 @@ TEST_F(FeederFixture, EachModeSteersFromItsOwnSource) {
     };
     // Tilt -0.5 is full lock left, the wheel a quarter turn right is 90/200, the right
     // button held for 0.2 s is 0.6.
-    for (Case c : {Case{SteeringMode::Tilt, -1.0f}, Case{SteeringMode::Wheel, 0.45f},
-                   Case{SteeringMode::Buttons, 0.6f}}) {
+    for (Case c :
+         {Case{SteeringMode::Tilt, -1.0f}, Case{SteeringMode::Wheel, 0.45f}, Case{SteeringMode::Buttons, 0.6f}}) {
         SCOPED_TRACE(std::string(steeringModeName(c.mode)));
         settings().setSteeringMode(c.mode);
         engine.input().queueAxis(VehicleInputFeeder::kTiltAxis, -0.5f);
