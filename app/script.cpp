@@ -12,6 +12,8 @@
 #include "platform/core/engine.h"
 #include "platform/input/input_model.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/renderer.h"
+#include "platform/render/screenshot.h"
 #include "platform/ui/rect_transform.h"
 
 namespace app {
@@ -169,6 +171,33 @@ ScriptActions::ScriptActions() {
                    auto& network = ctx.runtime.engine().services().get<platform::ads::AdNetwork>();
                    return network.press(a[0]) ? std::string() : fmt::format("no ad on screen takes \"{}\"", a[0]);
                }});
+    add("screenshot",
+        {1, 1, "screenshot FILE",
+         [](const std::vector<std::string>& a) {
+             return a[0].empty() ? std::string("FILE must name a file") : std::string();
+         },
+         [](ScriptContext& ctx, const std::vector<std::string>& a) {
+             // The picture is the frame of this moment, so it is read once that frame is drawn.
+             ctx.afterDraw([&ctx, file = a[0]] {
+                 platform::Engine& engine = ctx.runtime.engine();
+                 auto* renderer = engine.system<platform::Renderer>();
+                 std::vector<std::uint8_t> rgba;
+                 int w = 0, h = 0;
+                 std::string error;
+                 if (!renderer || !renderer->capture(rgba, w, h)) {
+                     ctx.fail(
+                         "nothing is drawn in this run (a headless run draws nothing: use stuntrun play --script, "
+                         "with SDL_VIDEODRIVER=offscreen where there is no display)");
+                     return;
+                 }
+                 if (!platform::writePng(file, rgba, w, h, error)) {
+                     ctx.fail(error);
+                     return;
+                 }
+                 engine.trace().emit("screenshot", {{"file", file}, {"width", w}, {"height", h}});
+             });
+             return std::string();
+         }});
     add("quit", {0, 0, "quit", nullptr, [](ScriptContext& ctx, const std::vector<std::string>&) {
                      ctx.quit = true;
                      return std::string();

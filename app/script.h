@@ -28,6 +28,12 @@ struct ScriptContext {
     Runtime& runtime;
     // Frames still to run before a queued step happens (press lifts the finger).
     std::function<void(int frames, std::function<void()>)> later;
+    // A step due once `seconds` of unscaled time have passed, and at least one frame.
+    std::function<void(double seconds, std::function<void()>)> laterSeconds;
+    // A step run right after the next frame is drawn (a screenshot).
+    std::function<void(std::function<void()>)> afterDraw;
+    // Reports what went wrong in a queued step, as an `error` event of its line.
+    std::function<void(const std::string&)> fail;
     bool quit = false;
 };
 
