@@ -91,6 +91,8 @@ std::string callHandler(platform::Engine& engine, const std::string& type, const
 
 // The finger a scripted press uses, apart from the fingers a script's touches name.
 constexpr int kPressFinger = 99;
+// A press held longer than an hour is a typing slip.
+constexpr double kLongestHold = 3600;
 
 }  // namespace
 
@@ -115,20 +117,30 @@ ScriptActions::ScriptActions() {
     add("call", {2, 3, "call TYPE HANDLER [ARG]", nullptr, [](ScriptContext& ctx, const std::vector<std::string>& a) {
                      return callHandler(ctx.runtime.engine(), a[0], a[1], a.size() > 2 ? &a[2] : nullptr);
                  }});
-    add("press",
-        {1, 1, "press PATH", nullptr, [](ScriptContext& ctx, const std::vector<std::string>& a) {
-             platform::Engine& engine = ctx.runtime.engine();
-             platform::SceneObject* o = engine.findPath(a[0]);
-             if (!o) return fmt::format("no object \"{}\"", a[0]);
-             if (!o->activeInHierarchy()) return fmt::format("\"{}\" is not active", a[0]);
-             auto* rect = o->getComponent<platform::RectTransform>();
-             if (!rect) return fmt::format("\"{}\" is not a UI element", a[0]);
-             const platform::Vec2 at = rect->screenCenter();
-             engine.input().queueTouch(kPressFinger, platform::TouchPhase::Began, at);
-             // A finger lifts on the next frame.
-             ctx.later(1, [&engine, at] { engine.input().queueTouch(kPressFinger, platform::TouchPhase::Ended, at); });
-             return std::string();
-         }});
+    add("press", {1, 2, "press PATH [HOLD_SECONDS]",
+                  [](const std::vector<std::string>& a) {
+                      double hold;
+                      if (a.size() > 1 && (!parseNumber(a[1], hold) || hold < 0 || hold > kLongestHold))
+                          return fmt::format("HOLD_SECONDS must be a number of seconds from 0 to {}", kLongestHold);
+                      return std::string();
+                  },
+                  [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                      platform::Engine& engine = ctx.runtime.engine();
+                      platform::SceneObject* o = engine.findPath(a[0]);
+                      if (!o) return fmt::format("no object \"{}\"", a[0]);
+                      if (!o->activeInHierarchy()) return fmt::format("\"{}\" is not active", a[0]);
+                      auto* rect = o->getComponent<platform::RectTransform>();
+                      if (!rect) return fmt::format("\"{}\" is not a UI element", a[0]);
+                      const platform::Vec2 at = rect->screenCenter();
+                      engine.input().queueTouch(kPressFinger, platform::TouchPhase::Began, at);
+                      // A finger lifts on the next frame, or once it has been held down as long as asked.
+                      double hold = 0;
+                      if (a.size() > 1) parseNumber(a[1], hold);
+                      ctx.laterSeconds(hold, [&engine, at] {
+                          engine.input().queueTouch(kPressFinger, platform::TouchPhase::Ended, at);
+                      });
+                      return std::string();
+                  }});
     add("touch",
         {3, 4, "touch began|moved|stationary|ended|cancelled X Y [FINGER]", checkTouch,
          [](ScriptContext& ctx, const std::vector<std::string>& a) {
