@@ -216,6 +216,41 @@ ScriptActions::ScriptActions() {
                  }});
 }
 
+bool splitScriptLine(const std::string& line, std::vector<std::string>& words, std::string& error) {
+    words.clear();
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                word += line[++i];
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                word += c;
+            }
+        } else if (c == '"') {
+            quoted = inWord = true;
+        } else if (c == '#') {
+            break;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
+            if (inWord) words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted) {
+        error = "a quote is not closed (a text with spaces or '#' goes in \"double quotes\")";
+        return false;
+    }
+    if (inWord) words.push_back(std::move(word));
+    return true;
+}
+
 bool parseScript(const std::string& text, const std::string& file, const ScriptActions& actions,
                  std::vector<ScriptLine>& out, std::string& error) {
     std::istringstream in(text);
@@ -223,15 +258,14 @@ bool parseScript(const std::string& text, const std::string& file, const ScriptA
     int number = 0;
     while (std::getline(in, raw)) {
         ++number;
-        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
-        std::istringstream words(raw);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
-        if (w.empty()) continue;
         auto bad = [&](const std::string& why) {
             error = fmt::format("{}:{}: {}", file, number, why);
             return false;
         };
+        std::vector<std::string> w;
+        std::string why;
+        if (!splitScriptLine(raw, w, why)) return bad(why);
+        if (w.empty()) continue;
         if (w[0] != "at" || w.size() < 3) return bad("expected \"at SECONDS ACTION ARGS...\"");
         ScriptLine line;
         line.line = number;

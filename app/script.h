@@ -65,6 +65,11 @@ private:
 bool parseScript(const std::string& text, const std::string& file, const ScriptActions& actions,
                  std::vector<ScriptLine>& out, std::string& error);
 
+// Splits a line into words: blanks separate them, '#' starts a comment, and "double
+// quotes" hold a text with blanks or '#' (\" and \\ inside stand for " and \).
+// False with `error` set when a quote is left open.
+bool splitScriptLine(const std::string& line, std::vector<std::string>& words, std::string& error);
+
 // Number helpers shared by actions.
 bool parseNumber(const std::string& text, double& out);
 bool parseInt(const std::string& text, int& out);
