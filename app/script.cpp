@@ -210,6 +210,14 @@ ScriptActions::ScriptActions() {
              });
              return std::string();
          }});
+    add("suspend", {0, 0, "suspend", nullptr, [](ScriptContext& ctx, const std::vector<std::string>&) {
+                        // As a phone sends the game to the background and back: components
+                        // hear of it and the store flushes; it is back for the next frame.
+                        platform::Engine& engine = ctx.runtime.engine();
+                        engine.suspend();
+                        ctx.later(1, [&engine] { engine.resume(); });
+                        return std::string();
+                    }});
     add("quit", {0, 0, "quit", nullptr, [](ScriptContext& ctx, const std::vector<std::string>&) {
                      ctx.quit = true;
                      return std::string();
