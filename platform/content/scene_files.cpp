@@ -11,31 +11,14 @@
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/scene.h"
+#include "platform/core/text.h"
 
 namespace platform {
 
 using nlohmann::json;
 
 nlohmann::json parseSceneText(const std::string& text, std::string_view file, std::string& error) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        // Turn the byte offset into a line and column a person can go to.
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        std::string what = e.what();
-        const auto colon = what.rfind(": ");
-        if (colon != std::string::npos) what = what.substr(colon + 2);
-        error = fmt::format("{}: line {}, column {}: not valid JSON: {}", file, line, column, what);
-        return json();
-    }
+    return parseJsonText(text, file, error);
 }
 
 namespace {
@@ -285,7 +268,8 @@ private:
 std::string joinErrors(const std::vector<std::string>& errors) {
     std::string out;
     for (const auto& e : errors) out += (out.empty() ? "" : "\n") + e;
-    return out;
+    // Names quoted from the file may hold bytes that are not UTF-8.
+    return printableText(out);
 }
 
 struct ParsedScene {

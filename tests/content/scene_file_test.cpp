@@ -4,6 +4,7 @@
 #include "platform/content/scene_files.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
+#include "platform/core/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "tests/support/probe.h"
@@ -67,12 +68,18 @@ TEST_P(BrokenSceneFile, LoadsNothingAndSaysWhereAndWhatWasExpected) {
     EXPECT_FALSE(scene) << GetParam().what;
     EXPECT_NE(error.find("broken.json"), std::string::npos) << error;
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << GetParam().what << "\n  got: " << error;
+    // The message goes into logs and the trace: bad bytes are quoted, never passed on.
+    EXPECT_TRUE(platform::isUtf8(error)) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenSceneFile,
     ::testing::Values(
         BrokenFile{"torn JSON", "{\"objects\": [\n  {\"name\": \"A\",\n", "line 3, column 1: not valid JSON"},
+        BrokenFile{"a number beyond range", R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})",
+                   "broken.json: not valid JSON: number overflow"},
+        BrokenFile{"a byte that is not UTF-8", "{\"objects\": [{\"name\": \"caf\xe9\"}]}",
+                   "line 1, column 28: not valid JSON"},
         BrokenFile{"no objects", R"({"scene": "broken"})", "objects: expected a list of objects"},
         BrokenFile{"another scene's name", R"({"scene": "_Menu", "objects": []})",
                    "scene: expected the scene's own name"},
