@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/car_actions.h"
-#include "app/course_builder.h"
+#include "builder/gameplay_scene.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
 #include "app/play.h"
@@ -78,7 +78,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             return 2;
         }
         std::string error;
-        const nlohmann::json scene = buildGameplayScene(data, courses, error);
+        const nlohmann::json scene = builder::buildGameplayScene(data, courses, error);
         if (scene.is_null()) {
             err << "stuntrun: " << error << "\n";
             return 2;
