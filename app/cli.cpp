@@ -10,13 +10,14 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/bench_report.h"
 #include "app/car_actions.h"
-#include "app/course_builder.h"
 #include "app/exit_codes.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
 #include "app/play.h"
 #include "app/script_host.h"
+#include "builder/gameplay_scene.h"
 #include "platform/core/text.h"
 
 namespace app {
@@ -126,6 +127,11 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     playCmd->add_option("--script", play.script, "Script of timed actions, in unscaled seconds of the window's clock")
         ->check(CLI::ExistingFile);
     playCmd->footer(actionHelp(all.actions()) + "\n" + kExitCodeHelp);
+    BenchOptions benchOptions;
+    auto* bench = cli.add_subcommand("bench", "Measure frame rate, start-up, memory, mission, load and save");
+    bench->add_option("--frames", benchOptions.frames, "Frames drawn for the frame-rate figures")
+        ->check(wholeFrom(10, 100000, "frames"));
+    bench->add_option("--bench-binary", benchOptions.benchBinary, "The benchmark program (default: beside stuntrun)");
 
     try {
         cli.parse(argc, argv);
@@ -144,7 +150,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             return 2;
         }
         std::string error;
-        const nlohmann::json scene = buildGameplayScene(data, courses, error);
+        const nlohmann::json scene = builder::buildGameplayScene(data, courses, error);
         if (scene.is_null()) {
             err << "stuntrun: " << error << "\n";
             return 2;
@@ -174,6 +180,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         addCarActions(runner, traceCar);
         return runner.run(options, err);
     }
+    if (bench->parsed()) return runBenchReport(benchOptions, out, err);
     if (playCmd->parsed()) {
         if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return kExitUsage;
         ScriptHost host;
