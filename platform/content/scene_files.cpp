@@ -14,6 +14,7 @@
 #include "platform/core/field_codec.h"
 #include "platform/core/scene.h"
 #include "platform/core/text.h"
+#include "platform/prefs/prefs_store.h"
 
 namespace platform {
 
@@ -21,6 +22,20 @@ using nlohmann::json;
 
 nlohmann::json parseSceneText(const std::string& text, std::string_view file, std::string& error) {
     return parseJsonText(text, file, error);
+}
+
+std::string checkSceneText(const std::string& text, std::string_view file, const ComponentRegistry& registry) {
+    std::string error;
+    const json doc = parseSceneText(text, file, error);
+    if (!error.empty()) return error;
+    PrefsStore prefs;  // in memory: nothing is stored
+    Engine engine(prefs);
+    SceneFiles files(std::filesystem::path(), registry);
+    const std::string name = doc.is_object() && doc.contains("scene") && doc["scene"].is_string()
+                                 ? doc["scene"].get<std::string>()
+                                 : "check";
+    auto scene = files.buildScene(engine, doc, file, name, error);
+    return scene ? std::string() : (error.empty() ? std::string(file) + ": not a scene" : error);
 }
 
 namespace {

@@ -209,3 +209,20 @@ TEST(SceneFiles, ABrokenFileOnDiskLeavesTheCurrentSceneInPlaceAndLogsTheError) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a fuzz target calls: every input gives an answer, never a crash or a throw.
+TEST(SceneFiles, CheckingSceneTextNeedsNoGameAndAnswersForAnyInput) {
+    test::TestRuntime rt;
+    const auto& registry = rt.runtime().registry();
+    EXPECT_EQ(platform::checkSceneText(R"({"objects": [{"name": "A", "components": [{"type": "Probe"}]}]})", "a.json",
+                                       registry),
+              "");
+    for (const char* text :
+         {"", "{", "[]", "{\"objects\": 1e999}", "{\"objects\": [{\"name\": \"\xff\"}]}",
+          R"({"objects": [{"name": "A", "components": [{"type": "ParticleEmitter", "rate": -1}]}]})"})
+        EXPECT_NE(platform::checkSceneText(text, "bad.json", registry), "") << text;
+}
+
+}  // namespace
