@@ -1,5 +1,7 @@
 #include "app/game_components.h"
 
+#include "controls/CamSlower.h"
+#include "controls/SceneSlower.h"
 #include "frontend/Menu.h"
 #include "frontend/sceneLoader.h"
 #include "frontend/splash.h"
@@ -42,4 +44,7 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<DT_06CS>();
     registry.add<Ads_Manager>();
     registry.add<GameAnalytics>();
+    // In the car: slow-motion zones.
+    registry.add<CamSlower>();
+    registry.add<SceneSlower>();
 }
