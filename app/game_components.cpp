@@ -1,6 +1,7 @@
 #include "app/game_components.h"
 
 #include "controls/CamSlower.h"
+#include "controls/DoubleClickTest.h"
 #include "controls/SceneSlower.h"
 #include "frontend/Menu.h"
 #include "frontend/sceneLoader.h"
@@ -44,7 +45,8 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<DT_06CS>();
     registry.add<Ads_Manager>();
     registry.add<GameAnalytics>();
-    // In the car: slow-motion zones.
+    // In the car: the boost button, slow-motion zones.
+    registry.add<DoubleClickTest>();
     registry.add<CamSlower>();
     registry.add<SceneSlower>();
 }

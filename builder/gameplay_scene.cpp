@@ -10,6 +10,27 @@
 
 namespace builder {
 
+namespace {
+
+// The boost flame behind the car, tagged "effect": the boost button finds it, switches
+// its emitter on and hides it until a boost.
+json withBoostFlame(json car, float length) {
+    json flame = obj("BoostFlame", {0, -0.05, -length / 2 - 0.3f}, {0, 180, 0});
+    flame["tag"] = "effect";
+    add(flame, {{"type", "ParticleEmitter"},
+                {"enabled", false},
+                {"rate", 90},
+                {"lifetime", 0.35},
+                {"speed", 7},
+                {"spreadAngle", 12},
+                {"startSize", 0.45},
+                {"endSize", 0.08}});
+    car["children"].push_back(flame);
+    return car;
+}
+
+}  // namespace
+
 json buildGameplayScene(const json& courses, const std::string& file, std::string& error) {
     if (!courses.is_object() || !courses.contains("levels") || !courses["levels"].is_array() ||
         courses["levels"].empty()) {
@@ -27,7 +48,7 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     objects.push_back(lighting);
 
     json cars = obj("Cars");
-    for (int i = 0; i < state::kCarCount; ++i) cars["children"].push_back(car(i));
+    for (int i = 0; i < state::kCarCount; ++i) cars["children"].push_back(withBoostFlame(car(i), kCars[i].length));
     objects.push_back(cars);
 
     json starts = obj("StartPoints");
