@@ -12,9 +12,11 @@ namespace builder {
 
 namespace {
 
-// The boost flame behind the car, tagged "effect": the boost button finds it, switches
-// its emitter on and hides it until a boost.
-json withBoostFlame(json car, float length) {
+// What rides in every car: the boost flame behind it, tagged "effect" (the boost button
+// finds it, switches its emitter on and hides it until a boost), and the tracker that
+// follows its progress along the route.
+json inCar(json car, float length) {
+    add(car, {{"type", "PlayerScript"}});
     json flame = obj("BoostFlame", {0, -0.05, -length / 2 - 0.3f}, {0, 180, 0});
     flame["tag"] = "effect";
     add(flame, {{"type", "ParticleEmitter"},
@@ -48,7 +50,7 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     objects.push_back(lighting);
 
     json cars = obj("Cars");
-    for (int i = 0; i < state::kCarCount; ++i) cars["children"].push_back(withBoostFlame(car(i), kCars[i].length));
+    for (int i = 0; i < state::kCarCount; ++i) cars["children"].push_back(inCar(car(i), kCars[i].length));
     objects.push_back(cars);
 
     json starts = obj("StartPoints");
@@ -95,6 +97,9 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     add(camera, {{"type", "ChaseCamera"}, {"distance", 8}, {"height", 3.2}});
     add(camera, {{"type", "SmoothFollow"}, {"enabled", false}, {"distance", 10}, {"height", 4}});
     add(camera, {{"type", "MotionBlur"}, {"enabled", false}});
+    // The free view round the car, and the HUD's switch between it and the chase view.
+    add(camera, {{"type", "OrbitBehaviour"}, {"enabled", false}, {"distance", 9}, {"pitch", 18}});
+    add(camera, {{"type", "CamSwitcher"}, {"chaseCam", "MainCamera"}, {"orbitCam", "MainCamera"}});
     objects.push_back(camera);
 
     json setup = obj("LevelSetup");

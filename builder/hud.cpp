@@ -40,6 +40,11 @@ json hud() {
     json& pauseButton = child(game, ui("PauseButton", {-50, -50, 0}, rect({1, 1}, {1, 1}, {0.5, 0.5}, {70, 70})));
     add(pauseButton, image(white, "pause"));
     add(pauseButton, click("gm", "GameManager", "pause"));
+    // Flips the view between the chase camera and the free orbit camera.
+    json& viewButton = child(game, ui("ViewButton", {-140, -50, 0}, rect({1, 1}, {1, 1}, {0.5, 0.5}, {90, 70})));
+    add(viewButton, image({0.2, 0.25, 0.35, 0.8}, "panel"));
+    add(viewButton, click("MainCamera", "CamSwitcher", "ChangeCam"));
+    viewButton["children"].push_back(label("Caption", {0, 0, 0}, {90, 70}, "VIEW", 24));
     canvas["children"].push_back(game);
 
     // The driving controls, shown at ignition.
@@ -54,6 +59,13 @@ json hud() {
     };
     controls["children"].push_back(touchButton("SteerLeft", {100, 110, 0}, {0, 0}, "arrow_left", "steerLeft"));
     controls["children"].push_back(touchButton("SteerRight", {260, 110, 0}, {0, 0}, "arrow_right", "steerRight"));
+    // The steering-wheel mode's wheel, where the steer buttons sit; the input feeder
+    // shows it, or the buttons, for the mode the player chose.
+    json wheel = ui("SteeringWheel", {190, 170, 0}, rect({0, 0}, {0, 0}, {0.5, 0.5}, {260, 260}));
+    wheel["active"] = false;
+    add(wheel, image({1, 1, 1, 0.85}, "wheel"));
+    add(wheel, {{"type", "SteeringWheel"}});
+    controls["children"].push_back(wheel);
     controls["children"].push_back(touchButton("Throttle", {-100, 110, 0}, {1, 0}, "pedal_gas", "throttle"));
     controls["children"].push_back(touchButton("Brake", {-260, 110, 0}, {1, 0}, "pedal_brake", "brake"));
     // The boost button: a double tap (the second finger going down) starts a boost, the
