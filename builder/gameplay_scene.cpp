@@ -21,12 +21,14 @@ json inCar(json car, float length) {
     flame["tag"] = "effect";
     add(flame, {{"type", "ParticleEmitter"},
                 {"enabled", false},
-                {"rate", 90},
-                {"lifetime", 0.35},
-                {"speed", 7},
-                {"spreadAngle", 12},
-                {"startSize", 0.45},
-                {"endSize", 0.08}});
+                {"rate", 140},
+                {"lifetime", 0.4},
+                {"speed", 8},
+                {"spreadAngle", 10},
+                {"startColor", {0.55, 0.75, 1.0, 1}},
+                {"endColor", {1.0, 0.35, 0.05, 0}},
+                {"startSize", 0.7},
+                {"endSize", 0.15}});
     car["children"].push_back(flame);
     return car;
 }

@@ -11,7 +11,9 @@
 #include "state/keys.h"
 
 void DoubleClickTest::describe(platform::ClassBuilder<DoubleClickTest>& c) {
-    c.field("singleTapMove", &DoubleClickTest::singleTapMove)
+    // With the on-screen controls, before the input feeder reads the level.
+    c.order(-15)
+        .field("singleTapMove", &DoubleClickTest::singleTapMove)
         .field("doubleTapMove", &DoubleClickTest::doubleTapMove)
         .field("boostrace", &DoubleClickTest::boostrace)
         .field("race", &DoubleClickTest::race)
