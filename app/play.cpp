@@ -10,6 +10,7 @@
 
 #include "app/pictures.h"
 #include "app/runtime.h"
+#include "app/url_opener.h"
 #include "app/window.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/openal_output.h"
@@ -102,6 +103,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         return 3;
     }
 
+    const bool bench = options.benchFrames > 0;
     // The runtime goes before the window: the renderer's GL objects need the context.
     RuntimeOptions ro;
     ro.prefsDir = options.prefsDir.empty() ? defaultPrefsDir() : options.prefsDir;
@@ -113,6 +115,12 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     window->setMouseFeed(&engine.services().get<platform::MouseFeed>());
     engine.clock().setMaximumDelta(kMaximumFrameDelta);
     engine.app().setScreenSize(window->width(), window->height());
+    // A screenshot or a benchmark run opens no browser.
+    if (options.screenshot.empty() && !bench)
+        engine.app().setUrlOpener([&log = engine.log()](const std::string& url) {
+            std::string why;
+            if (!openUrlInSystem(url, why)) log.warn("could not open {}: {}", url, why);
+        });
 
     platform::GlRendererSetup setup;
     setup.pictures = gamePictures();
@@ -126,7 +134,6 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
     engine.scenes().load(options.scene.empty() ? kStartupScene : options.scene);
 
-    const bool bench = options.benchFrames > 0;
     std::vector<double> frameTimes;
     if (bench) frameTimes.reserve(static_cast<std::size_t>(options.benchFrames));
     int exitCode = 0;
