@@ -9,10 +9,11 @@
 #include <sstream>
 
 #include "app/car_actions.h"
-#include "builder/gameplay_scene.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
 #include "app/play.h"
+#include "app/verify_levels.h"
+#include "builder/gameplay_scene.h"
 
 namespace app {
 
@@ -40,6 +41,12 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     auto* build = cli.add_subcommand("build-gameplay", "Write the gameplay scene from the levels' course data");
     build->add_option("--courses", courses, "Course data")->check(CLI::ExistingFile);
     build->add_option("--out", sceneOut, "Scene file to write");
+
+    VerifyOptions verify;
+    auto* verifyCmd =
+        cli.add_subcommand("verify-levels", "The autopilot drives every level with a chosen car; a table of results");
+    verifyCmd->add_option("--car", verify.car, "Car of the garage, 0 to 7")->check(CLI::Range(0, 7));
+    verifyCmd->add_option("--level", verify.levels, "Only these levels (default: all)")->check(CLI::PositiveNumber);
 
     PlayOptions play;
     auto* playCmd = cli.add_subcommand("play", "Play the game in a window");
@@ -108,6 +115,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         addCarActions(runner, traceCar);
         return runner.run(options, err);
     }
+    if (verifyCmd->parsed()) return verifyLevels(verify, out, err);
     if (playCmd->parsed()) {
         if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return 2;
         return runPlay(play, out, err);
