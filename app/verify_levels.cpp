@@ -27,6 +27,7 @@ struct Outcome {
     double used = 0;  // seconds of the limit
     double rating = 0;
     double health = 0;
+    double reachedZ = 0;  // how far along the course the car got
 };
 
 Outcome driveLevel(int level, int car, double limit, const std::filesystem::path& dir) {
@@ -45,7 +46,7 @@ Outcome driveLevel(int level, int car, double limit, const std::filesystem::path
     options.trace = dir / "trace.jsonl";
     HeadlessRunner runner;
     addGameActions(runner);
-    addCarActions(runner, 0);
+    addCarActions(runner, 30);
     std::ostringstream quiet;
     Outcome outcome;
     if (runner.run(options, quiet) != 0) {
@@ -57,20 +58,21 @@ Outcome driveLevel(int level, int car, double limit, const std::filesystem::path
     const double start = kIgnitionAt + 1 / kFps;
     while (std::getline(trace, line)) {
         const auto e = nlohmann::json::parse(line, nullptr, false);
+        if (e.is_object() && e.value("event", "") == "car" && outcome.result == "not finished")
+            outcome.reachedZ = e["position"][2].get<double>();
         if (!e.is_object() || e.value("event", "") != "mission") continue;
         const std::string result = e.value("result", "");
-        if (result == "completed") {
+        if (result == "completed" && outcome.result == "not finished") {
             outcome.result = "finished";
-            outcome.used = e.value("t", 0.0) - start;
+            // The countdown runs on game time, which slow motion stretches: its bar says
+            // how much of the limit was used.
+            outcome.used = limit * (1 - e.value("timeLeft", 1.0));
             outcome.rating = e.value("rating", 0.0);
-            // The rating is the mean of the health and the time left, each as a fraction.
-            outcome.health = 2 * outcome.rating - (1 - outcome.used / limit);
-            break;
+            outcome.health = e.value("health", 0.0);
         }
-        if (result == "wreck" || result == "timeout") {
+        if ((result == "wreck" || result == "timeout") && outcome.result == "not finished") {
             outcome.result = result == "wreck" ? "wrecked" : "out of time";
             outcome.used = e.value("t", 0.0) - start;
-            break;
         }
     }
     return outcome;
@@ -97,15 +99,15 @@ int verifyLevels(const VerifyOptions& options, std::ostream& out, std::ostream& 
         }
     const auto dir = std::filesystem::temp_directory_path() /
                      fmt::format("stuntrun-verify-{}-{}", static_cast<long>(::getpid()), options.car);
-    out << fmt::format("car {}\n{:>5}  {:<13} {:>16}  {:>6}  {:>6}\n", options.car, "level", "result", "time used",
-                       "health", "rating");
+    out << fmt::format("car {}\n{:>5}  {:<13} {:>16}  {:>6}  {:>6}  {}\n", options.car, "level", "result", "time used",
+                       "health", "rating", "reached z");
     int unfinished = 0;
     for (int level : chosen) {
         const double limit = levels[static_cast<std::size_t>(level - 1)].value("time", 0.0);
         const Outcome o = driveLevel(level, options.car, limit, dir / std::to_string(level));
         if (o.result != "finished") ++unfinished;
-        out << fmt::format("{:>5}  {:<13} {:>5.1f} / {:>3.0f} s {:>3.0f}%  {:>6.2f}  {:>6.2f}\n", level, o.result,
-                           o.used, limit, 100 * o.used / limit, o.health, o.rating);
+        out << fmt::format("{:>5}  {:<13} {:>5.1f} / {:>3.0f} s {:>3.0f}%  {:>6.2f}  {:>6.2f}  {:>5.0f} m\n", level,
+                           o.result, o.used, limit, 100 * o.used / limit, o.health, o.rating, o.reachedZ);
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

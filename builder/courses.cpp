@@ -17,7 +17,7 @@ namespace {
 
 constexpr float kRoadWidth = 12;
 constexpr float kLevelSpacing = 300;  // levels lie side by side along x
-constexpr float kMaxSideways = 120;   // how far a course may wander from its own line
+constexpr float kMaxSideways = 135;   // how far a course may wander from its own line
 constexpr float kMaxTurn = 75;        // degrees off +z: the progress bar measures along z
 constexpr float kRunOff = 70;         // flat road after the finish line to brake on
 constexpr float kStopDistance = 10;   // a braked car comes to rest about this far past the line
@@ -616,7 +616,7 @@ private:
         l["name"] = fmt::format("CrossingLane{}", crossings_++);
         root_["children"].push_back(l);
         road_.push_back(meshPiece("box", at(0, 7, -0.12f), {0, heading_, 0}, {2 * half, 0.2, 7}));
-        waypoint(0, -30, -1);
+        waypoint(0, 7, -1);
         waypoints_.back().yieldTo = truckPath;
         waypoints_.back().yieldAt = at(0, 7);
         surface(14, 0, halfWidth_, true, 0, false);

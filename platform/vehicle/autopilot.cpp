@@ -93,17 +93,16 @@ void Autopilot::onFrame() {
 
     const float speed = driven->speed();
     const float dt = static_cast<float>(engine().clock().deltaTime());
-    const float want = mustYield(pos, speed, dt) ? 0.0f : target_;
-    if (want == 0 && speed > 3) {
+    if (mustYield(pos, speed, dt)) {
+        // Wait for the crossing to clear; below walking pace the handbrake holds the
+        // car, which never puts it in reverse as a held brake pedal would.
         driven->throttleInput = 0;
-        driven->brakeInput = 1;
-    } else if (want == 0) {
-        driven->throttleInput = 0;
-        driven->brakeInput = 0;
-        driven->handbrakeInput = 1;
+        driven->brakeInput = speed > 10 ? 1.0f : 0.0f;
+        driven->handbrakeInput = speed > 10 ? 0.0f : 1.0f;
         driven->boostInput = 1;
         return;
-    } else if (speed < target_) {
+    }
+    if (speed < target_) {
         driven->throttleInput = 1;
         driven->brakeInput = 0;
     } else if (speed > target_ + 8) {
