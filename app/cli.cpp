@@ -13,9 +13,10 @@
 #include "app/game_actions.h"
 #include "app/headless.h"
 #include "app/play.h"
-#include "app/verify_levels.h"
 #include "app/script_host.h"
+#include "app/verify_levels.h"
 #include "builder/gameplay_scene.h"
+#include "builder/scene_json.h"
 
 namespace app {
 
@@ -99,7 +100,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             err << "stuntrun: " << error << "\n";
             return 2;
         }
-        std::ofstream(sceneOut) << scene.dump(1) << "\n";
+        std::ofstream(sceneOut) << builder::sceneText(scene);
         out << "wrote " << sceneOut << "\n";
         return 0;
     }
