@@ -76,10 +76,10 @@ TEST_P(ThrottleOnly, DoesNotFinishTheLevel) {
 INSTANTIATE_TEST_SUITE_P(Levels, ThrottleOnly, ::testing::Range(2, 16));
 
 TEST(MissionRuns, ACarDrivenThroughTheHazardsIsWreckedAndTheMissionFails) {
-    // Down the left lane of level 15, straight through its spinner and blade and into
-    // the rails of its first bends.
+    // Down the right lane of level 5, straight through its arm and log and into the
+    // rails of its bends.
     const auto t =
-        test::runHeadless("wreck", mission(15, "at 1 autopilot lane -3.5\n"), "--scene _GamePlay --seconds 30");
+        test::runHeadless("wreck", mission(5, "at 1 autopilot lane 3.5\n"), "--scene _GamePlay --seconds 30");
     ASSERT_EQ(t.exitCode, 0) << t.err;
     const auto* wreck = t.first("mission", "wreck");
     ASSERT_NE(wreck, nullptr);
