@@ -77,8 +77,12 @@ struct Sample {
     float s, x, y, z, heading;
 };
 
+// One piece of a merged mesh; a plain box and no turn are the defaults and are left out.
 json meshPiece(const std::string& primitive, json position, json rotation, json size) {
-    return {{"primitive", primitive}, {"position", position}, {"rotation", rotation}, {"size", size}};
+    json p = {{"position", position}, {"size", size}};
+    if (primitive != "box") p["primitive"] = primitive;
+    if (rotation != json{0, 0, 0} && rotation != json{0.0, 0.0, 0.0}) p["rotation"] = rotation;
+    return p;
 }
 
 class CourseWriter {
@@ -208,7 +212,8 @@ private:
 
     // One straight piece of road from here, `length` along the ground and `rise` up,
     // with its rails `halfWidth` out; its colliders on one object, its looks merged.
-    void surface(float length, float rise, float halfWidth, bool kerbs = true, float overlap = 0, bool rails = true) {
+    // Red and white kerbs line the bends and the run-out, as on a race track.
+    void surface(float length, float rise, float halfWidth, bool kerbs = false, float overlap = 0, bool rails = true) {
         const float h = heading_ * kDeg;
         const float slopeLength = std::hypot(length, rise);
         const float pitch = -std::atan2(rise, length) / kDeg;
@@ -619,7 +624,7 @@ private:
         waypoint(0, 7, -1);
         waypoints_.back().yieldTo = truckPath;
         waypoints_.back().yieldAt = at(0, 7);
-        surface(14, 0, halfWidth_, true, 0, false);
+        surface(14, 0, halfWidth_, false, 0, false);
         return "";
     }
 
@@ -661,7 +666,7 @@ private:
         finishZ_ = where[2].get<float>();
         place(f, 0, 5);
         // The run-out: flat road to brake on, closed by the ending point.
-        surface(kRunOff, 0, halfWidth_);
+        surface(kRunOff, 0, halfWidth_, true);
         finished_ = true;
         return "";
     }

@@ -14,7 +14,8 @@ void write(const json& j, int depth, std::string& out) {
     // A list of numbers, or a merged mesh's piece: one line each.
     const bool flat =
         (j.is_array() && std::all_of(j.begin(), j.end(), [](const json& v) { return v.is_primitive(); })) ||
-        (j.is_object() && j.contains("primitive") && j.size() <= 4 && std::all_of(j.begin(), j.end(), plain));
+        (j.is_object() && j.contains("position") && j.contains("size") && j.size() <= 4 &&
+         std::all_of(j.begin(), j.end(), plain));
     if (!j.is_structured() || j.empty() || flat) {
         out += j.dump();
         return;
