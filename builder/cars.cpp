@@ -31,6 +31,10 @@ json bodywork(json extra = json::object()) {
     return deform;
 }
 
+// The body and the hood crumple as a whole front end: a wide dent, and a hit that crushes
+// only their nose still counts as a good share of them.
+const json kCrumpleZone = {{"fullDamageShare", 0.06}, {"radius", 0.9}, {"deformPerImpact", 0.01}};
+
 json panel(json size, json color, const std::string& material) {
     json m = mesh("box", std::move(size), std::move(color), material);
     m["segments"] = kPanelCuts;
@@ -60,7 +64,8 @@ json car(int index) {
     // The body's collider reaches out to the bumpers' faces, so a head-on hit dents the
     // body as well as the bumper instead of the bumper taking all of it.
     add(c, boxCollider({1.84, 0.5, l + 0.42f}));
-    add(c, bodywork());
+    // The body is the biggest panel: a hit crushes only its end, which must still count.
+    add(c, bodywork(kCrumpleZone));
     add(c, {{"type", "carCrashManager"},
             {"vehicle", fmt::format("Cars/{}", look.name)},
             {"CrashDamage", look.crashDamage},
@@ -70,8 +75,20 @@ json car(int index) {
     const json glass = {0.15, 0.2, 0.28};
     const json dark = {0.12, 0.12, 0.13};
     c["children"].push_back(part("Cabin", {0, 0.47, -0.25}, {1.5, 0.46, l * 0.45f}, glass, json::object(), "glass"));
-    c["children"].push_back(part("Hood", {0, 0.28, l * 0.34f}, {1.74, 0.08, l * 0.28f}, paint,
-                                 {{"detachable", true}, {"hinged", true}, {"hingeAnchor", {0, 0, -l * 0.14f}}}));
+    // The hood's collider reaches the nose, so a hit at hood height (a log, an arm) meets
+    // it along with the bumper, and a crushed front end throws the hood open.
+    json hood = part("Hood", {0, 0.28, l * 0.34f}, {1.74, 0.08, l * 0.28f}, paint,
+                     {{"detachable", true}, {"hinged", true}, {"hingeAnchor", {0, 0, -l * 0.14f}}});
+    for (json& comp : hood["components"])
+        if (comp["type"] == "DeformablePart")
+            for (auto& [k, v] : kCrumpleZone.items()) comp[k] = v;
+    const float nose = l / 2 + 0.21f - l * 0.48f;
+    for (json& comp : hood["components"])
+        if (comp["type"] == "BoxCollider") {
+            comp["size"] = {1.74, 0.08, l * 0.28f + nose};
+            comp["center"] = {0, 0, nose / 2};
+        }
+    c["children"].push_back(hood);
     c["children"].push_back(part("Boot", {0, 0.28, -l * 0.4f}, {1.74, 0.08, l * 0.18f}, paint,
                                  {{"detachable", true}, {"hinged", true}, {"hingeAnchor", {0, 0, l * 0.09f}}}));
     c["children"].push_back(

@@ -62,10 +62,12 @@ struct Knock {
     float impactKmh = 0;
     int partsOff = 0;
     bool wrecked = false;
+    int hits = 0;
 };
 
-// Drives car `carIndex` at `kmh` into the obstacle and lets it settle.
-Knock knock(int carIndex, Obstacle obstacle, float kmh) {
+// Drives car `carIndex` at `kmh` into the obstacle and lets it settle, `hits` times
+// over (back at the start after each), or until the car is wrecked.
+Knock knock(int carIndex, Obstacle obstacle, float kmh, int hits = 1) {
     test::TestRuntime rt;
     const float z = obstacleZ(kmh);
     rt.loadScene(knockScene(carIndex, obstacle, z), "knock");
@@ -76,27 +78,35 @@ Knock knock(int carIndex, Obstacle obstacle, float kmh) {
     rt.frames(90);
     Knock result;
     auto& bar = rt.component<platform::FillImage>("Canvas/GamePlayUI/HealthBar");
-    bool hit = false;
-    for (int frame = 0; frame < 60 * 40 && !hit; ++frame) {
-        if (car.canControl) {
-            car.throttleInput = car.speed() < kmh ? 1.0f : 0.0f;
-            car.brakeInput = car.speed() > kmh + 1 ? 0.5f : 0.0f;
+    for (int round = 0; round < hits && car.canControl; ++round) {
+        if (round > 0) {
+            car.transform().setPosition({0, 0.9f, 0});
+            car.transform().setEulerAngles({0, 0, 0});
+            car.getComponent<platform::RigidBody>()->setVelocity({0, 0, 0});
+            rt.frames(30);
         }
-        // A nose within a metre of the obstacle is as good as a hit: hold the speed to there.
-        if (car.transform().position().z > z - 3.6f) {
-            result.impactKmh = car.speed();
-            car.throttleInput = 0;
-            hit = true;
+        bool hit = false;
+        for (int frame = 0; frame < 60 * 40 && !hit; ++frame) {
+            if (car.canControl) {
+                car.throttleInput = car.speed() < kmh ? 1.0f : 0.0f;
+                car.brakeInput = car.speed() > kmh + 1 ? 0.5f : 0.0f;
+            }
+            // A nose within a metre of the obstacle is as good as a hit: hold the speed to there.
+            if (car.transform().position().z > z - 3.6f) {
+                result.impactKmh = car.speed();
+                car.throttleInput = 0;
+                hit = true;
+            }
+            rt.frames(1);
         }
-        rt.frames(1);
+        rt.seconds(3);
+        result.hits = round + 1;
     }
-    rt.seconds(3);
     result.fill = bar.fillAmount();
     // A part that came off hangs from the scene's root now, no longer from the car.
     for (platform::Component* c : rt.engine().components())
-        if (auto* part = dynamic_cast<platform::DeformablePart*>(c)) {
+        if (auto* part = dynamic_cast<platform::DeformablePart*>(c))
             if (part->state() == platform::DeformablePart::State::Detached) ++result.partsOff;
-        }
     result.wrecked = !car.canControl;
     return result;
 }
@@ -134,5 +144,13 @@ INSTANTIATE_TEST_SUITE_P(StarterCar, DamageTable,
                              return fmt::format("{}At{}Kmh", info.param.obstacle == Obstacle::Rail ? "Rail" : "Log",
                                                 static_cast<int>(info.param.kmh));
                          });
+
+TEST(DamageTable, TwoOrThreeHazardHitsWreckTheStarterCar) {
+    const Knock k = knock(0, Obstacle::Log, 60, 5);
+    std::printf("log at 60 km/h again and again: wrecked %d after %d hits, fill %.3f\n", k.wrecked, k.hits, k.fill);
+    EXPECT_TRUE(k.wrecked);
+    EXPECT_GE(k.hits, 2);
+    EXPECT_LE(k.hits, 3);
+}
 
 }  // namespace
