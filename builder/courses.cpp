@@ -446,10 +446,11 @@ private:
         json& post = child(a, obj("Post", {0, 1.4, 0}));
         add(post, mesh("cylinder", {0.6, 2.8, 0.6}, {0.4, 0.4, 0.45}));
         json& pivot = child(a, obj("Pivot", {0, 1.1, 0}));
-        json& beam = child(pivot, obj("Beam", {reach * 3.4f, 0, 0}));
-        add(beam, mesh("box", {6.8, 0.5, 0.5}, {0.9, 0.15, 0.15}));
+        // Long enough to sweep past the middle of the road: the far half is the safe one.
+        json& beam = child(pivot, obj("Beam", {reach * 4.2f, 0, 0}));
+        add(beam, mesh("box", {8.4, 0.5, 0.5}, {0.9, 0.15, 0.15}));
         add(beam, kinematic());
-        add(beam, boxCollider({6.8, 0.5, 0.5}));
+        add(beam, boxCollider({8.4, 0.5, 0.5}));
         json& weight = child(beam, obj("Weight", {reach * 2.5f, -0.2, 0}));
         add(weight, mesh("box", {0.8, 0.8, 0.8}, {0.2, 0.2, 0.22}));
         place(a, postX);
@@ -536,9 +537,9 @@ private:
         json& hub = child(s, obj("Hub", {0, 0.6, 0}));
         add(hub, mesh("cylinder", {0.7, 1.2, 0.7}, {0.3, 0.3, 0.35}));
         json& bar = child(s, obj("Bar", {0, 0.9, 0}));
-        add(bar, mesh("box", {4.6, 0.4, 0.4}, {0.95, 0.85, 0.1}));
+        add(bar, mesh("box", {6.2, 0.4, 0.4}, {0.95, 0.85, 0.1}));
         add(bar, kinematic());
-        add(bar, boxCollider({4.6, 0.4, 0.4}));
+        add(bar, boxCollider({6.2, 0.4, 0.4}));
         place(s, x);
         dodge(x);
         return "";
