@@ -10,6 +10,7 @@
 #include "platform/ads/ad_network.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
+#include "platform/core/text.h"
 #include "platform/input/input_model.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/renderer.h"
@@ -93,6 +94,8 @@ std::string callHandler(platform::Engine& engine, const std::string& type, const
 constexpr int kPressFinger = 99;
 // A press held longer than an hour is a typing slip.
 constexpr double kLongestHold = 3600;
+// Enough words for any name made of several.
+constexpr std::size_t kManyWords = 16;
 
 }  // namespace
 
@@ -162,15 +165,19 @@ ScriptActions::ScriptActions() {
                     ctx.runtime.engine().input().queueKey(a[0], a[1] == "down");
                     return std::string();
                 }});
-    add("axis", {2, 2, "axis NAME VALUE",
+    // An axis name may hold blanks ("Mouse ScrollWheel"): quoted, or as the words
+    // before the value.
+    add("axis", {2, kManyWords, "axis NAME VALUE",
                  [](const std::vector<std::string>& a) {
                      double v;
-                     return parseNumber(a[1], v) ? "" : std::string("VALUE must be a number");
+                     return parseNumber(a.back(), v) ? "" : std::string("VALUE must be a number");
                  },
                  [](ScriptContext& ctx, const std::vector<std::string>& a) {
                      double v = 0;
-                     parseNumber(a[1], v);
-                     ctx.runtime.engine().input().queueAxis(a[0], static_cast<float>(v));
+                     parseNumber(a.back(), v);
+                     std::string name = a[0];
+                     for (std::size_t i = 1; i + 1 < a.size(); ++i) name += " " + a[i];
+                     ctx.runtime.engine().input().queueAxis(name, static_cast<float>(v));
                      return std::string();
                  }});
     add("ad", {1, 1, "ad close|tap|finish|skip|fail",
@@ -210,6 +217,14 @@ ScriptActions::ScriptActions() {
              });
              return std::string();
          }});
+    add("suspend", {0, 0, "suspend", nullptr, [](ScriptContext& ctx, const std::vector<std::string>&) {
+                        // As a phone sends the game to the background and back: components
+                        // hear of it and the store flushes; it is back for the next frame.
+                        platform::Engine& engine = ctx.runtime.engine();
+                        engine.suspend();
+                        ctx.later(1, [&engine] { engine.resume(); });
+                        return std::string();
+                    }});
     add("quit", {0, 0, "quit", nullptr, [](ScriptContext& ctx, const std::vector<std::string>&) {
                      ctx.quit = true;
                      return std::string();
@@ -262,6 +277,10 @@ bool parseScript(const std::string& text, const std::string& file, const ScriptA
             error = fmt::format("{}:{}: {}", file, number, why);
             return false;
         };
+        // Keys, texts, paths and scene names all go into the trace, which is UTF-8.
+        if (std::size_t at = 0; !platform::isUtf8(raw, &at))
+            return bad(fmt::format("column {}: byte 0x{:02X} is not UTF-8 text (scripts are UTF-8)", at + 1,
+                                   static_cast<unsigned char>(raw[at])));
         std::vector<std::string> w;
         std::string why;
         if (!splitScriptLine(raw, w, why)) return bad(why);

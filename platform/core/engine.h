@@ -89,8 +89,11 @@ public:
     // The player quits: every component hears of it and the store flushes.
     void quit();
     bool quitRequested() const { return quitRequested_; }
-    // The application goes to the background.
+    // The application goes to the background: components hear of it and the store
+    // flushes, once until it comes back.
     void suspend();
+    void resume();
+    bool suspended() const { return suspended_; }
 
     // --- used by SceneObject, Component and the scene loader ---
     void componentAttached(Component& component);
@@ -105,6 +108,7 @@ public:
 
 private:
     static bool usable(const Component& c);
+    static bool hearsApplication(const Component& c);
     // Runs `moment` for the started, usable components of `list`.
     static void runMoment(std::vector<Component*>& list, void (Component::*moment)(), bool Component::*quiet);
     void awaken(Component& c);
@@ -140,6 +144,7 @@ private:
     std::vector<Handle<Component>> dyingComponents_;
     std::uint64_t nextSequence_ = 1;
     bool quitRequested_ = false;
+    bool suspended_ = false;
 };
 
 }  // namespace platform

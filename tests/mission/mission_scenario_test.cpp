@@ -51,6 +51,39 @@ TEST_P(AutopilotFinishes, TheLevelAndStoresItsRatingUnlockAndReward) {
         }
     EXPECT_TRUE(frozen);
     EXPECT_EQ(t.first("end")->at("prefs")["unlockedlevel"], level + 1);
+
+    // Each slow-motion zone over a jump: the time scale falls, then comes back to exactly
+    // 1 before the next zone and before the finish.
+    std::ifstream courses(STUNT_CONTENT_DIR "/courses/levels.json");
+    const auto data = nlohmann::json::parse(courses);
+    std::size_t zones = 0;
+    for (const auto& piece : data["levels"][static_cast<std::size_t>(level - 1)]["pieces"])
+        if (piece[0] == "zone") ++zones;
+    std::size_t dips = 0;
+    bool slow = false;
+    for (auto& e : t.named("timescale")) {
+        if (e["frame"].get<int>() > (*done)["frame"].get<int>()) break;
+        const float v = e["value"];
+        if (v > 0 && v < 1) {
+            if (!slow) ++dips;
+            slow = true;
+            EXPECT_GE(v, 0.2f);
+        } else if (v == 1.0f) {
+            slow = false;
+        }
+    }
+    EXPECT_EQ(dips, zones);
+    EXPECT_FALSE(slow) << "still in slow motion at the finish";
+    // The smooth-follow camera takes over for each zone, and the chase camera comes back.
+    std::size_t shots = 0;
+    bool chasing = true;
+    for (auto& e : t.named("enabled"))
+        if (e["component"] == "ChaseCamera") {
+            chasing = e["value"];
+            if (!chasing) ++shots;
+        }
+    EXPECT_EQ(shots, zones);
+    EXPECT_TRUE(chasing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutopilotFinishes, ::testing::Values(1, 2, 3));
