@@ -72,6 +72,22 @@ TEST(GameplayScene, BadCourseDataIsNamedByFileAndPlace) {
     }
 }
 
+TEST(GameplayScene, AProgressBarWithACourseLengthOfZeroIsRejectedByFileAndPlace) {
+    test::TestRuntime rt;
+    for (const char* field : {R"("distances": [500, 0])", R"("distance": 0)"}) {
+        std::string error;
+        const std::string text =
+            std::string(R"({"scene": "bar", "objects": [{"name": "gm", "components": [{"type": "map", )") + field +
+            "}]}]}";
+        auto doc = platform::parseSceneText(text, "bar.json", error);
+        ASSERT_TRUE(error.empty()) << error;
+        auto scene = rt.runtime().sceneFiles().buildScene(rt.engine(), doc, "bar.json", "bar", error);
+        EXPECT_FALSE(scene) << field;
+        EXPECT_NE(error.find("bar.json: objects[0].components[0]"), std::string::npos) << error;
+        EXPECT_NE(error.find("above 0"), std::string::npos) << error;
+    }
+}
+
 TEST(GameplayScene, LoadsWithEightCarsAndALevelsWorthOfCourse) {
     test::TestRuntime rt;
     rt.prefs().setInt("currentlevel", 2);
