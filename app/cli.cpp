@@ -17,7 +17,9 @@
 #include "app/headless.h"
 #include "app/play.h"
 #include "app/script_host.h"
+#include "app/verify_levels.h"
 #include "builder/gameplay_scene.h"
+#include "builder/scene_json.h"
 #include "platform/core/text.h"
 
 namespace app {
@@ -101,6 +103,12 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     build->add_option("--courses", courses, "Course data")->check(CLI::ExistingFile)->capture_default_str();
     build->add_option("--out", sceneOut, "Scene file to write")->capture_default_str();
 
+    VerifyOptions verify;
+    auto* verifyCmd =
+        cli.add_subcommand("verify-levels", "The autopilot drives every level with a chosen car; a table of results");
+    verifyCmd->add_option("--car", verify.car, "Car of the garage, 0 to 7")->check(CLI::Range(0, 7));
+    verifyCmd->add_option("--level", verify.levels, "Only these levels (default: all)")->check(CLI::PositiveNumber);
+
     PlayOptions play;
     auto* playCmd = cli.add_subcommand("play", "Play the game in a window");
     playCmd->add_option("--scene", play.scene, "Start in this scene instead of the start-up scene (_Startup)");
@@ -155,7 +163,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             err << "stuntrun: " << error << "\n";
             return 2;
         }
-        std::ofstream(sceneOut) << scene.dump(1) << "\n";
+        std::ofstream(sceneOut) << builder::sceneText(scene);
         out << "wrote " << sceneOut << "\n";
         return 0;
     }
@@ -180,6 +188,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         addCarActions(runner, traceCar);
         return runner.run(options, err);
     }
+    if (verifyCmd->parsed()) return verifyLevels(verify, out, err);
     if (bench->parsed()) return runBenchReport(benchOptions, out, err);
     if (playCmd->parsed()) {
         if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return kExitUsage;
