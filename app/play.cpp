@@ -95,6 +95,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     wo.width = options.width;
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
+    wo.allowOffscreen = !options.screenshot.empty() || options.benchFrames > 0;
     std::string error;
     std::unique_ptr<Window> window = Window::open(wo, error);
     if (!window) {
@@ -124,7 +125,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         return 3;
     }
     auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
-    engine.scenes().load(options.scene.empty() ? kStartupScene : options.scene);
+    engine.scenes().loadNow(options.scene.empty() ? kStartupScene : options.scene);
 
     const bool bench = options.benchFrames > 0;
     std::vector<double> frameTimes;

@@ -13,6 +13,11 @@ void SceneLoader::load(std::string_view name) {
     pendingSync_ = true;
 }
 
+void SceneLoader::loadNow(std::string_view name) {
+    load(name);
+    endOfFrame();
+}
+
 std::shared_ptr<AsyncLoad> SceneLoader::loadAsync(std::string_view name) {
     auto op = std::make_shared<AsyncLoad>(std::string(name));
     if (!source_) {
