@@ -71,13 +71,18 @@ json hud() {
     timeOver["active"] = false;
     canvas["children"].push_back(timeOver);
 
+    // The pause and end-of-mission dialogs are modal: drawn over everything, they dim
+    // the course and keep the display and the driving controls out of sight and touch.
+    const json modal = {{"type", "ModalPanel"}};
     json pause = panel("Pause", "PAUSED", {0.1, 0.12, 0.2, 0.9});
+    add(pause, modal);
     pause["children"].push_back(button("Resume", {0, 40, 0}, {320, 80}, {0.2, 0.7, 0.3}, "RESUME", "unpause"));
     pause["children"].push_back(button("Restart", {0, -60, 0}, {320, 80}, {0.95, 0.6, 0.15}, "RESTART", "replay"));
     pause["children"].push_back(button("MenuButton", {0, -160, 0}, {320, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
     canvas["children"].push_back(pause);
 
     json complete = panel("MissionComplete", "LEVEL COMPLETE", {0.1, 0.3, 0.15, 0.92});
+    add(complete, modal);
     json& star = child(complete, ui("Star", {0, 60, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {120, 120})));
     add(star, image({1, 0.85, 0.15}, "star", "radial"));
     complete["children"].push_back(label("Reward", {0, -30, 0}, {400, 60}, "$0", 44, {1, 0.95, 0.5}));
@@ -88,6 +93,7 @@ json hud() {
     canvas["children"].push_back(complete);
 
     json fail = panel("MissionFail", "MISSION FAILED", {0.35, 0.08, 0.08, 0.92});
+    add(fail, modal);
     fail["children"].push_back(button("Restart", {0, 0, 0}, {320, 80}, {0.95, 0.6, 0.15}, "TRY AGAIN", "replay"));
     fail["children"].push_back(button("MenuButton", {0, -110, 0}, {320, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
     canvas["children"].push_back(fail);

@@ -15,6 +15,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_layers.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/chase_camera.h"
 #include "platform/vehicle/input_feeder.h"
@@ -35,6 +36,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<TextLabel>();
     registry.add<UiButton>();
     registry.add<PointerBinding>();
+    registry.add<ModalPanel>();
     registry.add<MeshFilter>();
     registry.add<Camera>();
     registry.add<VehicleController>();
