@@ -340,6 +340,8 @@ private:
                        {"endSize", 0.3},
                        {"additive", false},
                        {"soft", false}});
+        // The finish cheers as the confetti flies.
+        add(confetti, {{"type", "SoundOnShow"}, {"clip", "confetti"}});
         f["children"].push_back(confetti);
         root_["children"].push_back(f);
         z_ = finishZ_ + kRunOff;

@@ -33,13 +33,15 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
         .field("volume", &AudioSource::volume)
         .field("pitch", &AudioSource::pitch)
         .field("loop", &AudioSource::loop)
-        .field("playOnAwake", &AudioSource::playOnAwake);
+        .field("playOnAwake", &AudioSource::playOnAwake)
+        .field("spatial", &AudioSource::spatial);
 }
 
 void AudioSource::play() {
     AudioOutput& out = engine().sound().output();
     if (voice_) out.stopVoice(voice_);
     voice_ = out.startVoice(clip, std::clamp(volume, 0.0f, 1.0f), pitch, loop);
+    if (voice_ && spatial) out.placeVoice(voice_, transform().position());
 }
 
 void AudioSource::stop() {
@@ -64,5 +66,17 @@ void AudioSource::onEnabled() {
 }
 
 void AudioSource::onDisabled() { stop(); }
+
+void AudioSource::onAfterFrame() {
+    if (voice_ && spatial) engine().sound().output().placeVoice(voice_, transform().position());
+}
+
+void SoundOnShow::describe(ClassBuilder<SoundOnShow>& c) {
+    c.field("clip", &SoundOnShow::clip).field("volume", &SoundOnShow::volume);
+}
+
+void SoundOnShow::onEnabled() {
+    if (!clip.empty()) engine().sound().playClipAtPoint(clip, transform().position(), volume);
+}
 
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_layers.h"
 #include "platform/vehicle/autopilot.h"
+#include "platform/vehicle/car_audio.h"
 #include "platform/vehicle/chase_camera.h"
 #include "platform/vehicle/input_feeder.h"
 #include "platform/vehicle/orbit_behaviour.h"
@@ -37,6 +38,8 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<UiButton>();
     registry.add<PointerBinding>();
     registry.add<ModalPanel>();
+    registry.add<CarAudio>();
+    registry.add<SoundOnShow>();
     registry.add<MeshFilter>();
     registry.add<Camera>();
     registry.add<VehicleController>();
