@@ -12,6 +12,8 @@
 #include "app/runtime.h"
 #include "app/script_host.h"
 #include "app/window.h"
+#include "platform/ads/ad_network.h"
+#include "platform/ads/ad_overlay_view.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/openal_output.h"
 #include "platform/audio/sound_player.h"
@@ -136,6 +138,10 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         return 3;
     }
     auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
+    // In a window the player sees the adverts and closes them; the simulated player
+    // that closes an interstitial by itself is only for headless runs.
+    engine.services().get<platform::ads::AdNetwork>().config().interstitialCloseAfterSeconds = -1;
+    engine.addSystem(std::make_unique<platform::ads::AdOverlayView>(engine));
     if (script) script->begin(*runtime);
     // Without a script the first scene is built at once; with one, after the script's
     // first moment, so "at 0" writes are there before it loads. Either way it is there

@@ -1,3 +1,4 @@
+#include "platform/ads/ad_overlay_view.h"
 #include "platform/anim/animation_player.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/sound_player.h"
@@ -40,6 +41,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<ModalPanel>();
     registry.add<CarAudio>();
     registry.add<SoundOnShow>();
+    registry.add<ads::AdControl>();
     registry.add<MeshFilter>();
     registry.add<Camera>();
     registry.add<VehicleController>();
