@@ -75,7 +75,9 @@ public:
 
 private:
     static constexpr int kWindow = 30;
-    static constexpr float kLowest = 0.5f;
+    // Below three quarters of the window the course turns visibly blocky; past that the
+    // frame rate gives way instead of the picture.
+    static constexpr float kLowest = 0.75f;
     int frames_ = 0;
     double total_ = 0;
 };
