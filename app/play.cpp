@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/pictures.h"
+#include "app/portrait_hint.h"
 #include "app/runtime.h"
 #include "app/script_host.h"
 #include "app/window.h"
@@ -144,6 +145,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     // that closes an interstitial by itself is only for headless runs.
     engine.services().get<platform::ads::AdNetwork>().config().interstitialCloseAfterSeconds = -1;
     engine.addSystem(std::make_unique<platform::ads::AdOverlayView>(engine));
+    engine.addSystem(std::make_unique<PortraitHint>(engine));
     if (script) script->begin(*runtime);
     // Without a script the first scene is built at once; with one, after the script's
     // first moment, so "at 0" writes are there before it loads. Either way it is there

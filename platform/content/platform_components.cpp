@@ -14,6 +14,7 @@
 #include "platform/render/lighting.h"
 #include "platform/render/mesh.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/fill_mirror.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_layers.h"
@@ -39,6 +40,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<UiButton>();
     registry.add<PointerBinding>();
     registry.add<ModalPanel>();
+    registry.add<FillMirror>();
     registry.add<CarAudio>();
     registry.add<SoundOnShow>();
     registry.add<ads::AdControl>();

@@ -48,6 +48,12 @@ TEST_P(AutopilotFinishes, TheLevelAndStoresItsRatingUnlockAndReward) {
         }
     EXPECT_TRUE(frozen);
     EXPECT_EQ(t.first("end")->at("prefs")["unlockedlevel"], level + 1);
+    // The display goes as the car passes the finish, before it has come to rest.
+    int hiddenAt = -1;
+    for (auto& e : t.named("active"))
+        if (e["path"] == "Canvas/GamePlayUI" && e["value"] == false && hiddenAt < 0) hiddenAt = e["frame"];
+    EXPECT_GE(hiddenAt, 0);
+    EXPECT_LT(hiddenAt, (*done)["frame"].get<int>());
 
     // Each slow-motion zone over a jump: the time scale falls, then comes back to exactly
     // 1 before the next zone and before the finish.
