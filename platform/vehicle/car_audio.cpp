@@ -82,13 +82,15 @@ void CarAudio::onFrame() {
         }
     }
     if (AudioSource* s = skid_.get()) {
-        const float volume = skidVolume(speed, car->handbrakeInput);
+        // In steps of a twentieth, so the squeal's changes stay few.
+        const float volume = std::round(skidVolume(speed, car->handbrakeInput) * 20) / 20;
         if (volume > 0.02f) {
-            s->volume = volume;
-            if (!s->isPlaying())
+            if (!s->isPlaying()) {
+                s->volume = volume;
                 s->play();
-            else
+            } else {
                 s->setVolume(volume);
+            }
         } else if (s->isPlaying()) {
             s->stop();
         }
