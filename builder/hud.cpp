@@ -179,9 +179,9 @@ json hud() {
                     json color) {
         json row = ui(name, {0, y, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {460, 30}));
         json& back = child(row, ui("Back", {-40, 0, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {240, 18})));
-        add(back, image({0, 0, 0, 0.5}, "bar"));
+        add(back, image({0, 0, 0, 0.5}));
         json& bar = child(row, ui("Bar", {-40, 0, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {236, 14})));
-        add(bar, image(color, "bar", "horizontal"));
+        add(bar, image(color, "", "horizontal"));
         add(bar, {{"type", "FillMirror"},
                   {"source", source},
                   {"label", "Canvas/MissionComplete/" + name + "/Readout"},
