@@ -61,6 +61,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     playCmd->add_option("--width", play.width, "Window width in pixels")->check(CLI::Range(64, 16384));
     playCmd->add_option("--height", play.height, "Window height in pixels")->check(CLI::Range(64, 16384));
     playCmd->add_flag("--fullscreen", play.fullscreen, "Start full screen (F11 or Alt+Enter toggles)");
+    playCmd->add_option("--trace", play.trace, "Write the run's trace to this file, one JSON event a line");
     playCmd->add_option("--script", play.script, "Script of timed actions, in unscaled seconds of the window's clock")
         ->check(CLI::ExistingFile);
     BenchOptions benchOptions;

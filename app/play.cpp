@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -122,6 +123,15 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     // The runtime goes before the window: the renderer's GL objects need the context.
     RuntimeOptions ro;
     ro.prefsDir = options.prefsDir.empty() ? defaultPrefsDir() : options.prefsDir;
+    std::ofstream traceFile;
+    if (!options.trace.empty()) {
+        traceFile.open(options.trace);
+        if (!traceFile) {
+            err << fmt::format("stuntrun: cannot write the trace {}\n", options.trace.string());
+            return 2;
+        }
+        ro.traceSink = [&traceFile](const nlohmann::json& line) { traceFile << line.dump() << '\n'; };
+    }
     auto runtime = std::make_unique<Runtime>(ro);
     platform::Engine& engine = runtime->engine();
     // As the level screen would have chosen it.
