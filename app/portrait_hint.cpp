@@ -23,10 +23,10 @@ PortraitHint::PortraitHint(platform::Engine& engine) {
     panel.addComponent<ModalPanel>().shade = {0.04f, 0.05f, 0.08f, 0.96f};
     SceneObject& text = engine.createObject("Text", &panel);
     auto& tr = text.addComponent<RectTransform>();
-    tr.size = {620, 300};
+    tr.size = {690, 300};
     auto& t = text.addComponent<TextLabel>();
     t.text = "Turn your screen sideways\nStunt Run is played in landscape";
-    t.fontSize = 44;
+    t.fontSize = 36;
     t.bold = true;
     t.raycastTarget = true;  // takes the touches meant for the game below
     engine.keepAcrossScenes(root);
