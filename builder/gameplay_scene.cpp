@@ -102,7 +102,9 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     json camera = obj("MainCamera", {0, 4, -9}, {12, 0, 0});
     add(camera, {{"type", "Camera"}, {"main", true}, {"fieldOfView", 62}, {"farClip", 600}});
     add(camera, {{"type", "ChaseCamera"}, {"distance", 8}, {"height", 3.2}});
-    add(camera, {{"type", "SmoothFollow"}, {"enabled", false}, {"distance", 10}, {"height", 4}});
+    // The slow-motion shot: low behind the car, so a jump shows against the sky.
+    add(camera,
+        {{"type", "SmoothFollow"}, {"enabled", false}, {"distance", 7}, {"height", 1.3}, {"heightDamping", 1.5}});
     add(camera, {{"type", "MotionBlur"}, {"enabled", false}});
     // The free view round the car, and the HUD's switch between it and the chase view.
     add(camera, {{"type", "OrbitBehaviour"}, {"enabled", false}, {"distance", 9}, {"pitch", 18}});

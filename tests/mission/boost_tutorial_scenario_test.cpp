@@ -49,13 +49,21 @@ TEST(FirstMission, ADoubleTapOnTheBoostButtonEndsTheTutorialAndTheLevelIsFinishe
     const auto* flame = activeAt("Cars/mustang/BoostFlame", true);
     ASSERT_NE(flame, nullptr);
     EXPECT_EQ((*flame)["frame"], frame);
-    // The finger lifts after 1.5 s and the flame goes out.
+    // The first switch of `component` to `value` from the tap on (null: none).
+    auto switched = [&](const std::string& component, bool value) {
+        for (auto& e : t.named("enabled"))
+            if (e["component"] == component && e["value"] == value && e["frame"].get<int>() >= frame) return e;
+        return nlohmann::json();
+    };
+    EXPECT_EQ(switched("MotionBlur", true)["frame"], frame);
+    // The finger lifts after 1.5 s: the flame goes out and the blur goes off.
     const auto* out = activeAt("Cars/mustang/BoostFlame", false);
     for (auto& e : t.events)
         if (e["event"] == "active" && e["path"] == "Cars/mustang/BoostFlame" && e["value"] == false &&
             e["frame"].get<int>() > frame)
             out = &e;
     EXPECT_NEAR((*out)["t"].get<double>(), 5.2 + 1.5, 2.0 / 60);
+    EXPECT_EQ(switched("MotionBlur", false)["frame"], (*out)["frame"]);
 
     // Then the level is finished.
     const auto* done = t.first("mission", "completed");

@@ -73,6 +73,16 @@ TEST_P(AutopilotFinishes, TheLevelAndStoresItsRatingUnlockAndReward) {
     }
     EXPECT_EQ(dips, zones);
     EXPECT_FALSE(slow) << "still in slow motion at the finish";
+    // The smooth-follow camera takes over for each zone, and the chase camera comes back.
+    std::size_t shots = 0;
+    bool chasing = true;
+    for (auto& e : t.named("enabled"))
+        if (e["component"] == "ChaseCamera") {
+            chasing = e["value"];
+            if (!chasing) ++shots;
+        }
+    EXPECT_EQ(shots, zones);
+    EXPECT_TRUE(chasing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutopilotFinishes, ::testing::Values(1, 2, 3));
