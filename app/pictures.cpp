@@ -256,19 +256,38 @@ std::vector<PictureDef> gamePictures() {
     pause.shapes.push_back(rect({0.55f, 0.32f}, {0.66f, 0.72f}, kWhite, 0.03f));
     all.push_back(pause);
 
-    PictureDef gas = def("pedal_gas");
-    gas.shapes.push_back(rect({0.18f, 0.04f}, {0.82f, 0.96f}, kShade, 0.12f));
-    gas.shapes.push_back(rect({0.18f, 0.08f}, {0.82f, 1.0f}, kGreen, 0.12f));
-    for (float y : {0.3f, 0.5f, 0.7f})
-        gas.shapes.push_back(rect({0.28f, y}, {0.72f, y + 0.07f}, Color{1, 1, 1, 0.5f}, 0.03f));
-    all.push_back(gas);
+    // Pedals look like pedals: a metal pad with rubber ribs on a dark round plate,
+    // green-rimmed for the throttle (long and narrow), red-rimmed for the brake (wide).
+    auto pedal = [&](const char* name, Color accent, std::vector<Vec2> pad, std::vector<float> ribs, float x0,
+                     float x1) {
+        PictureDef p = def(name);
+        p.shapes.push_back(circle({0.5f, 0.47f}, 0.47f, kShade));
+        p.shapes.push_back(circle({0.5f, 0.52f}, 0.46f, kDark));
+        p.shapes.push_back(ring({0.5f, 0.52f}, 0.46f, 0.06f, accent));
+        std::vector<Vec2> shadow = pad;
+        for (Vec2& v : shadow) v += Vec2(0.02f, -0.03f);
+        p.shapes.push_back(polygon(shadow, Color{0, 0, 0, 0.5f}));
+        p.shapes.push_back(polygon(pad, Color{0.78f, 0.8f, 0.84f, 1}));
+        for (float y : ribs) p.shapes.push_back(rect({x0, y}, {x1, y + 0.035f}, Color{0.2f, 0.21f, 0.24f, 1}, 0.015f));
+        return p;
+    };
+    all.push_back(pedal("pedal_gas", kGreen, {{0.39f, 0.2f}, {0.61f, 0.2f}, {0.65f, 0.84f}, {0.35f, 0.84f}},
+                        {0.3f, 0.4f, 0.5f, 0.6f, 0.7f}, 0.41f, 0.59f));
+    all.push_back(pedal("pedal_brake", kRed, {{0.27f, 0.3f}, {0.73f, 0.3f}, {0.76f, 0.72f}, {0.24f, 0.72f}},
+                        {0.38f, 0.47f, 0.56f, 0.65f}, 0.31f, 0.69f));
 
-    PictureDef brake = def("pedal_brake");
-    brake.shapes.push_back(rect({0.1f, 0.14f}, {0.9f, 0.82f}, kShade, 0.12f));
-    brake.shapes.push_back(rect({0.1f, 0.18f}, {0.9f, 0.86f}, kRed, 0.12f));
-    for (float y : {0.36f, 0.58f})
-        brake.shapes.push_back(rect({0.2f, y}, {0.8f, y + 0.08f}, Color{1, 1, 1, 0.5f}, 0.03f));
-    all.push_back(brake);
+    // The finish on the course-progress strip: a chequered flag on a pole.
+    PictureDef flag = def("flag");
+    flag.shapes.push_back(rect({0.14f, 0.04f}, {0.22f, 0.96f}, kGrey, 0.02f));
+    flag.shapes.push_back(rect({0.22f, 0.46f}, {0.92f, 0.94f}, kWhite));
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            if ((row + col) % 2 == 0)
+                flag.shapes.push_back(
+                    rect({0.22f + 0.175f * static_cast<float>(col), 0.46f + 0.16f * static_cast<float>(row)},
+                         {0.22f + 0.175f * static_cast<float>(col + 1), 0.46f + 0.16f * static_cast<float>(row + 1)},
+                         kDark));
+    all.push_back(flag);
 
     // The front end's round buttons: settings, quit, rate, more games, privacy.
     PictureDef gear = def("gear");

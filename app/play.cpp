@@ -4,16 +4,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <ostream>
 #include <thread>
 #include <vector>
 
 #include "app/exit_codes.h"
 #include "app/pictures.h"
+#include "app/portrait_hint.h"
 #include "app/runtime.h"
 #include "app/script_host.h"
 #include "app/url_opener.h"
 #include "app/window.h"
+#include "platform/ads/ad_network.h"
+#include "platform/ads/ad_overlay_view.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/openal_output.h"
 #include "platform/audio/sound_player.h"
@@ -75,7 +79,9 @@ public:
 
 private:
     static constexpr int kWindow = 30;
-    static constexpr float kLowest = 0.5f;
+    // Below three quarters of the window the course turns visibly blocky; past that the
+    // frame rate gives way instead of the picture.
+    static constexpr float kLowest = 0.75f;
     int frames_ = 0;
     double total_ = 0;
 };
@@ -108,6 +114,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     wo.width = options.width;
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
+    wo.allowOffscreen = !options.screenshot.empty() || options.benchFrames > 0;
     std::string error;
     std::unique_ptr<Window> window = Window::open(wo, error);
     if (!window) {
@@ -119,6 +126,15 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     // The runtime goes before the window: the renderer's GL objects need the context.
     RuntimeOptions ro;
     ro.prefsDir = options.prefsDir.empty() ? defaultPrefsDir() : options.prefsDir;
+    std::ofstream traceFile;
+    if (!options.trace.empty()) {
+        traceFile.open(options.trace);
+        if (!traceFile) {
+            err << fmt::format("stuntrun: cannot write the trace {}\n", options.trace.string());
+            return 2;
+        }
+        ro.traceSink = [&traceFile](const nlohmann::json& line) { traceFile << line.dump() << '\n'; };
+    }
     auto runtime = std::make_unique<Runtime>(ro);
     platform::Engine& engine = runtime->engine();
     // As the level screen would have chosen it.
@@ -144,12 +160,18 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         return kExitNoWindow;
     }
     auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
+    // In a window the player sees the adverts and closes them; the simulated player
+    // that closes an interstitial by itself is only for headless runs.
+    engine.services().get<platform::ads::AdNetwork>().config().interstitialCloseAfterSeconds = -1;
+    engine.addSystem(std::make_unique<platform::ads::AdOverlayView>(engine));
+    engine.addSystem(std::make_unique<PortraitHint>(engine));
     if (script) script->begin(*runtime);
-    // Without a script the first scene is asked for at once; with one, after the
-    // script's first moment, so "at 0" writes are there before it loads.
+    // Without a script the first scene is built at once; with one, after the script's
+    // first moment, so "at 0" writes are there before it loads. Either way it is there
+    // before the first frame, so the first frame drawn shows it.
     bool sceneRequested = false;
     if (!script) {
-        engine.scenes().load(options.scene.empty() ? kStartupScene : options.scene);
+        engine.scenes().loadNow(options.scene.empty() ? kStartupScene : options.scene);
         sceneRequested = true;
     }
 
@@ -195,7 +217,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
             break;
         }
         if (!sceneRequested) {
-            engine.scenes().load(options.scene.empty() ? kStartupScene : options.scene);
+            engine.scenes().loadNow(options.scene.empty() ? kStartupScene : options.scene);
             sceneRequested = true;
         }
         const Clock::time_point start = Clock::now();

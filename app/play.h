@@ -20,6 +20,7 @@ struct PlayOptions {
     int level = 0;      // above 0: "currentlevel" is set to it before the first scene
     std::filesystem::path prefsDir;
     std::filesystem::path script;      // timed actions, as headless runs take them
+    std::filesystem::path trace;       // the run's trace, as headless runs write it
     std::filesystem::path screenshot;  // write one picture and quit
     double screenshotAt = 0;           // unscaled seconds into the run
     int benchFrames = 0;               // draw this many frames unpaced and print figures

@@ -64,6 +64,18 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         SDL_Quit();
         return nullptr;
     }
+    // With no display SDL falls back to a window no one sees, and the game would run
+    // there unseen for ever: only a run that asked for it gets one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && std::strcmp(driver, "offscreen") == 0 && !options.allowOffscreen &&
+        !(asked && std::strstr(asked, "offscreen"))) {
+        error =
+            "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); run it under a virtual "
+            "display (xvfb-run -a build/stuntrun play), or set SDL_VIDEODRIVER=offscreen for a run no one sees";
+        SDL_Quit();
+        return nullptr;
+    }
     // Optional devices: the game runs without them.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_InitSubSystem(SDL_INIT_SENSOR);

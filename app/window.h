@@ -18,6 +18,9 @@ struct WindowOptions {
     bool fullscreen = false;
     // An OpenGL ES 3.0 context, as a phone has, instead of desktop OpenGL 3.3 core.
     bool gles = false;
+    // A window no one can see is only for runs that write a picture or figures and
+    // end (a screenshot, a benchmark); SDL_VIDEODRIVER=offscreen always asks for one.
+    bool allowOffscreen = false;
 };
 
 // What happened to the window since the last poll, beyond input.
@@ -31,7 +34,8 @@ struct WindowEvents {
 
 class Window {
 public:
-    // Null with `error` set when there is no display or no OpenGL 3.3 context.
+    // Null with `error` set when there is no display (and no invisible window was asked
+    // for) or no OpenGL 3.3 context.
     static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
     ~Window();
 

@@ -662,6 +662,8 @@ private:
                        {"endSize", 0.3},
                        {"additive", false},
                        {"soft", false}});
+        // The finish cheers as the confetti flies.
+        add(confetti, {{"type", "SoundOnShow"}, {"clip", "confetti"}});
         f["children"].push_back(confetti);
         json where = at(0, 5);
         finishZ_ = where[2].get<float>();

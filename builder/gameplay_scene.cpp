@@ -62,7 +62,12 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     objects.push_back(lighting);
 
     json cars = obj("Cars");
-    for (int i = 0; i < state::kCarCount; ++i) cars["children"].push_back(inCar(car(i), kCars[i].length));
+    for (int i = 0; i < state::kCarCount; ++i) {
+        json c = inCar(car(i), kCars[i].length);
+        // Engine, tyres, crashes and the boost, heard from where the car is.
+        add(c, {{"type", "CarAudio"}});
+        cars["children"].push_back(std::move(c));
+    }
     objects.push_back(cars);
 
     json starts = obj("StartPoints");

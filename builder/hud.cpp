@@ -6,45 +6,81 @@
 
 namespace builder {
 
+namespace {
+// The top edge of the screen the display leaves to the ad layer's banner strip.
+constexpr float kBannerBand = 60;
+}  // namespace
+
 json hud() {
     json canvas = obj("Canvas");
     add(canvas, {{"type", "Canvas"}});
     const json white = {1, 1, 1};
 
-    // The in-game display: health with the silhouette, time, progress, pause.
+    // The in-game display, laid out by anchors so that it holds from 4:3 to 21:9: the
+    // top edge is left to the banner (kBannerBand units), health and speed sit at the
+    // top left, time and the course-progress strip at the top centre, pause and view at
+    // the top right; the driving controls keep to the bottom corners.
+    const float top = -kBannerBand;
     json game = ui("GamePlayUI", {0, 0, 0}, rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}));
-    json& healthBack = child(game, ui("HealthBack", {40, -40, 0}, rect({0, 1}, {0, 1}, {0, 1}, {300, 26})));
-    add(healthBack, image({0, 0, 0, 0.45}, "bar"));
-    game["children"].push_back(ui("HealthBar", {42, -42, 0}, rect({0, 1}, {0, 1}, {0, 1}, {296, 22})));
-    add(game["children"].back(), image({0.25, 0.85, 0.3}, "bar", "horizontal"));
-    json& silhouette = child(game, ui("CarImage", {360, -30, 0}, rect({0, 1}, {0, 1}, {0, 1}, {80, 46})));
+    const json topLeft = {0, 1}, topCentre = {0.5, 1};
+    // Health: the car silhouette (tinted by the damage), a caption and the bar.
+    json& silhouette = child(game, ui("CarImage", {24, top - 4, 0}, rect(topLeft, topLeft, {0, 1}, {70, 40})));
     add(silhouette, image({1, 1, 1}, "car"));
-    json& timeBack = child(game, ui("TimeBack", {0, -40, 0}, rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {300, 26})));
-    add(timeBack, image({0, 0, 0, 0.45}, "bar"));
-    game["children"].push_back(ui("TimeBar", {0, -42, 0}, rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {296, 22})));
-    add(game["children"].back(), image({0.3, 0.75, 1.0}, "bar", "horizontal"));
-    // Empty until the countdown starts at ignition.
-    game["children"].push_back(label("TimeLabel", {0, -90, 0}, {200, 50}, "", 40));
-    game["children"].back()["components"][0] = rect({0.5, 1}, {0.5, 1}, {0.5, 1}, {200, 50});
-    json& progress = child(game, ui("Progress", {0, -150, 0}, rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {540, 10})));
-    add(progress, image({1, 1, 1, 0.5}, "bar"));
-    json& pointer =
-        child(progress, ui("ProgressPointer", {-262.5, 0, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {26, 26})));
-    add(pointer, image({1, 0.85, 0.2}, "circle"));
-    json& speedBack = child(game, ui("Speedometer", {40, -84, 0}, rect({0, 1}, {0, 1}, {0, 1}, {200, 64})));
+    json healthCaption = label("HealthCaption", {104, top, 0}, {150, 22}, "HEALTH", 18, {0.92, 0.95, 0.92});
+    healthCaption["components"][0] = rect(topLeft, topLeft, {0, 1}, {150, 22});
+    healthCaption["components"][1]["alignment"] = "left";
+    healthCaption["components"][1]["bold"] = true;
+    game["children"].push_back(healthCaption);
+    json& healthBack = child(game, ui("HealthBack", {104, top - 24, 0}, rect(topLeft, topLeft, {0, 1}, {240, 22})));
+    add(healthBack, image({0, 0, 0, 0.55}));
+    game["children"].push_back(ui("HealthBar", {106, top - 26, 0}, rect(topLeft, topLeft, {0, 1}, {236, 18})));
+    add(game["children"].back(), image({0.25, 0.85, 0.3}, "", "horizontal"));
+    json& speedBack = child(game, ui("Speedometer", {24, top - 56, 0}, rect(topLeft, topLeft, {0, 1}, {180, 56})));
     add(speedBack, image({0, 0, 0, 0.45}, "panel"));
-    json speed = label("Speed", {-25, 0, 0}, {120, 60}, "0", 44);
+    json speed = label("Speed", {-22, 0, 0}, {110, 52}, "0", 40);
     add(speed, {{"type", "SpeedReadout"}});
     speedBack["children"].push_back(speed);
-    speedBack["children"].push_back(label("Unit", {55, -6, 0}, {80, 40}, "km/h", 22, {0.85, 0.85, 0.85}));
-    json& pauseButton = child(game, ui("PauseButton", {-50, -50, 0}, rect({1, 1}, {1, 1}, {0.5, 0.5}, {70, 70})));
+    speedBack["children"].push_back(label("Unit", {50, -5, 0}, {70, 36}, "km/h", 20, {0.85, 0.85, 0.85}));
+
+    // Time: a caption, the bar and the clock beside it.
+    json timeCaption = label("TimeCaption", {-150, top, 0}, {150, 22}, "TIME", 18, {0.9, 0.95, 1});
+    timeCaption["components"][0] = rect(topCentre, topCentre, {0, 1}, {150, 22});
+    timeCaption["components"][1]["alignment"] = "left";
+    timeCaption["components"][1]["bold"] = true;
+    game["children"].push_back(timeCaption);
+    json& timeBack = child(game, ui("TimeBack", {-150, top - 24, 0}, rect(topCentre, topCentre, {0, 1}, {240, 22})));
+    add(timeBack, image({0, 0, 0, 0.55}));
+    game["children"].push_back(ui("TimeBar", {-148, top - 26, 0}, rect(topCentre, topCentre, {0, 1}, {236, 18})));
+    add(game["children"].back(), image({0.3, 0.75, 1.0}, "", "horizontal"));
+    // Empty until the countdown starts at ignition.
+    game["children"].push_back(label("TimeLabel", {100, top - 10, 0}, {100, 40}, "", 30));
+    game["children"].back()["components"][0] = rect(topCentre, topCentre, {0, 1}, {100, 40});
+    game["children"].back()["components"][1]["alignment"] = "left";
+
+    // The course-progress strip: start tick, track, chequered flag at the finish, and
+    // the car riding along it (the marker stops at the flag).
+    json& progress = child(game, ui("Progress", {0, top - 78, 0}, rect(topCentre, topCentre, {0.5, 0.5}, {600, 30})));
+    add(progress, image({0, 0, 0, 0.4}, "panel"));
+    progress["components"].back()["raycastTarget"] = false;
+    json& track = child(progress, ui("Track", {0, 0, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {525, 6})));
+    add(track, image({1, 1, 1, 0.7}, "bar"));
+    json& startTick =
+        child(progress, ui("StartTick", {-262.5, 0, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {4, 18})));
+    add(startTick, image({0.4, 1, 0.5, 1}));
+    json& flag = child(progress, ui("FinishFlag", {276, 4, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {30, 30})));
+    add(flag, image({1, 1, 1}, "flag"));
+    json& pointer =
+        child(progress, ui("ProgressPointer", {-262.5, 2, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {40, 23})));
+    add(pointer, image({1, 0.85, 0.2}, "car"));
+
+    json& pauseButton = child(game, ui("PauseButton", {-24, top - 4, 0}, rect({1, 1}, {1, 1}, {1, 1}, {64, 64})));
     add(pauseButton, image(white, "pause"));
     add(pauseButton, click("gm", "GameManager", "pause"));
     // Flips the view between the chase camera and the free orbit camera.
-    json& viewButton = child(game, ui("ViewButton", {-140, -50, 0}, rect({1, 1}, {1, 1}, {0.5, 0.5}, {90, 70})));
+    json& viewButton = child(game, ui("ViewButton", {-100, top - 4, 0}, rect({1, 1}, {1, 1}, {1, 1}, {84, 64})));
     add(viewButton, image({0.2, 0.25, 0.35, 0.8}, "panel"));
     add(viewButton, click("MainCamera", "CamSwitcher", "ChangeCam"));
-    viewButton["children"].push_back(label("Caption", {0, 0, 0}, {90, 70}, "VIEW", 24));
+    viewButton["children"].push_back(label("Caption", {0, 0, 0}, {84, 64}, "VIEW", 22));
     canvas["children"].push_back(game);
 
     // The driving controls, shown at ignition.
@@ -67,7 +103,9 @@ json hud() {
     add(wheel, {{"type", "SteeringWheel"}});
     controls["children"].push_back(wheel);
     controls["children"].push_back(touchButton("Throttle", {-100, 110, 0}, {1, 0}, "pedal_gas", "throttle"));
+    controls["children"].back()["children"].push_back(label("Caption", {0, -79, 0}, {130, 24}, "GAS", 18));
     controls["children"].push_back(touchButton("Brake", {-260, 110, 0}, {1, 0}, "pedal_brake", "brake"));
+    controls["children"].back()["children"].push_back(label("Caption", {0, -79, 0}, {130, 24}, "BRAKE", 18));
     // The boost button: a double tap (the second finger going down) starts a boost, the
     // finger lifting ends it; the bar under it shows the nitro left.
     json& boostButton =
@@ -94,41 +132,91 @@ json hud() {
     canvas["children"].push_back(
         button("IgnitionButton", {0, 140, 0}, {300, 110}, {0.2, 0.75, 0.3}, "START", "StartEngine", {0.5, 0}));
 
-    json bust = label("Bust", {0, 60, 0}, {700, 120}, "WRECKED!", 96, {1, 0.25, 0.2});
+    // The two banners of a failed run stand on a dark plate so they read over any sky.
+    auto plated = [](json l) {
+        json plate = image({0.05, 0.05, 0.08, 0.78}, "panel");
+        plate["raycastTarget"] = false;
+        l["components"].insert(l["components"].begin() + 1, plate);
+        l["components"][2]["bold"] = true;
+        return l;
+    };
+    json bust = plated(label("Bust", {0, 60, 0}, {640, 130}, "WRECKED!", 88, {1, 0.3, 0.25}));
     bust["active"] = false;
     canvas["children"].push_back(bust);
-    json timeOver = label("TimeOver", {0, -40, 0}, {700, 120}, "TIME OVER", 90, {1, 0.85, 0.2});
+    json timeOver = plated(label("TimeOver", {0, -90, 0}, {640, 130}, "TIME OVER", 84, {1, 0.85, 0.2}));
     timeOver["active"] = false;
     canvas["children"].push_back(timeOver);
 
+    // The pause and end-of-mission dialogs are modal: drawn over everything, they dim
+    // the course and keep the display and the driving controls out of sight and touch.
+    const json modal = {{"type", "ModalPanel"}};
     json pause = panel("Pause", "PAUSED", {0.1, 0.12, 0.2, 0.9});
+    add(pause, modal);
     pause["children"].push_back(button("Resume", {0, 40, 0}, {320, 80}, {0.2, 0.7, 0.3}, "RESUME", "unpause"));
     pause["children"].push_back(button("Restart", {0, -60, 0}, {320, 80}, {0.95, 0.6, 0.15}, "RESTART", "replay"));
     pause["children"].push_back(button("MenuButton", {0, -160, 0}, {320, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
     canvas["children"].push_back(pause);
 
-    json complete = panel("MissionComplete", "LEVEL COMPLETE", {0.1, 0.3, 0.15, 0.92});
-    json& star = child(complete, ui("Star", {0, 60, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {120, 120})));
-    add(star, image({1, 0.85, 0.15}, "star", "radial"));
-    complete["children"].push_back(label("Reward", {0, -30, 0}, {400, 60}, "$0", 44, {1, 0.95, 0.5}));
-    complete["children"].push_back(button("Next", {170, -140, 0}, {160, 80}, {0.2, 0.7, 0.3}, "NEXT", "next"));
-    complete["children"].push_back(button("Restart", {0, -140, 0}, {160, 80}, {0.95, 0.6, 0.15}, "AGAIN", "replay"));
+    // The completion panel shows the rating as a star filling from the left over an
+    // empty one, and what it is made of: the health and the time left, half each.
+    json complete = panel("MissionComplete", "LEVEL COMPLETE", {0.1, 0.3, 0.15, 0.94});
+    complete["components"][0] = rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {620, 500});
+    complete["position"] = {0, -8, 0};
+    complete["children"][0]["position"] = {0, 200, 0};
+    add(complete, modal);
+    json& starBack = child(complete, ui("StarBack", {0, 112, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {110, 110})));
+    add(starBack, image({1, 1, 1}, "star_empty"));
+    json& star = child(complete, ui("Star", {0, 112, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {110, 110})));
+    add(star, image({1, 0.85, 0.15}, "star", "horizontal"));
+    json rating = label("Rating", {0, 40, 0}, {400, 40}, "RATING", 30, {1, 0.95, 0.6});
+    rating["components"][1]["bold"] = true;
+    add(rating, {{"type", "FillMirror"},
+                 {"source", "Canvas/MissionComplete/Star"},
+                 {"label", "Canvas/MissionComplete/Rating"},
+                 {"caption", "RATING"}});
+    complete["children"].push_back(rating);
+    auto part = [&](const std::string& name, float y, const std::string& caption, const std::string& source,
+                    json color) {
+        json row = ui(name, {0, y, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {460, 30}));
+        json& back = child(row, ui("Back", {-40, 0, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {240, 18})));
+        add(back, image({0, 0, 0, 0.5}));
+        json& bar = child(row, ui("Bar", {-40, 0, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {236, 14})));
+        add(bar, image(color, "", "horizontal"));
+        add(bar, {{"type", "FillMirror"},
+                  {"source", source},
+                  {"label", "Canvas/MissionComplete/" + name + "/Readout"},
+                  {"caption", caption}});
+        json readout = label("Readout", {165, 0, 0}, {150, 30}, caption, 20);
+        readout["components"][1]["alignment"] = "left";
+        row["children"].push_back(readout);
+        return row;
+    };
+    complete["children"].push_back(part("HealthPart", -4, "HEALTH", "Canvas/GamePlayUI/HealthBar", {0.25, 0.85, 0.3}));
+    complete["children"].push_back(part("TimePart", -40, "TIME", "Canvas/GamePlayUI/TimeBar", {0.3, 0.75, 1.0}));
+    complete["children"].push_back(label("Reward", {0, -94, 0}, {400, 56}, "$0", 42, {1, 0.95, 0.5}));
+    complete["children"].push_back(button("Next", {180, -180, 0}, {170, 80}, {0.2, 0.7, 0.3}, "NEXT", "next"));
+    complete["children"].push_back(button("Restart", {0, -180, 0}, {170, 80}, {0.95, 0.6, 0.15}, "AGAIN", "replay"));
     complete["children"].push_back(
-        button("MenuButton", {-170, -140, 0}, {160, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
+        button("MenuButton", {-180, -180, 0}, {170, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
     canvas["children"].push_back(complete);
 
     json fail = panel("MissionFail", "MISSION FAILED", {0.35, 0.08, 0.08, 0.92});
+    add(fail, modal);
     fail["children"].push_back(button("Restart", {0, 0, 0}, {320, 80}, {0.95, 0.6, 0.15}, "TRY AGAIN", "replay"));
     fail["children"].push_back(button("MenuButton", {0, -110, 0}, {320, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
     canvas["children"].push_back(fail);
 
     // The game stands still behind this panel until the first boost, so it says how to go on.
     json tutorial = panel("NosTutorial", "BOOST!", {0.1, 0.1, 0.3, 0.85});
-    tutorial["children"].push_back(label("Hint", {0, 40, 0}, {520, 60}, "Double-tap the boost button", 34));
+    // Below the progress strip and clear of the controls in the bottom corners.
+    tutorial["position"] = {0, -40, 0};
+    tutorial["components"][0] = rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {560, 330});
+    tutorial["children"][0]["position"] = {0, 118, 0};
+    tutorial["children"].push_back(label("Hint", {0, 35, 0}, {520, 60}, "Double-tap the boost button", 34));
     tutorial["children"].push_back(
         label("HowToGoOn", {0, -20, 0}, {520, 50}, "(double-click it with a mouse)", 26, {0.85, 0.85, 1}));
     tutorial["children"].push_back(
-        label("Ends", {0, -90, 0}, {520, 50}, "Your first boost starts the race again", 26, {1, 0.85, 0.4}));
+        label("Ends", {0, -80, 0}, {520, 50}, "Your first boost starts the race again", 26, {1, 0.85, 0.4}));
     canvas["children"].push_back(tutorial);
     return canvas;
 }

@@ -17,6 +17,8 @@ void McompChecker::onTriggerEnter(platform::Collider& other) {
     if (controller) controller->canControl = false;
     if (confetti) confetti->setActive(true);
     if (GameManager::instance && GameManager::instance->controlsUI) GameManager::instance->controlsUI->setActive(false);
+    // The run is over once the car is through the gate: the display goes with the controls.
+    if (GameManager::instance && GameManager::instance->GamePlayUI) GameManager::instance->GamePlayUI->setActive(false);
 }
 
 void McompChecker::onFrame() {

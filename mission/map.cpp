@@ -1,5 +1,6 @@
 #include "mission/map.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "mission/carselector.h"
@@ -36,5 +37,8 @@ void map::onAfterFrame() {
     distanceCovered = (std::abs(Player->transform().position().z) - std::abs(strtPos)) / distance;
     platform::Transform& pointer = Pointer->transform();
     const platform::Vec3 local = pointer.localPosition();
-    pointer.setLocalPosition({strtngPoint + std::abs(distanceCovered * kBarLength), local.y, local.z});
+    // The marker stops at the finish end of its strip; past the course length the car is
+    // in the run-out, not beyond the finish.
+    const float offset = std::min(std::abs(distanceCovered * kBarLength), kBarLength);
+    pointer.setLocalPosition({strtngPoint + offset, local.y, local.z});
 }

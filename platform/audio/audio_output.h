@@ -2,6 +2,7 @@
 // Where sound goes. The null output plays nothing and never waits, so headless runs
 // and CI need no audio device; the OpenAL output arrives with the window.
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "platform/core/math.h"
@@ -20,6 +21,9 @@ public:
     virtual void updateVoice(VoiceId voice, float volume, float pitch, bool loop) = 0;
     virtual void stopVoice(VoiceId voice) = 0;
     virtual bool voicePlaying(VoiceId voice) const = 0;
+    // Puts a voice in the world, heard from the listener like a one-shot; a voice never
+    // placed sounds next to the listener (music).
+    virtual void placeVoice(VoiceId, const Vec3&) {}
 };
 
 class NullAudioOutput final : public AudioOutput {
@@ -28,17 +32,17 @@ public:
     void playOneShot(const std::string&, const Vec3&, float) override {}
     VoiceId startVoice(const std::string&, float, float, bool loop) override {
         ++next_;
-        if (loop) looping_ = next_;
+        if (loop) looping_.insert(next_);
         return next_;
     }
     void updateVoice(VoiceId, float, float, bool) override {}
-    void stopVoice(VoiceId) override {}
-    // Without a device a one-shot voice is over at once; a loop plays on.
-    bool voicePlaying(VoiceId voice) const override { return voice != 0 && voice == looping_; }
+    void stopVoice(VoiceId voice) override { looping_.erase(voice); }
+    // Without a device a one-shot voice is over at once; a loop plays on until stopped.
+    bool voicePlaying(VoiceId voice) const override { return looping_.count(voice) > 0; }
 
 private:
     VoiceId next_ = 0;
-    VoiceId looping_ = 0;
+    std::set<VoiceId> looping_;
 };
 
 }  // namespace platform

@@ -163,7 +163,7 @@ void OpenAlOutput::playOneShot(const std::string& clip, const Vec3& position, fl
 VoiceId OpenAlOutput::startVoice(const std::string& clip, float volume, float pitch, bool loop) {
     const ALuint s = impl_->newSource(clip, volume, pitch, loop);
     if (!s) return 0;
-    // A source's voice sounds next to the listener: the car's engine, the music.
+    // A source's voice sounds next to the listener (the music) until it is placed.
     alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(s, AL_POSITION, 0, 0, 0);
     alSourcePlay(s);
@@ -185,6 +185,15 @@ void OpenAlOutput::stopVoice(VoiceId voice) {
     alSourceStop(it->second);
     alDeleteSources(1, &it->second);
     impl_->voices.erase(it);
+}
+
+void OpenAlOutput::placeVoice(VoiceId voice, const Vec3& position) {
+    auto it = impl_->voices.find(voice);
+    if (it == impl_->voices.end()) return;
+    ALfloat p[3];
+    toAl(position, p);
+    alSourcei(it->second, AL_SOURCE_RELATIVE, AL_FALSE);
+    alSourcefv(it->second, AL_POSITION, p);
 }
 
 bool OpenAlOutput::voicePlaying(VoiceId voice) const {

@@ -1,7 +1,8 @@
 #pragma once
 // Sound through OpenAL Soft. The game's clips are made by the synth when the output
 // opens and kept as buffers; one-shots play at their world position, heard from the
-// listener (the main camera), and audio sources' voices play next to the listener.
+// listener (the main camera); audio sources' voices play next to the listener unless
+// they are placed in the world (the car's engine and tyres).
 // The master volume is the listener's gain. Nothing here ever waits on a sound: a
 // silent device still plays in real time, and the game's clock must not depend on it.
 #include <memory>
@@ -26,6 +27,7 @@ public:
     void updateVoice(VoiceId voice, float volume, float pitch, bool loop) override;
     void stopVoice(VoiceId voice) override;
     bool voicePlaying(VoiceId voice) const override;
+    void placeVoice(VoiceId voice, const Vec3& position) override;
 
     // Where the player hears from, in the game's world space.
     void setListener(const Vec3& position, const Vec3& forward, const Vec3& up);

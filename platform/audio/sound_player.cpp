@@ -33,7 +33,8 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
         .field("volume", &AudioSource::volume)
         .field("pitch", &AudioSource::pitch)
         .field("loop", &AudioSource::loop)
-        .field("playOnAwake", &AudioSource::playOnAwake);
+        .field("playOnAwake", &AudioSource::playOnAwake)
+        .field("spatial", &AudioSource::spatial);
 }
 
 void AudioSource::traceAction(const char* action) const {
@@ -45,6 +46,7 @@ void AudioSource::play() {
     AudioOutput& out = engine().sound().output();
     if (voice_) out.stopVoice(voice_);
     voice_ = out.startVoice(clip, std::clamp(volume, 0.0f, 1.0f), pitch, loop);
+    if (voice_ && spatial) out.placeVoice(voice_, transform().position());
     traceAction("play");
 }
 
@@ -76,5 +78,17 @@ void AudioSource::onEnabled() {
 }
 
 void AudioSource::onDisabled() { stop(); }
+
+void AudioSource::onAfterFrame() {
+    if (voice_ && spatial) engine().sound().output().placeVoice(voice_, transform().position());
+}
+
+void SoundOnShow::describe(ClassBuilder<SoundOnShow>& c) {
+    c.field("clip", &SoundOnShow::clip).field("volume", &SoundOnShow::volume);
+}
+
+void SoundOnShow::onEnabled() {
+    if (!clip.empty()) engine().sound().playClipAtPoint(clip, transform().position(), volume);
+}
 
 }  // namespace platform

@@ -42,6 +42,8 @@ public:
     float pitch = 1.0f;
     bool loop = false;
     bool playOnAwake = false;
+    // Heard from where its object is (an engine, a tyre), not next to the listener.
+    bool spatial = false;
 
     void play();
     void stop();
@@ -51,11 +53,26 @@ public:
 
     void onEnabled() override;
     void onDisabled() override;
+    // A placed voice follows its object.
+    void onAfterFrame() override;
 
 private:
     // A `source` trace event: what the source does, with its clip and volume.
     void traceAction(const char* action) const;
     VoiceId voice_ = 0;
+};
+
+// Plays a clip once where its object is, each time the object is shown (the finish's
+// confetti cheering as it bursts).
+class SoundOnShow : public Component {
+    STUNT_COMPONENT(SoundOnShow)
+public:
+    static void describe(ClassBuilder<SoundOnShow>& c);
+
+    std::string clip;
+    float volume = 1.0f;
+
+    void onEnabled() override;
 };
 
 }  // namespace platform

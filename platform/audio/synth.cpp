@@ -154,6 +154,27 @@ std::vector<double> confetti() {
     return s;
 }
 
+std::vector<double> skid() {
+    // A tyre squeal: a wavering whine over rough hiss. 550 cycles of 1100 Hz and four of
+    // its 8 Hz waver fit in half a second; the hiss is blended with its own continuation
+    // so the loop joins without a seam.
+    const double length = 0.5;
+    const std::size_t n = samplesFor(length);
+    std::vector<double> hiss(2 * n);
+    Noise noise(777);
+    LowPass rough(2200);
+    for (double& h : hiss) h = rough(noise.next());
+    std::vector<double> s(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = i / kRate;
+        const double whine = std::sin(kTau * 1100 * t + 6 * std::sin(kTau * 8 * t));
+        const double w = static_cast<double>(i) / n;
+        const double air = hiss[i] * w + hiss[i + n] * (1 - w);
+        s[i] = 0.6 * whine + 2.0 * air;
+    }
+    return s;
+}
+
 std::vector<double> music() {
     // 120 beats a minute, four bars of four beats: 8 s. Every note dies away before the
     // bar ends, so the last sample leads straight into the first.
@@ -188,7 +209,8 @@ struct Recipe {
 };
 
 const Recipe kRecipes[] = {{"click", false, click}, {"engine", true, engine},      {"crash", false, crash},
-                           {"boost", false, boost}, {"confetti", false, confetti}, {"music", true, music}};
+                           {"boost", false, boost}, {"confetti", false, confetti}, {"music", true, music},
+                           {"skid", true, skid}};
 
 }  // namespace
 

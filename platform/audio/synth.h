@@ -9,6 +9,7 @@
 //   boost     0.8 s   a rising whoosh for the nitro
 //   confetti  1.2 s   a bright major arpeggio with sparkles at the finish
 //   music     8 s     a loop: four bars of C - Am - F - G at 120 beats a minute
+//   skid      0.5 s   a loop: a tyre's wavering squeal over rough hiss
 #include <cstdint>
 #include <optional>
 #include <string>

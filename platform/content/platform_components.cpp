@@ -1,3 +1,4 @@
+#include "platform/ads/ad_overlay_view.h"
 #include "platform/anim/animation_player.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/sound_player.h"
@@ -13,9 +14,12 @@
 #include "platform/render/lighting.h"
 #include "platform/render/mesh.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/fill_mirror.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_layers.h"
 #include "platform/vehicle/autopilot.h"
+#include "platform/vehicle/car_audio.h"
 #include "platform/vehicle/chase_camera.h"
 #include "platform/vehicle/input_feeder.h"
 #include "platform/vehicle/orbit_behaviour.h"
@@ -35,6 +39,11 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<TextLabel>();
     registry.add<UiButton>();
     registry.add<PointerBinding>();
+    registry.add<ModalPanel>();
+    registry.add<FillMirror>();
+    registry.add<CarAudio>();
+    registry.add<SoundOnShow>();
+    registry.add<ads::AdControl>();
     registry.add<MeshFilter>();
     registry.add<Camera>();
     registry.add<VehicleController>();

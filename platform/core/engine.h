@@ -38,6 +38,7 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     SceneLoader& scenes() { return loader_; }
     Application& app() { return app_; }
+    const Application& app() const { return app_; }
     PrefsStore& prefs() { return prefs_; }
     InputModel& input() { return *input_; }
     SoundPlayer& sound() { return *sound_; }

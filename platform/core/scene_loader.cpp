@@ -16,6 +16,11 @@ void SceneLoader::load(std::string_view name) {
     pendingSync_ = true;
 }
 
+void SceneLoader::loadNow(std::string_view name) {
+    load(name);
+    endOfFrame();
+}
+
 void SceneLoader::cancelAsync() {
     if (asyncLoad_) {
         asyncLoad_->failed_ = true;

@@ -63,6 +63,9 @@ public:
     SceneSource* source() const { return source_; }
 
     void load(std::string_view name);
+    // Builds and activates a scene at once, between frames: the run's first scene, so
+    // that the very first frame drawn already shows it rather than an empty world.
+    void loadNow(std::string_view name);
     std::shared_ptr<AsyncLoad> loadAsync(std::string_view name);
 
     // Called by the engine at the end of each frame: applies a pending synchronous

@@ -41,9 +41,25 @@ void InputModel::beginFrame() {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {0, 0};
     }
+    // A finger can only go down or come up once a frame: a press and a release queued
+    // together (a quick tap, a click from a desktop tool) are a whole tap, so the
+    // release and what follows it wait for the next frame instead of hiding the press.
+    std::vector<QueuedTouch> later;
     for (const QueuedTouch& q : queuedTouches_) {
+        if (std::any_of(later.begin(), later.end(), [&](const QueuedTouch& l) { return l.fingerId == q.fingerId; })) {
+            later.push_back(q);
+            continue;
+        }
         auto it =
             std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == q.fingerId; });
+        const bool ends = q.phase == TouchPhase::Ended || q.phase == TouchPhase::Cancelled;
+        const bool beganNow = it != touches_.end() && it->phase == TouchPhase::Began;
+        const bool endedNow =
+            it != touches_.end() && (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Cancelled);
+        if ((ends && beganNow) || endedNow) {
+            later.push_back(q);
+            continue;
+        }
         if (q.phase == TouchPhase::Began || it == touches_.end()) {
             if (it != touches_.end()) touches_.erase(it);
             touches_.push_back(
@@ -52,11 +68,10 @@ void InputModel::beginFrame() {
         }
         it->deltaPosition += q.position - it->position;
         it->position = q.position;
-        // Several events in one frame: a began or an end outweighs a move.
-        if (it->phase != TouchPhase::Began || q.phase == TouchPhase::Ended || q.phase == TouchPhase::Cancelled)
-            it->phase = q.phase;
+        // A press moved in the same frame is still a press; an end outweighs a move.
+        if (it->phase != TouchPhase::Began) it->phase = q.phase;
     }
-    queuedTouches_.clear();
+    queuedTouches_ = std::move(later);
 
     for (auto& [name, state] : keys_) state.down = state.up = false;
     for (auto& [name, down] : queuedKeys_) {

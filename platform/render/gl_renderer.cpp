@@ -368,6 +368,7 @@ void GlRenderer::onDraw(Engine& engine) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, sampled ? sampled->tex : s.shadowMaps[0].tex);
     glUniform1i(mesh.uniform("uShadow"), 0);
+    glUniform1f(mesh.uniform("uShadowTexel"), 1.0f / static_cast<float>(s.shadowSize));
     glBindVertexArray(s.meshStream.vao);
     s.draw(GL_TRIANGLES, 0, opaque);
     // The sky where the scene left the view open; full-screen passes wind either way.

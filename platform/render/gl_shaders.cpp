@@ -65,17 +65,23 @@ in vec3 vSunlit;
 in vec4 vSun;
 in float vAlpha;
 uniform highp sampler2DShadow uShadow;
+uniform float uShadowTexel;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
     float sun = 1.0;
 #ifdef SHADOWS
-    // One lookup of the linear-filtered depth map compares four texels: soft enough
-    // at this map's density. Outside the covered square everything is lit.
+    // Four lookups of the linear-filtered depth map, half a texel apart diagonally,
+    // each comparing four texels: a shadow edge fades over a few texels instead of
+    // stepping. Outside the covered square everything is lit.
     vec3 p = vSun.xyz / vSun.w * 0.5 + 0.5;
     float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) * step(p.z, 1.0);
-    sun = mix(1.0, texture(uShadow, vec3(p.xy, p.z - 0.0004)), inside);
+    float z = p.z - 0.0008;
+    vec2 d = vec2(uShadowTexel * 0.75);
+    float lit = texture(uShadow, vec3(p.xy + vec2(-d.x, -d.y), z)) + texture(uShadow, vec3(p.xy + vec2(d.x, -d.y), z)) +
+                texture(uShadow, vec3(p.xy + vec2(-d.x, d.y), z)) + texture(uShadow, vec3(p.xy + vec2(d.x, d.y), z));
+    sun = mix(1.0, lit * 0.25, inside);
 #endif
     vec3 color = vAmbient + vSunlit * sun;
     float fog = smoothstep(uFog.x, uFog.y, vDepth);

@@ -8,6 +8,7 @@
 #include "platform/render/ui_atlas.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_layers.h"
 
 namespace platform {
 
@@ -27,12 +28,6 @@ float methodCode(FillMethod m) {
             return 0;
     }
     return 0;
-}
-
-bool nestedCanvas(const Canvas& c) {
-    for (SceneObject* o = c.object().parent(); o; o = o->parent())
-        if (o->getComponent<Canvas>()) return true;
-    return false;
 }
 
 // Splits a text into lines that fit `width`, breaking at spaces and at '\n'.
@@ -74,16 +69,17 @@ void UiDrawList::quad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, con
 void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtlas& fonts, const Log* log) {
     vertices_.clear();
     elements_ = 0;
-    std::vector<Canvas*> canvases;
-    for (Component* c : engine.components())
-        if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && canvas->isActiveAndEnabled() && !nestedCanvas(*canvas))
-            canvases.push_back(canvas);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-
-    for (Canvas* canvas : canvases) {
-        for (Graphic* g : canvas->object().getComponentsInChildren<Graphic>()) {
-            if (!g->isActiveAndEnabled() || g->object().isBeingDestroyed()) continue;
+    const UiLayers layers = uiLayers(engine);
+    if (layers.modal) {
+        // The open dialog's shade dims the world and keeps the display under it out.
+        const Mat4 screen = Mat4(1.0f);
+        const Vec2 size(static_cast<float>(engine.app().screenWidth()),
+                        static_cast<float>(engine.app().screenHeight()));
+        quad(screen, {0, 0}, size, atlas.white().uvMin, atlas.white().uvMax, toVec4(layers.modal->shade), {0, 1});
+        ++elements_;
+    }
+    {
+        for (Graphic* g : layers.elements) {
             auto* rect = g->getComponent<RectTransform>();
             if (!rect || g->color.a <= 0) continue;
             const Mat4 m = rect->localToScreen();

@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_layers.h"
 
 namespace platform {
 
@@ -37,21 +38,16 @@ void deliver(SceneObject* target, Fn&& fn) {
 }  // namespace
 
 SceneObject* UiSystem::hitAt(Engine& engine, Vec2 p) {
-    std::vector<Canvas*> canvases;
-    for (Component* c : engine.components())
-        if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && canvas->isActiveAndEnabled()) canvases.push_back(canvas);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-    SceneObject* top = nullptr;
-    for (Canvas* canvas : canvases) {
-        // Hierarchy order is drawing order: a later hit lies on top.
-        for (Graphic* g : canvas->object().getComponentsInChildren<Graphic>()) {
-            if (!g->raycastTarget || !g->isActiveAndEnabled() || g->object().isBeingDestroyed()) continue;
-            auto* rect = g->getComponent<RectTransform>();
-            if (rect && rect->contains(p)) top = &g->object();
-        }
+    // What is drawn is what is hit: the topmost element seen there, and under an open
+    // modal panel nothing but the panel (and any layer above it).
+    const UiLayers layers = uiLayers(engine);
+    for (auto it = layers.elements.rbegin(); it != layers.elements.rend(); ++it) {
+        Graphic* g = *it;
+        if (!g->raycastTarget) continue;
+        auto* rect = g->getComponent<RectTransform>();
+        if (rect && rect->contains(p)) return &g->object();
     }
-    return top;
+    return nullptr;
 }
 
 SceneObject* UiSystem::receiverAt(Engine& engine, Vec2 p) { return receiverFor(hitAt(engine, p)); }

@@ -51,6 +51,12 @@ TEST_P(AutopilotFinishes, TheLevelAndStoresItsRatingUnlockAndReward) {
         }
     EXPECT_TRUE(frozen);
     EXPECT_EQ(t.first("end")->at("prefs")["unlockedlevel"], level + 1);
+    // The display goes as the car passes the finish, before it has come to rest.
+    int hiddenAt = -1;
+    for (auto& e : t.named("active"))
+        if (e["path"] == "Canvas/GamePlayUI" && e["value"] == false && hiddenAt < 0) hiddenAt = e["frame"];
+    EXPECT_GE(hiddenAt, 0);
+    EXPECT_LT(hiddenAt, (*done)["frame"].get<int>());
 
     // Each slow-motion zone over a jump: the time scale falls, then comes back to exactly
     // 1 before the next zone and before the finish.
@@ -166,6 +172,28 @@ TEST(MissionRuns, TheCarDrivesOnTheKeyboardAndOnTheOnScreenPedal) {
     // Without either, the car stands at the start.
     const auto idle = test::runHeadless("idle", start, "--scene _GamePlay --seconds 4 --trace-car 60");
     EXPECT_LT(carZAtEnd(idle), 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MissionRuns, AQuickTapOnStartStartsTheIgnition) {
+    // Down and up at the same moment, as a fast click from a desktop tool arrives.
+    // START sits at the bottom centre, 140 units up, on a 1280 × 720 screen.
+    const auto t = test::runHeadless("quicktap",
+                                     "at 0 prefs int currentlevel 1\nat 0 prefs int tut 1\n"
+                                     "at 0.5 touch began 640 140 3\nat 0.5 touch ended 640 140 3\n",
+                                     "--scene _GamePlay --seconds 1.5");
+    ASSERT_EQ(t.exitCode, 0) << t.err;
+    EXPECT_TRUE(t.named("error").empty());
+    bool controls = false, started = false;
+    for (auto& e : t.named("active")) {
+        if (e["path"] == "Canvas/CarControls" && e["value"] == true) controls = true;
+        if (e["path"] == "Canvas/IgnitionButton" && e["value"] == false) started = true;
+    }
+    EXPECT_TRUE(controls);
+    EXPECT_TRUE(started);
 }
 
 }  // namespace

@@ -96,6 +96,33 @@ TEST(PhysicsWorld, KinematicBodiesFollowTheirTransform) {
     EXPECT_EQ(arm.transform().position(), Vec3(5, 0, 0));
 }
 
+TEST(PhysicsWorld, AnAnimatedBodyThatStrikesABoxPushesItAway) {
+    // A swinging arm, moved frame by frame as an animation moves it, sweeps into a crate
+    // standing in its way: the crate flies off along the sweep instead of letting the
+    // arm pass through it.
+    PhysicsWorld w;
+    w.ground();
+    auto& arm = w.engine.createObject("Arm");
+    arm.addComponent<BoxCollider>().size = {0.5f, 1, 3};
+    arm.addComponent<RigidBody>().isKinematic = true;
+    arm.transform().setPosition({-3, 0.6f, 0});
+    auto& crate = w.engine.createObject("Crate");
+    crate.transform().setPosition({0, 0.6f, 0});
+    crate.addComponent<BoxCollider>().size = {1.2f, 1.2f, 1.2f};
+    crate.addComponent<RigidBody>().mass = 200;
+    w.run(0.3);
+    // 8 m/s to the right, a step a frame.
+    for (int i = 0; i < 45; ++i) {
+        arm.transform().setPosition(arm.transform().position() + Vec3(8.0f / 60, 0, 0));
+        w.run(1.0 / 60);
+    }
+    EXPECT_GT(crate.transform().position().x, arm.transform().position().x) << "the crate stays ahead of the arm";
+    EXPECT_GT(crate.getComponent<RigidBody>()->velocity.x, 4.0f) << "struck, not nudged";
+    // Once the arm stops, it stops pushing.
+    w.run(1.0);
+    EXPECT_NEAR(arm.getComponent<RigidBody>()->velocity.x, 0, 1e-4);
+}
+
 TEST(PhysicsWorld, FrozenAxesHold) {
     PhysicsWorld w;
     w.ground();

@@ -16,6 +16,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_layers.h"
+#include "platform/ui/ui_system.h"
 
 namespace {
 
@@ -121,6 +123,61 @@ TEST_F(RenderModel, FillIsKeptWithinItsRangeWhenDrawn) {
         EXPECT_FLOAT_EQ(list.vertices()[0].fill.y, c.drawn) << "set " << c.set;
         EXPECT_FLOAT_EQ(list.vertices()[0].fill.x, 1) << "horizontal";
     }
+}
+
+TEST_F(RenderModel, AnOpenModalPanelIsDrawnOnTopTakesTheTouchesAndHidesWhatItCovers) {
+    platform::FontAtlas fonts;
+    platform::UiAtlas atlas;
+    atlas.build(fonts, {});
+    auto& hud = canvas();
+    // A pedal at the bottom left, a dialog in the middle (earlier in the hierarchy, as
+    // a dialog placed before the controls would be), and a layer above both.
+    auto& dialog = image(hud, {400, 300}, "none", 1);
+    dialog.addComponent<platform::ModalPanel>();
+    auto& resume = image(dialog, {200, 60}, "none", 1);
+    auto& resumeButton = resume.addComponent<platform::UiButton>();
+    dialog.setActive(false);
+    auto& pedal = image(hud, {130, 130}, "none", 1);
+    pedal.getComponent<platform::RectTransform>()->anchorMin = {0, 0};
+    pedal.getComponent<platform::RectTransform>()->anchorMax = {0, 0};
+    pedal.transform().setLocalPosition({100, 100, 0});
+    auto& pedalButton = pedal.addComponent<platform::UiButton>();
+    auto& over = engine.createObject("Advert");
+    over.addComponent<platform::Canvas>().sortOrder = 10;
+    auto& banner = image(over, {300, 50}, "none", 1);
+    banner.getComponent<platform::RectTransform>()->anchorMin = {0.5f, 1};
+    banner.getComponent<platform::RectTransform>()->anchorMax = {0.5f, 1};
+    banner.transform().setLocalPosition({0, -25, 0});
+    banner.addComponent<platform::UiButton>();
+    frame();
+
+    auto drawn = [&] {
+        platform::UiDrawList list;
+        list.build(engine, atlas, fonts, nullptr);
+        return list.elements();
+    };
+    EXPECT_EQ(drawn(), 2) << "dialog closed: the pedal and the banner";
+    EXPECT_EQ(platform::UiSystem::receiverAt(engine, {100, 100}), &pedal);
+
+    dialog.setActive(true);
+    frame();
+    const platform::UiLayers layers = platform::uiLayers(engine);
+    ASSERT_EQ(layers.modal, dialog.getComponent<platform::ModalPanel>());
+    // Shade, dialog, its button, then the banner's layer above it; the pedal is hidden.
+    EXPECT_EQ(drawn(), 4);
+    ASSERT_EQ(layers.elements.size(), 3u);
+    EXPECT_EQ(&layers.elements[0]->object(), &dialog);
+    EXPECT_EQ(&layers.elements[2]->object(), &banner);
+
+    // A finger on the pedal reaches nothing; the dialog's button and the layer above work.
+    engine.input().queueTouch(1, platform::TouchPhase::Began, {100, 100});
+    frame();
+    EXPECT_FALSE(pedalButton.pressed());
+    engine.input().queueTouch(1, platform::TouchPhase::Ended, {100, 100});
+    engine.input().queueTouch(2, platform::TouchPhase::Began, {640, 360});
+    frame();
+    EXPECT_TRUE(resumeButton.pressed()) << "drawn over the pedal and hit first although earlier in the hierarchy";
+    EXPECT_EQ(platform::UiSystem::receiverAt(engine, {640, 695}), &banner);
 }
 
 TEST_F(RenderModel, ATurnedButtonTakesThePointerOnlyWhereItIsSeen) {

@@ -86,6 +86,35 @@ TEST(GlRenderer, DrawsTheShowcaseWithItsHudOverTheSky) {
     runtime.reset();
 }
 
+TEST(GlRenderer, TheFirstFrameDrawnShowsTheScene) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+    std::string error;
+    std::unique_ptr<app::Window> window = app::Window::open({}, error);
+    if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
+    auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
+    platform::Engine& engine = runtime->engine();
+    engine.app().setScreenSize(window->width(), window->height());
+    platform::GlRendererSetup setup;
+    setup.pictures = app::gamePictures();
+    auto made = platform::GlRenderer::create(setup, error);
+    ASSERT_TRUE(made) << error;
+    auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
+    // As the window starts the game: the first scene is there before the first frame.
+    engine.scenes().loadNow("showcase");
+    engine.tick(0);
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.capture(rgba, w, h));
+    const Rgb bar = at(rgba, w, 100, 43);
+    EXPECT_GT(bar.g, 170) << "the health bar is on the very first frame";
+    EXPECT_LT(bar.b, 140);
+    long ground = 0;
+    for (int x = 0; x < w; x += 8) ground += at(rgba, w, x, h - 40).b < 150 ? 1 : 0;
+    EXPECT_GT(ground, w / 16) << "the bottom of the first frame shows the world, not only sky";
+    runtime.reset();
+}
+
 TEST(GlRenderer, BuildsItsShadersForOpenGlEsAsAPhoneWould) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LP_NUM_THREADS", "2", 0);
