@@ -1,8 +1,11 @@
 #include "app/game_components.h"
 
+#include "controls/camRot.h"
 #include "frontend/Menu.h"
 #include "frontend/sceneLoader.h"
 #include "frontend/splash.h"
+#include "garage/RewardedShare.h"
+#include "garage/Store.h"
 #include "mission/DT_01CS.h"
 #include "mission/DT_02CS.h"
 #include "mission/DT_03CS.h"
@@ -42,4 +45,8 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<DT_06CS>();
     registry.add<Ads_Manager>();
     registry.add<GameAnalytics>();
+    // The garage.
+    registry.add<camRot>();
+    registry.add<Store>();
+    registry.add<RewardedShare>();
 }
