@@ -8,11 +8,13 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/bench_report.h"
 #include "app/car_actions.h"
 #include "app/clock_actions.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
 #include "app/play.h"
+#include "app/script_host.h"
 #include "builder/gameplay_scene.h"
 #include "builder/store_scene.h"
 
@@ -67,6 +69,13 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     playCmd->add_option("--width", play.width, "Window width in pixels")->check(CLI::Range(64, 16384));
     playCmd->add_option("--height", play.height, "Window height in pixels")->check(CLI::Range(64, 16384));
     playCmd->add_flag("--fullscreen", play.fullscreen, "Start full screen (F11 or Alt+Enter toggles)");
+    playCmd->add_option("--script", play.script, "Script of timed actions, in unscaled seconds of the window's clock")
+        ->check(CLI::ExistingFile);
+    BenchOptions benchOptions;
+    auto* bench = cli.add_subcommand("bench", "Measure frame rate, start-up, memory, mission, load and save");
+    bench->add_option("--frames", benchOptions.frames, "Frames drawn for the frame-rate figures")
+        ->check(CLI::Range(10, 100000));
+    bench->add_option("--bench-binary", benchOptions.benchBinary, "The benchmark program (default: beside stuntrun)");
     int traceCar = 0;
     run->add_option("--trace-car", traceCar, "Trace the Player car every N frames (0: never)")
         ->check(CLI::NonNegativeNumber);
@@ -130,9 +139,14 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         addClockActions(runner);
         return runner.run(options, err);
     }
+    if (bench->parsed()) return runBenchReport(benchOptions, out, err);
     if (playCmd->parsed()) {
         if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return 2;
-        return runPlay(play, out, err);
+        ScriptHost host;
+        addGameActions(host);
+        addCarActions(host, 0);
+        addClockActions(host);
+        return runPlay(play, out, err, &host);
     }
     return 0;
 }

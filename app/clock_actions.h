@@ -1,6 +1,6 @@
 #pragma once
 namespace app {
-class HeadlessRunner;
+class ScriptHost;
 // Script actions on the run's wall clock: `wallclock set TICKS`, `wallclock advance SECONDS`.
-void addClockActions(HeadlessRunner& runner);
+void addClockActions(ScriptHost& host);
 }  // namespace app
