@@ -113,7 +113,7 @@ json surroundings() {
     json& wall = child(env, obj("BackWall", {centre, 6, 8}));
     add(wall, mesh("box", {length, 12, 0.4}, {0.19, 0.2, 0.24}, "matte", false));
     json& ceiling = child(env, obj("Ceiling", {centre, 11, -6}));
-    add(ceiling, mesh("box", {length, 0.4, 40}, {0.06, 0.065, 0.08}, "matte", false));
+    add(ceiling, mesh("box", {length, 0.4, 40}, {0.11, 0.115, 0.14}, "matte", false));
     for (int side = 0; side < 2; ++side) {
         json& end =
             child(env, obj(side ? "WallRight" : "WallLeft", {side ? centre + length / 2 : centre - length / 2, 6, -6}));
@@ -175,8 +175,7 @@ json statsPanel(int index, const platform::CarData& data) {
         statRow("TopSpeed", 70, "TOP SPEED", bars.topSpeed, fmt::format("{:.0f} km/h", f.topSpeed)));
     panel["children"].push_back(
         statRow("Acceleration", 5, "ACCELERATION", bars.acceleration, fmt::format("{:.0f} Nm/t", f.acceleration)));
-    panel["children"].push_back(
-        statRow("Handling", -60, "HANDLING", bars.handling, fmt::format("{:.1f} g", f.handling)));
+    panel["children"].push_back(statRow("Handling", -60, "HANDLING", bars.handling, fmt::format("{:.1f}", f.handling)));
     panel["children"].push_back(statRow("Nitro", -125, "NITRO", bars.nitro, fmt::format("{:.1f} s", f.nitro)));
     return panel;
 }
@@ -223,9 +222,11 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     objects.push_back(stage);
     objects.push_back(surroundings());
 
-    // The rig opens on the whole hall while the welcome dialog is up; the glide then
-    // takes it to the car on display.
-    json rig = obj("CameraRig", {kBaySpacing * 3.5f, 6.5, -24}, {14, 0, 0});
+    // The rig opens further back than the first car's viewpoint while the welcome is up;
+    // the glide then takes it to the car on display.
+    const json first = viewpoint(0);
+    json rig = obj("CameraRig", {first[0].get<float>() - 2, first[1].get<float>() + 2.5f, first[2].get<float>() - 7},
+                   {kViewPitch + 6, kViewYaw, 0});
     add(rig, {{"type", "Camera"}, {"main", true}, {"fieldOfView", 50}, {"farClip", 300}});
     add(rig, {{"type", "camRot"},
               {"enabled", false},
@@ -352,8 +353,11 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
         "Hint", {440, 0, 0}, {620, 40}, "Drag to turn the camera, pinch or scroll to zoom", 22, {0.85, 0.88, 0.95}));
     canvas["children"].push_back(freeLookBack);
 
-    json dialog = ui("StartingDialog", {0, 0, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {620, 360}));
-    add(dialog, image({0.04, 0.05, 0.09, 0.92}, "panel"));
+    // The welcome dims the hall behind it.
+    json dialog = ui("StartingDialog", {0, 0, 0}, rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}));
+    add(dialog, image({0, 0, 0, 0.55}));
+    json& card = child(dialog, ui("Card", {0, 0, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {620, 360})));
+    add(card, image({0.04, 0.05, 0.09, 0.94}, "panel"));
     json welcome = label("Title", {0, 110, 0}, {580, 70}, "THE GARAGE", 56, kGold);
     welcome["components"][1]["bold"] = true;
     dialog["children"].push_back(welcome);

@@ -6,6 +6,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/wall_clock.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/font_atlas.h"
+#include "platform/render/ui_atlas.h"
+#include "platform/render/ui_draw_list.h"
 #include "state/keys.h"
 #include "tests/support/test_runtime.h"
 
@@ -122,6 +125,37 @@ TEST(WallClock, SetAdvanceAndReadingTicks) {
     clock.useSystemClock();
     EXPECT_GT(clock.now(),
               platform::WallClock::kUnixEpochTicks + 1'577'836'800ull * platform::WallClock::kTicksPerSecond);
+}
+
+}  // namespace
+
+namespace {
+
+// The ready text holds a tab; on screen it is a gap between the words, not a "?".
+TEST(RewardedShareLabel, ATabInALabelLaysOutAsASpace) {
+    platform::FontAtlas fonts;
+    std::string error;
+    ASSERT_TRUE(fonts.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error))
+        << error;
+    platform::UiAtlas atlas;
+    atlas.build(fonts, {});
+    auto drawn = [&](const std::string& text) {
+        test::TestRuntime rt;
+        rt.loadScene(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Label", "components": [{"type": "RectTransform", "size": [400, 60]},
+                                             {"type": "TextLabel", "fontSize": 30}]}]}]})");
+        rt.component<platform::TextLabel>("Canvas/Label").setText(text);
+        rt.frames(1);
+        platform::UiDrawList list;
+        list.build(rt.engine(), atlas, fonts, nullptr);
+        std::vector<float> xs;
+        for (const auto& v : list.vertices()) xs.push_back(v.position.x);
+        return xs;
+    };
+    const auto withTab = drawn(RewardedShare::kReadyText);
+    EXPECT_EQ(withTab.size(), 10u * 6) << "G e t R e w a r d ! : ten glyphs, no question mark";
+    EXPECT_EQ(withTab, drawn("Get Reward !"));
 }
 
 }  // namespace
