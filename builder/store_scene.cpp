@@ -238,6 +238,13 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
               {"right", true}});
     objects.push_back(rig);
 
+    // The ad layer and the analytics wrapper live for the whole run; when the game came
+    // through the menu these copies give way to the ones already there.
+    json services = obj("Services");
+    add(services, {{"type", "Ads_Manager"}});
+    add(services, {{"type", "GameAnalytics"}});
+    objects.push_back(services);
+
     json garage = obj(kStore, {kBaySpacing * 3.5f, 0, -10});
     add(garage, {{"type", "Store"},
                  {"cars", carPaths},
@@ -263,13 +270,6 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
                  {"blackPanel", "Canvas/BlackPanel"},
                  {"disableRewardedImage", "Canvas/StoreUI/RewardedVideo/Cover"}});
     objects.push_back(garage);
-
-    // The ad layer and the analytics wrapper live for the whole run; when the game came
-    // through the menu these copies give way to the ones already there.
-    json services = obj("Services");
-    add(services, {{"type", "Ads_Manager"}});
-    add(services, {{"type", "GameAnalytics"}});
-    objects.push_back(services);
 
     json canvas = obj("Canvas");
     add(canvas, {{"type", "Canvas"}});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/camRot.h"
+#include "platform/ads/ad_network.h"
 #include "platform/content/scene_files.h"
 #include "platform/ui/controls.h"
 #include "services/GameAnalytics.h"
@@ -150,6 +151,41 @@ TEST_F(StoreTest, TheRigGlidesToTheCarAndFreeLookTakesItRoundAndBack) {
     const platform::Vec3 angles = rig.eulerAngles();
     EXPECT_NEAR(angles.x, store.CarEularAngle[0].x, 0.05f);
     EXPECT_NEAR(angles.y, store.CarEularAngle[0].y, 0.05f);
+}
+
+TEST_F(StoreTest, ASceneThatStartsOpenPutsTheRigOneCarBackSoItGlidesIn) {
+    struct Case {
+        int current, rigAt;
+    };
+    for (Case c : {Case{0, 1}, Case{3, 2}}) {
+        SCOPED_TRACE(c.current);
+        prefs().setInt("audi", 1);
+        prefs().setInt(state::kCurrentCar, c.current);
+        auto doc = nlohmann::json::parse(test::readContent("scenes/_Store.json"));
+        for (auto& o : doc["objects"])
+            if (o["name"] == "Garage") o["components"][0]["starting"] = true;
+        rt.loadScene(doc.dump(), "_Store");
+        Store& store = rt.component<Store>("Garage");
+        platform::Transform& rig = rt.object("CameraRig").transform();
+        EXPECT_LT(glm::length(rig.position() - store.carPositions[static_cast<std::size_t>(c.rigAt)]), 1e-4f);
+        rt.seconds(4);
+        EXPECT_LT(glm::length(rig.position() - store.carPositions[static_cast<std::size_t>(c.current)]), 0.01f);
+    }
+}
+
+TEST_F(StoreTest, TheRewardedButtonIsCoveredUntilAVideoIsReadyAndItsCashShowsAtOnce) {
+    auto& network = rt.engine().services().get<platform::ads::AdNetwork>();
+    network.config().videoOutcome = platform::ads::VideoOutcome::Manual;
+    Store& store = open();
+    store.StartGame();
+    EXPECT_TRUE(active("Canvas/StoreUI/RewardedVideo/Cover"));
+    rt.seconds(network.config().video.loadSeconds + 0.2);
+    EXPECT_FALSE(active("Canvas/StoreUI/RewardedVideo/Cover"));
+    store.ShowRewardedAd();
+    network.finishVideo();
+    rt.frames(1);
+    EXPECT_EQ(prefs().getInt(state::kCash), 10000);
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$ 10000");
 }
 
 TEST_F(StoreTest, ClicksPlayAtTheMainCameraWithTheSoundSetting) {
