@@ -40,8 +40,8 @@ TEST(StoreScenario, BuyWatchAVideoAndDriveTheCarBought) {
     const auto cars = t.named("car");
     ASSERT_FALSE(cars.empty());
     // The car trace names the car the gameplay scene kept.
-    const auto& car = cars.back();
-    EXPECT_TRUE(car.value("car", nlohmann::json()) == 1 || car.value("name", "") == "mustang2") << car.dump();
+    EXPECT_EQ(cars.back()["car"], 1);
+    EXPECT_EQ(cars.back()["name"], "mustang2");
 }
 
 }  // namespace
