@@ -24,13 +24,15 @@ TEST(StoreScenario, BuyWatchAVideoAndDriveTheCarBought) {
     ASSERT_EQ(t.exitCode, 0) << t.err;
     std::vector<std::string> story;
     for (const auto& e : t.events) {
-        const std::string event = e["event"];
-        if (event == "prefs" && e["frame"] != 0) story.push_back(e["key"].get<std::string>() + "=" + e["value"].dump());
+        const std::string event = e.value("event", "");
+        const std::string name = e.value("name", "");
+        if (event == "prefs" && e.value("frame", 0) != 0)
+            story.push_back(e.value("key", "") + "=" + e.value("value", nlohmann::json()).dump());
         if (event == "save") story.push_back("save");
-        if (event == "analytics" && e["name"] == "3.0.07Mustang2") story.push_back(e["name"]);
-        if (event == "scene" && e["name"] != "_Store") story.push_back("scene " + e["name"].get<std::string>());
+        if (event == "analytics" && name == "3.0.07Mustang2") story.push_back(name);
+        if (event == "scene" && name != "_Store") story.push_back("scene " + name);
         // Until the level screen is in the game, its load request shows as a missing file.
-        if (event == "log" && e["message"].get<std::string>().find("_LevelScreen") != std::string::npos)
+        if (event == "log" && e.value("message", "").find("_LevelScreen") != std::string::npos)
             story.push_back("scene _LevelScreen");
         if (event == "error") ADD_FAILURE() << e.dump();
     }
