@@ -22,8 +22,9 @@ inline std::string readContent(const std::string& relative) {
 
 class StoreTest : public ::testing::Test {
 protected:
-    TestRuntime rt;
+    // Before the runtime: the engine still traces while it is taken down.
     std::vector<nlohmann::json> events;
+    TestRuntime rt;
 
     StoreTest() {
         rt.engine().trace().setSink([this](const nlohmann::json& e) { events.push_back(e); });

@@ -295,6 +295,7 @@ TEST_F(AdsManagerTest, AFinishedRewardedVideoIsSavedRightAfterThePay) {
     ads.ShowRewardedVideoAd();
     network.finishVideo();
     EXPECT_EQ(writes, (std::vector<std::string>{"cash=10000", "save"}));
+    rt.engine().trace().setSink({});  // `writes` goes before the runtime does
 }
 
 TEST_F(AdsManagerTest, PlainVideoPaysNothingAndUnreadyVideosAreSkipped) {
