@@ -1,7 +1,19 @@
 #include "app/game_components.h"
 
+#include "controls/AnimCon.h"
+#include "controls/Animatorstarter1.h"
+#include "controls/CamSlower.h"
+#include "controls/CamSwitcher.h"
+#include "controls/DoubleClickTest.h"
+#include "controls/PlayerScript.h"
+#include "controls/SceneSlower.h"
+#include "controls/SetFalseMe.h"
 #include "controls/camRot.h"
+#include "frontend/Audiorepeater.h"
+#include "frontend/MainMenuController.h"
 #include "frontend/Menu.h"
+#include "frontend/ShowHide.h"
+#include "frontend/SoundController.h"
 #include "frontend/sceneLoader.h"
 #include "frontend/splash.h"
 #include "garage/RewardedShare.h"
@@ -28,6 +40,14 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<splash>();
     registry.add<sceneLoader>();
     registry.add<Menu>();
+    // The front end: the main menu, its sound followers, and the timed UI pieces.
+    registry.add<MainMenuController>();
+    registry.add<SoundController>();
+    registry.add<Audiorepeater>();
+    registry.add<ShowHide>();
+    registry.add<AnimCon>();
+    registry.add<Animatorstarter1>();
+    registry.add<SetFalseMe>();
     registry.add<GameManager>();
     registry.add<carselector>();
     registry.add<newLevelLoader>();
@@ -45,6 +65,12 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<DT_06CS>();
     registry.add<Ads_Manager>();
     registry.add<GameAnalytics>();
+    // In the car: the boost button, the waypoint tracker, the camera switch, slow-motion zones.
+    registry.add<DoubleClickTest>();
+    registry.add<PlayerScript>();
+    registry.add<CamSwitcher>();
+    registry.add<CamSlower>();
+    registry.add<SceneSlower>();
     // The garage.
     registry.add<camRot>();
     registry.add<Store>();

@@ -83,6 +83,8 @@ json car(int index) {
 namespace {
 // Keeps what is drawn and drops what drives, collides or takes damage.
 void keepLookOnly(json& o) {
+    // The tags the gameplay scene looks cars up by ("Player", "effect") stay behind too.
+    o.erase("tag");
     json kept = json::array();
     for (json& c : o["components"])
         if (c["type"] == "MeshFilter") kept.push_back(c);
@@ -93,7 +95,6 @@ void keepLookOnly(json& o) {
 
 json displayCar(int index, const platform::CarData& data) {
     json c = car(index);
-    c.erase("tag");
     keepLookOnly(c);
     // A car at rest sits a third of the way down its suspension's travel.
     const float drop = data.restLength * 0.67f;
