@@ -12,6 +12,7 @@
 
 #include "app/bench_report.h"
 #include "app/car_actions.h"
+#include "app/clock_actions.h"
 #include "app/exit_codes.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
@@ -20,6 +21,7 @@
 #include "app/verify_levels.h"
 #include "builder/gameplay_scene.h"
 #include "builder/scene_json.h"
+#include "builder/store_scene.h"
 #include "platform/core/text.h"
 
 namespace app {
@@ -108,6 +110,11 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         cli.add_subcommand("verify-levels", "The autopilot drives every level with a chosen car; a table of results");
     verifyCmd->add_option("--car", verify.car, "Car of the garage, 0 to 7")->check(CLI::Range(0, 7));
     verifyCmd->add_option("--level", verify.levels, "Only these levels (default: all)")->check(CLI::PositiveNumber);
+    std::string carsFile = std::string(STUNT_CONTENT_DIR) + "/cars.json";
+    std::string storeOut = std::string(STUNT_CONTENT_DIR) + "/scenes/_Store.json";
+    auto* buildStore = cli.add_subcommand("build-store", "Write the garage scene from the cars' data");
+    buildStore->add_option("--cars", carsFile, "Car data")->check(CLI::ExistingFile);
+    buildStore->add_option("--out", storeOut, "Scene file to write");
 
     PlayOptions play;
     auto* playCmd = cli.add_subcommand("play", "Play the game in a window");
@@ -168,6 +175,19 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         out << "wrote " << sceneOut << "\n";
         return 0;
     }
+    if (buildStore->parsed()) {
+        // The panels show the cars' real figures, so broken car data stops the build
+        // rather than writing the built-in figures into the scene.
+        std::vector<std::string> problems;
+        const platform::CarCatalog catalog = platform::CarCatalog::load(carsFile, problems);
+        if (!problems.empty()) {
+            for (const std::string& p : problems) err << "stuntrun: " << p << "\n";
+            return 2;
+        }
+        std::ofstream(storeOut) << builder::buildStoreScene(catalog).dump(1) << "\n";
+        out << "wrote " << storeOut << "\n";
+        return 0;
+    }
     // A scene named on the command line must exist before anything starts or is stored.
     auto sceneMissing = [&](const std::string& scene, const std::filesystem::path& content) {
         if (scene.empty()) return false;
@@ -187,6 +207,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         HeadlessRunner runner;
         addGameActions(runner);
         addCarActions(runner, traceCar);
+        addClockActions(runner);
         return runner.run(options, err);
     }
     if (verifyCmd->parsed()) return verifyLevels(verify, out, err);
@@ -196,6 +217,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         ScriptHost host;
         addGameActions(host);
         addCarActions(host, 0);  // the window writes no trace
+        addClockActions(host);
         return runPlay(play, out, err, &host);
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "controls/PlayerScript.h"
 #include "controls/SceneSlower.h"
 #include "controls/SetFalseMe.h"
+#include "controls/camRot.h"
 #include "frontend/Audiorepeater.h"
 #include "frontend/MainMenuController.h"
 #include "frontend/Menu.h"
@@ -15,6 +16,8 @@
 #include "frontend/SoundController.h"
 #include "frontend/sceneLoader.h"
 #include "frontend/splash.h"
+#include "garage/RewardedShare.h"
+#include "garage/Store.h"
 #include "mission/DT_01CS.h"
 #include "mission/DT_02CS.h"
 #include "mission/DT_03CS.h"
@@ -68,4 +71,8 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<CamSwitcher>();
     registry.add<CamSlower>();
     registry.add<SceneSlower>();
+    // The garage.
+    registry.add<camRot>();
+    registry.add<Store>();
+    registry.add<RewardedShare>();
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/fill_mirror.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/open_url.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_layers.h"
 #include "platform/vehicle/autopilot.h"
@@ -44,6 +45,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<CarAudio>();
     registry.add<SoundOnShow>();
     registry.add<ads::AdControl>();
+    registry.add<OpenUrl>();
     registry.add<MeshFilter>();
     registry.add<Camera>();
     registry.add<VehicleController>();
