@@ -3,6 +3,7 @@
 #include "frontend/Menu.h"
 #include "frontend/sceneLoader.h"
 #include "frontend/splash.h"
+#include "levelselect/LevelsR.h"
 #include "mission/DT_01CS.h"
 #include "mission/DT_02CS.h"
 #include "mission/DT_03CS.h"
@@ -42,4 +43,6 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<DT_06CS>();
     registry.add<Ads_Manager>();
     registry.add<GameAnalytics>();
+    // The level screens.
+    registry.add<LevelsR>();
 }
