@@ -3,6 +3,7 @@
 #include "frontend/Menu.h"
 #include "frontend/sceneLoader.h"
 #include "frontend/splash.h"
+#include "levelselect/Levels.h"
 #include "levelselect/LevelsR.h"
 #include "mission/DT_01CS.h"
 #include "mission/DT_02CS.h"
@@ -45,4 +46,5 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<GameAnalytics>();
     // The level screens.
     registry.add<LevelsR>();
+    registry.add<Levels>();
 }
