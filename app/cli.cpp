@@ -9,10 +9,11 @@
 #include <sstream>
 
 #include "app/car_actions.h"
-#include "app/course_builder.h"
+#include "builder/gameplay_scene.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
 #include "app/play.h"
+#include "app/script_host.h"
 
 namespace app {
 
@@ -59,6 +60,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     playCmd->add_option("--width", play.width, "Window width in pixels")->check(CLI::Range(64, 16384));
     playCmd->add_option("--height", play.height, "Window height in pixels")->check(CLI::Range(64, 16384));
     playCmd->add_flag("--fullscreen", play.fullscreen, "Start full screen (F11 or Alt+Enter toggles)");
+    playCmd->add_option("--script", play.script, "Script of timed actions, in unscaled seconds of the window's clock")
+        ->check(CLI::ExistingFile);
     int traceCar = 0;
     run->add_option("--trace-car", traceCar, "Trace the Player car every N frames (0: never)")
         ->check(CLI::NonNegativeNumber);
@@ -78,7 +81,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             return 2;
         }
         std::string error;
-        const nlohmann::json scene = buildGameplayScene(data, courses, error);
+        const nlohmann::json scene = builder::buildGameplayScene(data, courses, error);
         if (scene.is_null()) {
             err << "stuntrun: " << error << "\n";
             return 2;
@@ -110,7 +113,10 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     }
     if (playCmd->parsed()) {
         if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return 2;
-        return runPlay(play, out, err);
+        ScriptHost host;
+        addGameActions(host);
+        addCarActions(host, 0);
+        return runPlay(play, out, err, &host);
     }
     return 0;
 }
