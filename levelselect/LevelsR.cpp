@@ -47,6 +47,7 @@ void LevelsR::describe(platform::ClassBuilder<LevelsR>& c) {
         .field("LoadingScreen", &LevelsR::LoadingScreen)
         .field("progressBar", &LevelsR::progressBar)
         .field("music", &LevelsR::music)
+        .field("locks", &LevelsR::locks)
         .handler("next", &LevelsR::next)
         .handler("Back", &LevelsR::Back)
         .handler("load", &LevelsR::load)
@@ -59,6 +60,8 @@ void LevelsR::describe(platform::ClassBuilder<LevelsR>& c) {
 }
 
 int LevelsR::selectedLevel(int offset) { return offset == 0 ? 1 : kRingSize + 1 - offset; }
+
+bool LevelsR::isLocked(int level, int unlocked) { return level != 1 && level > unlocked; }
 
 void LevelsR::onEnabled() {
     if (std::string problem = checkRing(*this); !problem.empty()) {
@@ -82,9 +85,12 @@ void LevelsR::onEnabled() {
             rating->setFillAmount(prefs.getFloat(state::starKey(k + 1), 0.0f));
     }
 
+    const int unlocked = prefs.getInt(state::kUnlockedLevel);
+    for (std::size_t k = 0; k < locks.size() && k < images.size(); ++k)
+        if (locks[k]) locks[k]->setActive(isLocked(static_cast<int>(k) + 1, unlocked));
+
     // The highest unlocked level comes to the front. Once every level is finished the
     // stored value is past the ring: the authored layout stays, level 1 in front.
-    const int unlocked = prefs.getInt(state::kUnlockedLevel);
     if (unlocked >= 1 && unlocked <= kRingSize)
         startFront(wrap(kRingSize + 1 - unlocked));
     else
@@ -162,8 +168,7 @@ void LevelsR::step(bool forward) {
     i = n;
     counter = selectedLevel(n);
     if (nxt) {
-        const bool isLocked = n != 0 && counter > engine().prefs().getInt(state::kUnlockedLevel);
-        nxt->setNormalPicture(isLocked ? locked : Unlocked);
+        nxt->setNormalPicture(isLocked(counter, engine().prefs().getInt(state::kUnlockedLevel)) ? locked : Unlocked);
     }
     retarget();
 }

@@ -76,9 +76,14 @@ public:
     platform::Handle<platform::FillImage> progressBar;
     platform::Prefab music;
     platform::Handle<platform::SceneObject> mainCameraTransform;
+    // Optional lock signs on the ring, element k on the button of level k + 1: shown
+    // at set-up for the levels the player cannot start yet.
+    std::vector<platform::Handle<platform::SceneObject>> locks;
 
     // The level on the front slot for ring offset `offset`: 1 at 0, else 16 - offset.
     static int selectedLevel(int offset);
+    // Whether `level` shows as locked with "unlockedlevel" = `unlocked`; level 1 never does.
+    static bool isLocked(int level, int unlocked);
 
     void next();
     void Back();

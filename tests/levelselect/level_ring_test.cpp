@@ -33,7 +33,7 @@ float slotYaw(int s) { return std::fmod(360.0f - 24.0f * static_cast<float>(s), 
 // A level screen with `buttons` level buttons and `slots` elements in the other arrays.
 json ringScene(int buttons = kRing, int slots = kRing) {
     json ring = {{"name", "Ring"}, {"children", json::array()}};
-    json images = json::array(), stars = json::array();
+    json images = json::array(), stars = json::array(), locks = json::array();
     for (int k = 0; k < buttons; ++k) {
         const Vec3 p = slotPosition(k);
         ring["children"].push_back(
@@ -45,8 +45,13 @@ json ringScene(int buttons = kRing, int slots = kRing) {
               {{{"name", "Star"},
                 {"components",
                  {{{"type", "RectTransform"}, {"size", {150, 30}}},
-                  {{"type", "FillImage"}, {"fillMethod", "horizontal"}}}}}}}});
+                  {{"type", "FillImage"}, {"fillMethod", "horizontal"}}}}},
+               {{"name", "Lock"},
+                {"components",
+                 {{{"type", "RectTransform"}, {"size", {60, 60}}},
+                  {{"type", "FillImage"}, {"picture", "locked"}}}}}}}});
         images.push_back("Canvas/Ring/Level" + std::to_string(k + 1));
+        locks.push_back("Canvas/Ring/Level" + std::to_string(k + 1) + "/Lock");
         stars.push_back("Canvas/Ring/Level" + std::to_string(k + 1) + "/Star");
     }
     while (static_cast<int>(stars.size()) < slots) stars.push_back(nullptr);
@@ -77,7 +82,8 @@ json ringScene(int buttons = kRing, int slots = kRing) {
                          {"click", "click"},
                          {"LoadingScreen", "Canvas/Loading"},
                          {"progressBar", "Canvas/Loading/Bar"},
-                         {"music", "Music"}};
+                         {"music", "Music"},
+                         {"locks", locks}};
     const json screen = {{"name", "Screen"}, {"components", {levels}}};
     const json music = {{"name", "Music"},
                         {"tag", "music"},
@@ -164,6 +170,19 @@ TEST_F(LevelRing, MusicIsMadeOnlyWhenNoneIsPlaying) {
     rt.engine().keepAcrossScenes(playing);
     open(1);
     EXPECT_EQ(rt.engine().findAllWithTag("music").size(), 1u);
+}
+
+TEST_F(LevelRing, TheRingShowsALockOnEveryLevelNotYetUnlocked) {
+    for (int unlocked : {7, 16}) {
+        test::TestRuntime fresh;
+        fresh.prefs().setInt("unlockedlevel", unlocked);
+        fresh.loadScene(ringScene().dump(), "_LevelScreen");
+        fresh.frames(1);
+        for (int level = 1; level <= kRing; ++level)
+            EXPECT_EQ(fresh.object("Canvas/Ring/Level" + std::to_string(level) + "/Lock").activeSelf(),
+                      level > unlocked)
+                << "level " << level << " with " << unlocked << " unlocked";
+    }
 }
 
 TEST_F(LevelRing, StepsWrapBothWays) {
