@@ -91,6 +91,7 @@ void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtl
             if (!g->isActiveAndEnabled() || g->object().isBeingDestroyed()) continue;
             auto* rect = g->getComponent<RectTransform>();
             if (!rect || g->color.a <= 0 || !rect->inFrontOfEye()) continue;
+            if (g->hideBackFace && !rect->facesViewer()) continue;
             const Mat4 m = rect->localToScreen();
             const Vec2 size = rect->rectSize();
             const Vec2 lo = -rect->pivot * size, hi = lo + size;

@@ -116,6 +116,14 @@ bool RectTransform::inFrontOfEye() const {
     return true;
 }
 
+bool RectTransform::facesViewer() const {
+    const auto c = screenCorners();
+    // Seen from the front, bottom-left -> top-left -> top-right turns clockwise on a
+    // y-up screen; seen from behind it turns the other way.
+    const Vec2 up(c[1] - c[0]), across(c[2] - c[0]);
+    return up.x * across.y - up.y * across.x < 0;
+}
+
 float RectTransform::screenDepth() const { return project(localToScreen(), {0, 0}).z; }
 
 Vec2 RectTransform::screenCenter() const {

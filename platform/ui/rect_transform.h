@@ -35,6 +35,9 @@ public:
     // False when part of the rectangle lies at or behind the eye of its canvas's
     // perspective; such an element is neither drawn nor hit.
     bool inFrontOfEye() const;
+    // Whether its front is seen: false when it is turned (or mirrored) so that its back
+    // faces the viewer.
+    bool facesViewer() const;
     // Depth of the pivot on screen; 0 on a flat canvas.
     float screenDepth() const;
     Vec2 screenCenter() const;

@@ -49,7 +49,7 @@ SceneObject* UiSystem::hitAt(Engine& engine, Vec2 p) {
         for (Graphic* g : graphicsInDrawOrder(*canvas)) {
             if (!g->raycastTarget || !g->isActiveAndEnabled() || g->object().isBeingDestroyed()) continue;
             auto* rect = g->getComponent<RectTransform>();
-            if (rect && rect->contains(p)) top = &g->object();
+            if (rect && rect->contains(p) && (!g->hideBackFace || rect->facesViewer())) top = &g->object();
         }
     }
     return top;

@@ -104,4 +104,17 @@ TEST_F(UiDepth, AnElementAtOrBehindTheEyeIsNeitherDrawnNorHit) {
     EXPECT_EQ(platform::UiSystem::receiverAt(engine, {640, 360})->name(), "Seen");
 }
 
+TEST_F(UiDepth, AnElementMayHideItsBackFromTheViewer) {
+    auto& card1 = card(ring, "Card", {0, 0, 300}, 0.1f);
+    card1.transform().setLocalEulerAngles({0, 160, 0});  // turned away
+    auto& label = card(card1, "Label", {0, 0, 0}, 0.2f);
+    label.getComponent<platform::FillImage>()->hideBackFace = true;
+    EXPECT_EQ(drawn(), (std::vector<float>{0.1f})) << "the card's back shows, its label does not";
+    EXPECT_EQ(platform::UiSystem::receiverAt(engine, {640, 360}), &card1);
+
+    card1.transform().setLocalEulerAngles({0, 20, 0});  // facing the viewer again
+    EXPECT_EQ(drawn(), (std::vector<float>{0.1f, 0.2f}));
+    EXPECT_EQ(platform::UiSystem::receiverAt(engine, {640, 360}), &label);
+}
+
 }  // namespace
