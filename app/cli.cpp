@@ -9,11 +9,12 @@
 #include <sstream>
 
 #include "app/car_actions.h"
-#include "builder/gameplay_scene.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
 #include "app/play.h"
 #include "app/script_host.h"
+#include "builder/gameplay_scene.h"
+#include "builder/level_screens.h"
 
 namespace app {
 
@@ -41,6 +42,12 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     auto* build = cli.add_subcommand("build-gameplay", "Write the gameplay scene from the levels' course data");
     build->add_option("--courses", courses, "Course data")->check(CLI::ExistingFile);
     build->add_option("--out", sceneOut, "Scene file to write");
+
+    std::string screensDir = std::string(STUNT_CONTENT_DIR) + "/scenes";
+    auto* buildScreens =
+        cli.add_subcommand("build-level-screens", "Write the level ring and the paged selector scenes");
+    buildScreens->add_option("--out-dir", screensDir, "Folder to write _LevelScreen.json and _LevelPages.json into")
+        ->check(CLI::ExistingDirectory);
 
     PlayOptions play;
     auto* playCmd = cli.add_subcommand("play", "Play the game in a window");
@@ -88,6 +95,20 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         }
         std::ofstream(sceneOut) << scene.dump(1) << "\n";
         out << "wrote " << sceneOut << "\n";
+        return 0;
+    }
+    if (buildScreens->parsed()) {
+        for (const auto& [name, scene] : {std::pair{"_LevelScreen", builder::buildLevelScreen()},
+                                          std::pair{"_LevelPages", builder::buildLevelPages()}}) {
+            const std::string file = screensDir + "/" + name + ".json";
+            std::ofstream outFile(file);
+            outFile << scene.dump(1) << "\n";
+            if (!outFile) {
+                err << "stuntrun: cannot write " << file << "\n";
+                return 2;
+            }
+            out << "wrote " << file << "\n";
+        }
         return 0;
     }
     // A scene named on the command line must exist before anything starts or is stored.
