@@ -167,7 +167,10 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
             suspended = true;
             engine.suspend();
         }
-        if (events.resumed) suspended = false;
+        if (events.resumed && suspended) {
+            suspended = false;
+            engine.resume();
+        }
         if (window->minimized()) {
             // Nothing to see: wait for the player instead of burning the battery, and
             // do not count the time away as game time.

@@ -93,6 +93,8 @@ std::string callHandler(platform::Engine& engine, const std::string& type, const
 constexpr int kPressFinger = 99;
 // A press held longer than an hour is a typing slip.
 constexpr double kLongestHold = 3600;
+// Enough words for any name made of several.
+constexpr std::size_t kManyWords = 16;
 
 }  // namespace
 
@@ -162,15 +164,19 @@ ScriptActions::ScriptActions() {
                     ctx.runtime.engine().input().queueKey(a[0], a[1] == "down");
                     return std::string();
                 }});
-    add("axis", {2, 2, "axis NAME VALUE",
+    // An axis name may hold blanks ("Mouse ScrollWheel"): quoted, or as the words
+    // before the value.
+    add("axis", {2, kManyWords, "axis NAME VALUE",
                  [](const std::vector<std::string>& a) {
                      double v;
-                     return parseNumber(a[1], v) ? "" : std::string("VALUE must be a number");
+                     return parseNumber(a.back(), v) ? "" : std::string("VALUE must be a number");
                  },
                  [](ScriptContext& ctx, const std::vector<std::string>& a) {
                      double v = 0;
-                     parseNumber(a[1], v);
-                     ctx.runtime.engine().input().queueAxis(a[0], static_cast<float>(v));
+                     parseNumber(a.back(), v);
+                     std::string name = a[0];
+                     for (std::size_t i = 1; i + 1 < a.size(); ++i) name += " " + a[i];
+                     ctx.runtime.engine().input().queueAxis(name, static_cast<float>(v));
                      return std::string();
                  }});
     add("ad", {1, 1, "ad close|tap|finish|skip|fail",
@@ -210,6 +216,14 @@ ScriptActions::ScriptActions() {
              });
              return std::string();
          }});
+    add("suspend", {0, 0, "suspend", nullptr, [](ScriptContext& ctx, const std::vector<std::string>&) {
+                        // As a phone sends the game to the background and back: components
+                        // hear of it and the store flushes; it is back for the next frame.
+                        platform::Engine& engine = ctx.runtime.engine();
+                        engine.suspend();
+                        ctx.later(1, [&engine] { engine.resume(); });
+                        return std::string();
+                    }});
     add("quit", {0, 0, "quit", nullptr, [](ScriptContext& ctx, const std::vector<std::string>&) {
                      ctx.quit = true;
                      return std::string();

@@ -97,6 +97,21 @@ TEST_F(HeadlessRun, APressHeldDownLiftsTheFingerAfterItsHoldAndTheClickComesThen
     EXPECT_NEAR(scenes[1]["t"].get<double>(), 1.75 + 1.0 / 60, 1e-6);  // up at 1.75, the load after that frame
 }
 
+TEST_F(HeadlessRun, SuspendSendsTheGameAwayAndBackAsAPhoneDoesAndTheStoreFlushes) {
+    auto r = run("at 0.5 prefs int cash 40\nat 1 suspend\nat 2 quit\n", "--content " STUNT_TEST_DATA);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> order;
+    for (auto& e : r.trace)
+        if (e["event"] == "suspend" || e["event"] == "resume" || e["event"] == "flush")
+            order.push_back(e["event"].get<std::string>() +
+                            (e.contains("reason") ? ":" + e["reason"].get<std::string>() : ""));
+    EXPECT_EQ(order, (std::vector<std::string>{"suspend", "flush:suspend", "resume", "flush:quit"}));
+    EXPECT_EQ(events(r, "resume").at(0)["frame"].get<int>(), events(r, "suspend").at(0)["frame"].get<int>() + 1);
+    // The store was on disk while the game was away.
+    std::ifstream in(dir / "prefs" / "prefs.json");
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("\"cash\""), std::string::npos);
+}
+
 TEST_F(HeadlessRun, ALineThatCannotBeDoneIsTracedWithItsLineNumberAndTheRunGoesOn) {
     auto r =
         run("# nothing here is a component\nat 0.1 call GameManager StartEngine\nat 0.2 press Nowhere\nat 0.3 quit\n",

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/runtime.h"
+#include "platform/input/input_model.h"
+#include "tests/support/test_runtime.h"
+
 namespace {
 
 TEST(ScriptWords, QuotesHoldBlanksAndHashesAndCommentsEndTheLine) {
@@ -43,6 +47,21 @@ TEST(ScriptWords, AQuotedValueReachesTheActionWhole) {
     ASSERT_TRUE(app::parseScript("at 0.5 prefs text name \"Ann # Lee\"\n", "s.txt", actions, lines, error)) << error;
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].args, (std::vector<std::string>{"text", "name", "Ann # Lee"}));
+}
+
+TEST(ScriptWords, AnAxisNameWithBlanksIsOneNameQuotedOrNot) {
+    for (const char* line : {"at 0 axis \"Right Stick X\" 0.25", "at 0 axis Right Stick X 0.25"}) {
+        test::TestRuntime rt;
+        app::ScriptActions actions;
+        std::vector<app::ScriptLine> lines;
+        std::string error;
+        ASSERT_TRUE(app::parseScript(line, "s.txt", actions, lines, error)) << error;
+        app::ScriptContext ctx{rt.runtime()};
+        EXPECT_EQ(actions.find("axis")->run(ctx, lines[0].args), "");
+        rt.frames(1);
+        EXPECT_FLOAT_EQ(rt.engine().input().axis("Right Stick X"), 0.25f) << line;
+        EXPECT_FLOAT_EQ(rt.engine().input().axis("Right"), 0.0f) << line;
+    }
 }
 
 }  // namespace
