@@ -90,7 +90,9 @@ void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtl
         for (Graphic* g : graphicsInDrawOrder(*canvas)) {
             if (!g->isActiveAndEnabled() || g->object().isBeingDestroyed()) continue;
             auto* rect = g->getComponent<RectTransform>();
-            if (!rect || g->color.a <= 0 || !rect->inFrontOfEye()) continue;
+            if (!rect || g->color.a <= 0) continue;
+            // Only a canvas in depth can put an element behind the eye.
+            if (canvas->perspective > 0 && !rect->inFrontOfEye()) continue;
             if (g->hideBackFace && !rect->facesViewer()) continue;
             const Mat4 m = rect->localToScreen();
             const Vec2 size = rect->rectSize();
