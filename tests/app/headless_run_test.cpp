@@ -116,7 +116,7 @@ TEST_F(HeadlessRun, ALineThatCannotBeDoneIsTracedWithItsLineNumberAndTheRunGoesO
     auto r =
         run("# nothing here is a component\nat 0.1 call GameManager StartEngine\nat 0.2 press Nowhere\nat 0.3 quit\n",
             "--content " STUNT_TEST_DATA);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 7) << r.err;  // lines that could not be done
     auto errors = events(r, "error");
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0]["line"], 2);
@@ -139,7 +139,7 @@ TEST_F(HeadlessRun, ABadScriptOrArgumentStopsTheRunAndLeavesTheStoreUntouched) {
         {"at 0 key back sideways\n", "", "script.txt:1: the state must be down or up"},
         {"at 0 press Canvas/Go -1\n", "", "script.txt:1: HOLD_SECONDS must be a number of seconds from 0"},
         {"at 0 press Canvas/Go 1 2\n", "", "script.txt:1: expected \"press PATH [HOLD_SECONDS]\""},
-        {"at 1 load _Menu\n", "", "the run would never end"},
+        {"at 1 key back down\n", "", "the run would never end"},
         {"at 0 quit\n", "--fps 0", "--fps"},
         {"at 0 quit\n", "--scene nope", "--scene nope: there is no scene file"},
     };

@@ -1,0 +1,15 @@
+#pragma once
+// Text from outside (scene files, scripts) as the game shows it back: checked for
+// UTF-8, and quoted so that a bad byte cannot break a log line or a JSON trace.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Whether `text` is well-formed UTF-8; `badAt` is the offset of the first bad byte.
+bool isUtf8(std::string_view text, std::size_t* badAt = nullptr);
+// `text` with every byte that is not part of well-formed UTF-8 written as \xNN.
+std::string printableText(std::string_view text);
+
+}  // namespace platform
