@@ -147,7 +147,11 @@ void LevelsR::retarget() {
 }
 
 void LevelsR::playClick() {
-    // The screen's clicks sound whatever the sound setting says.
+    // The screen's clicks sound whatever the sound setting says. The camera may have
+    // joined the scene after this screen was set up.
+    if (!mainCameraTransform)
+        if (platform::Camera* camera = platform::findMainCamera(engine()))
+            mainCameraTransform = camera->object().handle();
     const platform::Vec3 at = mainCameraTransform ? mainCameraTransform->transform().position() : platform::Vec3(0);
     engine().sound().playClipAtPoint(click, at, 1.0f);
 }
