@@ -92,4 +92,22 @@ TEST_F(LevelScreenRun, PlayOnAFreshStoreStartsLevelOneBehindTheLoadingScreen) {
     EXPECT_NEAR((*gameplay)["t"].get<double>() - pressed, 2.0, 0.1);
 }
 
+TEST_F(LevelScreenRun, LeavingForTheGarageWhileTheLevelLoadsStaysInTheGarage) {
+    // The load starts 2 s after the press at 1 s; the way back is taken one frame later.
+    ASSERT_EQ(run("_LevelScreen", "at 1 press Controls/PlayPanel/Play\nat 3.05 call LevelsR prev\n", 6), 0);
+    ASSERT_FALSE(events("loading").empty()) << "the level had started loading";
+    const auto scenes = events("scene");
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes.back()["name"], "_Store") << "no later scene replaces the garage";
+}
+
+TEST_F(LevelScreenRun, TheBackKeyWhileAPageLoadsStaysOnTheMenu) {
+    ASSERT_EQ(run("_LevelPages", "at 1.5 press Canvas/Page/PlayButton\nat 1.55 key back down\nat 1.6 key back up\n", 4),
+              0);
+    ASSERT_FALSE(events("loading").empty()) << "the level had started loading";
+    const auto scenes = events("scene");
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes.back()["name"], "menu") << "no later scene replaces the menu";
+}
+
 }  // namespace
