@@ -10,11 +10,13 @@
 
 #include "app/bench_report.h"
 #include "app/car_actions.h"
+#include "app/clock_actions.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
 #include "app/play.h"
 #include "app/script_host.h"
 #include "builder/gameplay_scene.h"
+#include "builder/store_scene.h"
 
 namespace app {
 
@@ -42,6 +44,12 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     auto* build = cli.add_subcommand("build-gameplay", "Write the gameplay scene from the levels' course data");
     build->add_option("--courses", courses, "Course data")->check(CLI::ExistingFile);
     build->add_option("--out", sceneOut, "Scene file to write");
+
+    std::string carsFile = std::string(STUNT_CONTENT_DIR) + "/cars.json";
+    std::string storeOut = std::string(STUNT_CONTENT_DIR) + "/scenes/_Store.json";
+    auto* buildStore = cli.add_subcommand("build-store", "Write the garage scene from the cars' data");
+    buildStore->add_option("--cars", carsFile, "Car data")->check(CLI::ExistingFile);
+    buildStore->add_option("--out", storeOut, "Scene file to write");
 
     PlayOptions play;
     auto* playCmd = cli.add_subcommand("play", "Play the game in a window");
@@ -96,6 +104,19 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         out << "wrote " << sceneOut << "\n";
         return 0;
     }
+    if (buildStore->parsed()) {
+        // The panels show the cars' real figures, so broken car data stops the build
+        // rather than writing the built-in figures into the scene.
+        std::vector<std::string> problems;
+        const platform::CarCatalog catalog = platform::CarCatalog::load(carsFile, problems);
+        if (!problems.empty()) {
+            for (const std::string& p : problems) err << "stuntrun: " << p << "\n";
+            return 2;
+        }
+        std::ofstream(storeOut) << builder::buildStoreScene(catalog).dump(1) << "\n";
+        out << "wrote " << storeOut << "\n";
+        return 0;
+    }
     // A scene named on the command line must exist before anything starts or is stored.
     auto sceneMissing = [&](const std::string& scene, const std::filesystem::path& content) {
         if (scene.empty()) return false;
@@ -115,6 +136,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         HeadlessRunner runner;
         addGameActions(runner);
         addCarActions(runner, traceCar);
+        addClockActions(runner);
         return runner.run(options, err);
     }
     if (bench->parsed()) return runBenchReport(benchOptions, out, err);
@@ -123,6 +145,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         ScriptHost host;
         addGameActions(host);
         addCarActions(host, 0);
+        addClockActions(host);
         return runPlay(play, out, err, &host);
     }
     return 0;

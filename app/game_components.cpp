@@ -1,5 +1,6 @@
 #include "app/game_components.h"
 
+#include "controls/camRot.h"
 #include "controls/AnimCon.h"
 #include "controls/Animatorstarter1.h"
 #include "controls/SetFalseMe.h"
@@ -10,6 +11,8 @@
 #include "frontend/SoundController.h"
 #include "frontend/sceneLoader.h"
 #include "frontend/splash.h"
+#include "garage/RewardedShare.h"
+#include "garage/Store.h"
 #include "mission/DT_01CS.h"
 #include "mission/DT_02CS.h"
 #include "mission/DT_03CS.h"
@@ -57,4 +60,8 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<DT_06CS>();
     registry.add<Ads_Manager>();
     registry.add<GameAnalytics>();
+    // The garage.
+    registry.add<camRot>();
+    registry.add<Store>();
+    registry.add<RewardedShare>();
 }

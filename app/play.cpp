@@ -16,6 +16,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/audio/openal_output.h"
 #include "platform/audio/sound_player.h"
+#include "platform/core/wall_clock.h"
 #include "platform/input/touch_dispatcher.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/screenshot.h"
@@ -125,6 +126,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     engine.sound().setOutput(chooseAudioOutput(options, engine.log()));
     window->setMouseFeed(&engine.services().get<platform::MouseFeed>());
     engine.clock().setMaximumDelta(kMaximumFrameDelta);
+    engine.services().get<platform::WallClock>().useSystemClock();
     engine.app().setScreenSize(window->width(), window->height());
     // A screenshot, a benchmark or a scripted run opens no browser.
     if (options.screenshot.empty() && !bench && !script)
