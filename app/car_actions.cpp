@@ -83,6 +83,12 @@ std::string carAction(platform::Engine& engine, const std::vector<std::string>& 
     return "";
 }
 
+// The garage's name of the car the body is built from.
+std::string carName(platform::Engine& engine, const platform::VehicleController& car) {
+    auto* physics = engine.system<platform::PhysicsSystem>();
+    return physics ? physics->cars(engine).at(car.carIndex).name : std::string();
+}
+
 const char* engineState(const platform::VehicleController& car) {
     if (car.engineStarting()) return "starting";
     return car.engineRunning() ? "running" : "off";
@@ -136,7 +142,8 @@ void addCarActions(ScriptHost& runner, int traceEvery) {
                                     {"nitro", car->NoS},
                                     {"engine", engineState(*car)},
                                     {"damage", damage},
-                                    {"car", car->carIndex}});
+                                    {"car", car->carIndex},
+                                    {"name", carName(engine, *car)}});
     });
 }
 

@@ -13,6 +13,8 @@
 #include "frontend/splash.h"
 #include "garage/RewardedShare.h"
 #include "garage/Store.h"
+#include "levelselect/Levels.h"
+#include "levelselect/LevelsR.h"
 #include "mission/DT_01CS.h"
 #include "mission/DT_02CS.h"
 #include "mission/DT_03CS.h"
@@ -64,4 +66,7 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<camRot>();
     registry.add<Store>();
     registry.add<RewardedShare>();
+    // The level screens.
+    registry.add<LevelsR>();
+    registry.add<Levels>();
 }

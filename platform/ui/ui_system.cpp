@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/input/input_model.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/draw_order.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
 
@@ -44,11 +45,11 @@ SceneObject* UiSystem::hitAt(Engine& engine, Vec2 p) {
                      [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     SceneObject* top = nullptr;
     for (Canvas* canvas : canvases) {
-        // Hierarchy order is drawing order: a later hit lies on top.
-        for (Graphic* g : canvas->object().getComponentsInChildren<Graphic>()) {
+        // A later element in drawing order lies on top.
+        for (Graphic* g : graphicsInDrawOrder(*canvas)) {
             if (!g->raycastTarget || !g->isActiveAndEnabled() || g->object().isBeingDestroyed()) continue;
             auto* rect = g->getComponent<RectTransform>();
-            if (rect && rect->contains(p)) top = &g->object();
+            if (rect && rect->contains(p) && (!g->hideBackFace || rect->facesViewer())) top = &g->object();
         }
     }
     return top;
