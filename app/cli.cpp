@@ -10,13 +10,16 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/bench_report.h"
 #include "app/car_actions.h"
+#include "app/clock_actions.h"
 #include "app/exit_codes.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
 #include "app/play.h"
 #include "app/script_host.h"
 #include "builder/gameplay_scene.h"
+#include "builder/store_scene.h"
 #include "builder/level_screens.h"
 #include "platform/core/text.h"
 
@@ -72,6 +75,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     ScriptHost all;
     addGameActions(all);
     addCarActions(all, 0);
+    addClockActions(all);
     int traceCar = 0;
 
     HeadlessOptions options;
@@ -101,6 +105,11 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     build->add_option("--courses", courses, "Course data")->check(CLI::ExistingFile)->capture_default_str();
     build->add_option("--out", sceneOut, "Scene file to write")->capture_default_str();
 
+    std::string carsFile = std::string(STUNT_CONTENT_DIR) + "/cars.json";
+    std::string storeOut = std::string(STUNT_CONTENT_DIR) + "/scenes/_Store.json";
+    auto* buildStore = cli.add_subcommand("build-store", "Write the garage scene from the cars' data");
+    buildStore->add_option("--cars", carsFile, "Car data")->check(CLI::ExistingFile);
+    buildStore->add_option("--out", storeOut, "Scene file to write");
     std::string screensDir = std::string(STUNT_CONTENT_DIR) + "/scenes";
     auto* buildScreens =
         cli.add_subcommand("build-level-screens", "Write the level ring and the paged selector scenes");
@@ -133,6 +142,11 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     playCmd->add_option("--script", play.script, "Script of timed actions, in unscaled seconds of the window's clock")
         ->check(CLI::ExistingFile);
     playCmd->footer(actionHelp(all.actions()) + "\n" + kExitCodeHelp);
+    BenchOptions benchOptions;
+    auto* bench = cli.add_subcommand("bench", "Measure frame rate, start-up, memory, mission, load and save");
+    bench->add_option("--frames", benchOptions.frames, "Frames drawn for the frame-rate figures")
+        ->check(CLI::Range(10, 100000));
+    bench->add_option("--bench-binary", benchOptions.benchBinary, "The benchmark program (default: beside stuntrun)");
 
     try {
         cli.parse(argc, argv);
@@ -160,6 +174,17 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         out << "wrote " << sceneOut << "\n";
         return 0;
     }
+    if (buildStore->parsed()) {
+        // The panels show the cars' real figures, so broken car data stops the build
+        // rather than writing the built-in figures into the scene.
+        std::vector<std::string> problems;
+        const platform::CarCatalog catalog = platform::CarCatalog::load(carsFile, problems);
+        if (!problems.empty()) {
+            for (const std::string& p : problems) err << "stuntrun: " << p << "\n";
+            return 2;
+        }
+        std::ofstream(storeOut) << builder::buildStoreScene(catalog).dump(1) << "\n";
+        out << "wrote " << storeOut << "\n";
     if (buildScreens->parsed()) {
         for (const auto& [name, scene] : {std::pair{"_LevelScreen", builder::buildLevelScreen()},
                                           std::pair{"_LevelPages", builder::buildLevelPages()}}) {
@@ -193,13 +218,16 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         HeadlessRunner runner;
         addGameActions(runner);
         addCarActions(runner, traceCar);
+        addClockActions(runner);
         return runner.run(options, err);
     }
+    if (bench->parsed()) return runBenchReport(benchOptions, out, err);
     if (playCmd->parsed()) {
         if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return kExitUsage;
         ScriptHost host;
         addGameActions(host);
         addCarActions(host, 0);  // the window writes no trace
+        addClockActions(host);
         return runPlay(play, out, err, &host);
     }
     return 0;

@@ -1,8 +1,18 @@
 #include "app/game_components.h"
 
+#include "controls/camRot.h"
+#include "controls/AnimCon.h"
+#include "controls/Animatorstarter1.h"
+#include "controls/SetFalseMe.h"
+#include "frontend/Audiorepeater.h"
+#include "frontend/MainMenuController.h"
 #include "frontend/Menu.h"
+#include "frontend/ShowHide.h"
+#include "frontend/SoundController.h"
 #include "frontend/sceneLoader.h"
 #include "frontend/splash.h"
+#include "garage/RewardedShare.h"
+#include "garage/Store.h"
 #include "levelselect/Levels.h"
 #include "levelselect/LevelsR.h"
 #include "mission/DT_01CS.h"
@@ -27,6 +37,14 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<splash>();
     registry.add<sceneLoader>();
     registry.add<Menu>();
+    // The front end: the main menu, its sound followers, and the timed UI pieces.
+    registry.add<MainMenuController>();
+    registry.add<SoundController>();
+    registry.add<Audiorepeater>();
+    registry.add<ShowHide>();
+    registry.add<AnimCon>();
+    registry.add<Animatorstarter1>();
+    registry.add<SetFalseMe>();
     registry.add<GameManager>();
     registry.add<carselector>();
     registry.add<newLevelLoader>();
@@ -44,6 +62,10 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<DT_06CS>();
     registry.add<Ads_Manager>();
     registry.add<GameAnalytics>();
+    // The garage.
+    registry.add<camRot>();
+    registry.add<Store>();
+    registry.add<RewardedShare>();
     // The level screens.
     registry.add<LevelsR>();
     registry.add<Levels>();

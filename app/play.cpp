@@ -12,10 +12,12 @@
 #include "app/pictures.h"
 #include "app/runtime.h"
 #include "app/script_host.h"
+#include "app/url_opener.h"
 #include "app/window.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/openal_output.h"
 #include "platform/audio/sound_player.h"
+#include "platform/core/wall_clock.h"
 #include "platform/input/touch_dispatcher.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/screenshot.h"
@@ -114,6 +116,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         return kExitNoWindow;
     }
 
+    const bool bench = options.benchFrames > 0;
     // The runtime goes before the window: the renderer's GL objects need the context.
     RuntimeOptions ro;
     ro.prefsDir = options.prefsDir.empty() ? defaultPrefsDir() : options.prefsDir;
@@ -124,7 +127,14 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     engine.sound().setOutput(chooseAudioOutput(options, engine.log()));
     window->setMouseFeed(&engine.services().get<platform::MouseFeed>());
     engine.clock().setMaximumDelta(kMaximumFrameDelta);
+    engine.services().get<platform::WallClock>().useSystemClock();
     engine.app().setScreenSize(window->width(), window->height());
+    // A screenshot, a benchmark or a scripted run opens no browser.
+    if (options.screenshot.empty() && !bench && !script)
+        engine.app().setUrlOpener([&log = engine.log()](const std::string& url) {
+            std::string why;
+            if (!openUrlInSystem(url, why)) log.warn("could not open {}: {}", url, why);
+        });
 
     platform::GlRendererSetup setup;
     setup.pictures = gamePictures();
@@ -145,7 +155,6 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         sceneRequested = true;
     }
 
-    const bool bench = options.benchFrames > 0;
     std::vector<double> frameTimes;
     if (bench) frameTimes.reserve(static_cast<std::size_t>(options.benchFrames));
     int exitCode = 0;

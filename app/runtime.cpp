@@ -6,6 +6,7 @@
 #include "platform/ads/ad_network_system.h"
 #include "platform/analytics/analytics_service.h"
 #include "platform/audio/openal_output.h"
+#include "platform/core/wall_clock.h"
 #include "platform/input/touch_dispatcher.h"
 #include "platform/physics/physics_system.h"
 #include "platform/ui/ui_system.h"
@@ -45,6 +46,9 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     engine_->services().get<platform::analytics::AnalyticsService>().open(options.prefsDir, &engine_->trace(),
                                                                           &engine_->log());
     engine_->addSystem(std::make_unique<platform::PhysicsSystem>(options.contentDir / "cars.json"));
+    // Runs replay alike: the date and time start from a fixed moment and go on with the
+    // run's own time; only the window reads the machine's clock.
+    engine_->services().get<platform::WallClock>().followRunTime(&engine_->clock());
 }
 
 Runtime::~Runtime() { engine_.reset(); }

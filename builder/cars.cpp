@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <map>
 #include <string>
 
 #include "builder/scene_json.h"
@@ -76,6 +77,36 @@ json car(int index) {
         json& bar = child(c, obj("LightBar", {0, 0.76, -0.25}));
         add(bar, mesh("box", {1.0, 0.12, 0.25}, {0.2, 0.4, 1.0}, "emissive"));
     }
+    return c;
+}
+
+namespace {
+// Keeps what is drawn and drops what drives, collides or takes damage.
+void keepLookOnly(json& o) {
+    json kept = json::array();
+    for (json& c : o["components"])
+        if (c["type"] == "MeshFilter") kept.push_back(c);
+    o["components"] = kept;
+    for (json& c : o["children"]) keepLookOnly(c);
+}
+}  // namespace
+
+json displayCar(int index, const platform::CarData& data) {
+    json c = car(index);
+    c.erase("tag");
+    keepLookOnly(c);
+    // A car at rest sits a third of the way down its suspension's travel.
+    const float drop = data.restLength * 0.67f;
+    const float x = data.track * 0.5f;
+    const float front = data.wheelbase * 0.5f + data.wheelForward, rear = -data.wheelbase * 0.5f + data.wheelForward;
+    const std::map<std::string, json> mounts = {{"WheelFL", {-x, data.wheelHeight - drop, front}},
+                                                {"WheelFR", {x, data.wheelHeight - drop, front}},
+                                                {"WheelRL", {-x, data.wheelHeight - drop, rear}},
+                                                {"WheelRR", {x, data.wheelHeight - drop, rear}}};
+    for (json& part : c["children"])
+        if (auto it = mounts.find(part["name"].get<std::string>()); it != mounts.end()) part["position"] = it->second;
+    // Standing on its tyres: the origin is this far above the floor.
+    c["position"] = {0, data.wheelRadius - (data.wheelHeight - drop), 0};
     return c;
 }
 

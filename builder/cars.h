@@ -4,6 +4,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "platform/vehicle/car_data.h"
+
 namespace builder {
 
 struct CarLook {
@@ -18,5 +20,9 @@ extern const std::array<CarLook, 8> kCars;
 
 // Car `index` of the garage order, ready for the gameplay scene's "Cars" list.
 nlohmann::json car(int index);
+
+// The same car for the garage's stage: the gameplay car's look only (no physics, no
+// damage), standing on its wheels as the car data lays them out.
+nlohmann::json displayCar(int index, const platform::CarData& data);
 
 }  // namespace builder

@@ -236,6 +236,8 @@ void Ads_Manager::HandleShowResult(platform::ads::ShowResult result) {
         case platform::ads::ShowResult::Finished: {
             auto& prefs = engine().prefs();
             prefs.setInt(state::kCash, prefs.getInt(state::kCash, 0) + kRewardedVideoCash);
+            // The player watched a whole video for it: a crash must not take it back.
+            prefs.save();
             break;
         }
         case platform::ads::ShowResult::Skipped:

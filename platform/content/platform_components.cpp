@@ -14,6 +14,7 @@
 #include "platform/render/mesh.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/open_url.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/chase_camera.h"
@@ -35,6 +36,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<TextLabel>();
     registry.add<UiButton>();
     registry.add<PointerBinding>();
+    registry.add<OpenUrl>();
     registry.add<MeshFilter>();
     registry.add<Camera>();
     registry.add<VehicleController>();

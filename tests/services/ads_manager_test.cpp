@@ -285,6 +285,18 @@ TEST_F(AdsManagerTest, RewardedVideoAddsToTheCashAlreadyStoredEachTime) {
     EXPECT_EQ(rt.prefs().getInt(state::kCash), 22500);
 }
 
+TEST_F(AdsManagerTest, AFinishedRewardedVideoIsSavedRightAfterThePay) {
+    std::vector<std::string> writes;
+    rt.engine().trace().setSink([&](const nlohmann::json& e) {
+        if (e["event"] == "prefs") writes.push_back(e["key"].get<std::string>() + "=" + e["value"].dump());
+        if (e["event"] == "save") writes.push_back("save");
+    });
+    Ads_Manager& ads = started();
+    ads.ShowRewardedVideoAd();
+    network.finishVideo();
+    EXPECT_EQ(writes, (std::vector<std::string>{"cash=10000", "save"}));
+}
+
 TEST_F(AdsManagerTest, PlainVideoPaysNothingAndUnreadyVideosAreSkipped) {
     Ads_Manager& ads = make();
     rt.frames(1);

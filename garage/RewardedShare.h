@@ -1,0 +1,45 @@
+#pragma once
+// Times a reward button that can be used once per waiting period: a press stores the
+// moment in "LastTimeOpen", disables and dims the button and starts a countdown; when
+// the period is over the label reads "Get\tReward !" and the button works again. The
+// moment is a wall-clock one, so the wait runs on while the game is closed. What the
+// press gives is bound to the same button in the scene; this only keeps the time.
+#include <cstdint>
+
+#include "platform/core/class_info.h"
+#include "platform/core/component.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
+
+class RewardedShare : public platform::Component {
+    STUNT_COMPONENT(RewardedShare)
+public:
+    static void describe(platform::ClassBuilder<RewardedShare>& c);
+
+    static constexpr const char* kReadyText = "Get\tReward !";
+    static constexpr float kDimmedAlpha = 0.3f;
+    // Ticks of 100 ns in a millisecond.
+    static constexpr std::uint64_t kTicksPerMillisecond = 10000;
+
+    platform::Handle<platform::UiButton> RewardBtn;
+    platform::Handle<platform::TextLabel> rewardTimer;
+    // The waiting period, in milliseconds.
+    float timToWait = 0;
+    platform::Handle<platform::TextLabel> shareTex;
+    platform::Handle<platform::FillImage> ShareImg;
+
+    void ShareRewardClick();
+
+    std::uint64_t lastPress() const { return lastTimeOpen; }
+
+    void onFirstFrame() override;
+    void onFrame() override;
+
+private:
+    bool isRewardReady();
+    float remainingSeconds() const;
+    void dim(bool dimmed);
+    std::uint64_t now() const;
+
+    std::uint64_t lastTimeOpen = 0;
+};
