@@ -185,6 +185,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         }
         std::ofstream(storeOut) << builder::buildStoreScene(catalog).dump(1) << "\n";
         out << "wrote " << storeOut << "\n";
+        return 0;
+    }
     if (buildScreens->parsed()) {
         for (const auto& [name, scene] : {std::pair{"_LevelScreen", builder::buildLevelScreen()},
                                           std::pair{"_LevelPages", builder::buildLevelPages()}}) {
