@@ -35,14 +35,14 @@ TEST(LevelScreenScenes, TheCommittedScenesAreWhatTheBuilderMakes) {
 TEST(LevelScreenScenes, TheRingStandsWithTheHighestUnlockedLevelInFrontAndTakingTheTouch) {
     test::TestRuntime rt;
     rt.prefs().setInt("unlockedlevel", 7);
-    rt.prefs().setFloat("sound", 1);
+    rt.prefs().setFloat("sound", 0);  // sound off
     rt.loadScene(readText(STUNT_CONTENT_DIR "/scenes/_LevelScreen.json"), "_LevelScreen");
     rt.seconds(2);
     LevelsR& ring = rt.component<LevelsR>("Screen");
     EXPECT_EQ(ring.counter, 7);
     ASSERT_NE(rt.engine().findWithTag("music"), nullptr) << "the music starts here when none plays";
-    EXPECT_FLOAT_EQ(rt.engine().findWithTag("music")->getComponent<platform::AudioSource>()->volume, 1.0f)
-        << "at the volume of the sound setting";
+    EXPECT_FLOAT_EQ(rt.engine().findWithTag("music")->getComponent<platform::AudioSource>()->volume, 0.0f)
+        << "silent while the sound is off";
     EXPECT_TRUE(rt.object("RingView/Ring/Level8/Lock").activeSelf());
     EXPECT_FALSE(rt.object("RingView/Ring/Level7/Lock").activeSelf());
 
