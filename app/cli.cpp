@@ -19,8 +19,8 @@
 #include "app/play.h"
 #include "app/script_host.h"
 #include "builder/gameplay_scene.h"
-#include "builder/store_scene.h"
 #include "builder/level_screens.h"
+#include "builder/store_scene.h"
 #include "platform/core/text.h"
 
 namespace app {
@@ -145,7 +145,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     BenchOptions benchOptions;
     auto* bench = cli.add_subcommand("bench", "Measure frame rate, start-up, memory, mission, load and save");
     bench->add_option("--frames", benchOptions.frames, "Frames drawn for the frame-rate figures")
-        ->check(CLI::Range(10, 100000));
+        ->check(wholeFrom(10, 100000, "frames"));
     bench->add_option("--bench-binary", benchOptions.benchBinary, "The benchmark program (default: beside stuntrun)");
 
     try {

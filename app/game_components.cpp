@@ -1,9 +1,14 @@
 #include "app/game_components.h"
 
-#include "controls/camRot.h"
 #include "controls/AnimCon.h"
 #include "controls/Animatorstarter1.h"
+#include "controls/CamSlower.h"
+#include "controls/CamSwitcher.h"
+#include "controls/DoubleClickTest.h"
+#include "controls/PlayerScript.h"
+#include "controls/SceneSlower.h"
 #include "controls/SetFalseMe.h"
+#include "controls/camRot.h"
 #include "frontend/Audiorepeater.h"
 #include "frontend/MainMenuController.h"
 #include "frontend/Menu.h"
@@ -69,4 +74,10 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     // The level screens.
     registry.add<LevelsR>();
     registry.add<Levels>();
+    // In the car: the boost button, the waypoint tracker, the camera switch, slow-motion zones.
+    registry.add<DoubleClickTest>();
+    registry.add<PlayerScript>();
+    registry.add<CamSwitcher>();
+    registry.add<CamSlower>();
+    registry.add<SceneSlower>();
 }

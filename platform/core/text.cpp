@@ -60,4 +60,39 @@ std::string printableText(std::string_view text) {
     return out;
 }
 
+nlohmann::json parseJsonText(const std::string& text, std::string_view file, std::string& error) {
+    std::size_t byte = 0;
+    std::string what;
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        byte = e.byte;
+        what = e.what();
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ends the reading without a position.
+        what = e.what();
+    }
+    // Keep the reader's words, not its exception's name: "[json.exception...] ...: what".
+    if (const auto tag = what.find("] "); what.starts_with("[json.exception") && tag != std::string::npos)
+        what = what.substr(tag + 2);
+    if (const auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
+    if (byte == 0) {
+        error = fmt::format("{}: not valid JSON: {}", printableText(file), printableText(what));
+        return nlohmann::json();
+    }
+    // Turn the byte offset into a line and column a person can go to.
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    error = fmt::format("{}: line {}, column {}: not valid JSON: {}", printableText(file), line, column,
+                        printableText(what));
+    return nlohmann::json();
+}
+
 }  // namespace platform

@@ -104,6 +104,20 @@ TEST_F(RunnerFaults, EachFailureHasAnExitCodeOfItsOwn) {
     }
 }
 
+TEST_F(RunnerFaults, ASceneFileWithBytesThatAreNotUtf8IsReportedNotThrownOver) {
+    std::ofstream(dir / "content" / "scenes" / "latin1.json") << "{\"objects\": [{\"name\": \"caf\xe9\"}]}";
+    std::ofstream(dir / "content" / "scenes" / "badname.json")
+        << R"({"objects": [{"name": "A", "components": [{"type": "Rocket\u00e9"}]}]})";
+    for (const char* scene : {"latin1", "badname"}) {
+        auto r = run("", withPrefs(std::string("--seconds 0.5 --scene ") + scene));
+        EXPECT_EQ(r.exitCode, 4) << scene << "\n" << r.err;  // not an abort in the trace writer
+        bool logged = false;
+        for (auto& e : r.trace())
+            logged |= e["event"] == "log" && e["message"].get<std::string>().find(scene) != std::string::npos;
+        EXPECT_TRUE(logged) << r.out;
+    }
+}
+
 TEST_F(RunnerFaults, NumericOptionsAreCheckedWithMessagesInTheirOwnWords) {
     const struct {
         std::string args;
