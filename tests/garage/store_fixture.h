@@ -22,8 +22,9 @@ inline std::string readContent(const std::string& relative) {
 
 class StoreTest : public ::testing::Test {
 protected:
-    TestRuntime rt;
+    // Before the runtime, which still writes to the trace as it closes.
     std::vector<nlohmann::json> events;
+    TestRuntime rt;
 
     StoreTest() {
         rt.engine().trace().setSink([this](const nlohmann::json& e) { events.push_back(e); });

@@ -93,8 +93,9 @@ json ringScene(int buttons = kRing, int slots = kRing) {
 
 class LevelRing : public ::testing::Test {
 protected:
-    test::TestRuntime rt;
+    // Before the runtime, which still writes to the trace as it closes.
     std::vector<json> trace;
+    test::TestRuntime rt;
 
     LevelRing() {
         rt.engine().app().setScreenSize(1280, 720);
@@ -307,9 +308,15 @@ TEST_F(LevelRing, StartingALevelStoresItAndLoadsTheGameplaySceneTwoSecondsLater)
     EXPECT_TRUE(r.isInvoking("ShowLoadingAd"));
     rt.seconds(1.9);
     EXPECT_EQ(r.async, nullptr);
-    rt.seconds(0.2);
+    // Frame by frame: the screen is gone a few frames after the load starts.
+    int waited = 0;
+    while (!r.async && waited < 12) {
+        rt.frames(1);
+        ++waited;
+    }
     ASSERT_NE(r.async, nullptr);
     EXPECT_EQ(r.async->scene(), "_GamePlay");
+    EXPECT_NEAR(1.9 + waited / 60.0, 2.0, 1.5 / 60) << "2 s after the press";
 }
 
 TEST(LevelRingScene, TheArraysMustHoldTheFifteenLevels) {
