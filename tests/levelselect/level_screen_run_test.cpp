@@ -2,6 +2,7 @@
 // binary: the trace of starting a level from the ring, and leaving while it loads.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,8 +19,10 @@ protected:
     std::vector<json> trace;
 
     void SetUp() override {
+        // The process id keeps runs of the same test side by side (other checkouts) apart.
         dir = fs::temp_directory_path() /
-              ("stuntrun-levels-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("stuntrun-levels-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "prefs");
         // The game's content, with stand-ins for the screens around the level screens
