@@ -18,8 +18,10 @@
 #include "app/headless.h"
 #include "app/play.h"
 #include "app/script_host.h"
+#include "app/verify_levels.h"
 #include "builder/gameplay_scene.h"
 #include "builder/level_screens.h"
+#include "builder/scene_json.h"
 #include "builder/store_scene.h"
 #include "platform/core/text.h"
 
@@ -115,6 +117,11 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         cli.add_subcommand("build-level-screens", "Write the level ring and the paged selector scenes");
     buildScreens->add_option("--out-dir", screensDir, "Folder to write _LevelScreen.json and _LevelPages.json into")
         ->check(CLI::ExistingDirectory);
+    VerifyOptions verify;
+    auto* verifyCmd =
+        cli.add_subcommand("verify-levels", "The autopilot drives every level with a chosen car; a table of results");
+    verifyCmd->add_option("--car", verify.car, "Car of the garage, 0 to 7")->check(CLI::Range(0, 7));
+    verifyCmd->add_option("--level", verify.levels, "Only these levels (default: all)")->check(CLI::PositiveNumber);
 
     PlayOptions play;
     auto* playCmd = cli.add_subcommand("play", "Play the game in a window");
@@ -159,18 +166,18 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         std::ifstream in(courses);
         std::stringstream text;
         text << in.rdbuf();
-        const nlohmann::json data = nlohmann::json::parse(text.str(), nullptr, false);
-        if (data.is_discarded()) {
-            err << "stuntrun: " << courses << " is not valid JSON\n";
-            return 2;
-        }
         std::string error;
+        const nlohmann::json data = platform::parseJsonText(text.str(), courses, error);
+        if (!error.empty()) {
+            err << "stuntrun: " << error << "\n";
+            return kExitUsage;
+        }
         const nlohmann::json scene = builder::buildGameplayScene(data, courses, error);
         if (scene.is_null()) {
             err << "stuntrun: " << error << "\n";
             return 2;
         }
-        std::ofstream(sceneOut) << scene.dump(1) << "\n";
+        std::ofstream(sceneOut) << builder::sceneText(scene);
         out << "wrote " << sceneOut << "\n";
         return 0;
     }
@@ -223,6 +230,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         addClockActions(runner);
         return runner.run(options, err);
     }
+    if (verifyCmd->parsed()) return verifyLevels(verify, out, err);
     if (bench->parsed()) return runBenchReport(benchOptions, out, err);
     if (playCmd->parsed()) {
         if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return kExitUsage;

@@ -20,14 +20,34 @@ const std::array<CarLook, 8> kCars = {{{"mustang", {0.85f, 0.12f, 0.12f}, 0.55f,
 
 namespace {
 
+// How the bodywork takes a knock. The panels are cut into a fine grid so a dent stays
+// where it was hit; a kerb tap or a parking bump (below minImpact, m/s of closing
+// speed) leaves no mark, and a panel counts as wrecked only once a good share of it
+// is pushed in all the way.
+constexpr int kPanelCuts = 6;
+json bodywork(json extra = json::object()) {
+    json deform = {{"type", "DeformablePart"}, {"radius", 0.45},           {"maxDisplacement", 0.12},
+                   {"minImpact", 4.5},         {"deformPerImpact", 0.005}, {"fullDamageShare", 0.25}};
+    for (auto& [k, v] : extra.items()) deform[k] = v;
+    return deform;
+}
+
+// The body and the hood crumple as a whole front end: a wide dent, and a hit that crushes
+// only their nose still counts as a good share of them.
+const json kCrumpleZone = {{"fullDamageShare", 0.06}, {"radius", 0.9}, {"deformPerImpact", 0.01}};
+
+json panel(json size, json color, const std::string& material) {
+    json m = mesh("box", std::move(size), std::move(color), material);
+    m["segments"] = kPanelCuts;
+    return m;
+}
+
 json part(const std::string& name, json pos, json size, json color, json extra = json::object(),
           const std::string& material = "glossy") {
     json p = obj(name, pos);
-    add(p, mesh("box", size, color, material));
+    add(p, panel(size, color, material));
     add(p, boxCollider(size));
-    json deform = {{"type", "DeformablePart"}};
-    for (auto& [k, v] : extra.items()) deform[k] = v;
-    add(p, deform);
+    add(p, bodywork(std::move(extra)));
     return p;
 }
 
@@ -41,9 +61,12 @@ json car(int index) {
     c["tag"] = "Player";
     add(c, {{"type", "VehicleController"}, {"carIndex", index}});
     add(c, {{"type", "RigidBody"}, {"mass", 1400}, {"centerOfMass", {0, -0.35, 0}}});
-    add(c, mesh("box", {1.84, 0.5, l}, paint, "glossy"));
-    add(c, boxCollider({1.84, 0.5, l}));
-    add(c, {{"type", "DeformablePart"}});
+    add(c, panel({1.84, 0.5, l}, paint, "glossy"));
+    // The body's collider reaches out to the bumpers' faces, so a head-on hit dents the
+    // body as well as the bumper instead of the bumper taking all of it.
+    add(c, boxCollider({1.84, 0.5, l + 0.42f}));
+    // The body is the biggest panel: a hit crushes only its end, which must still count.
+    add(c, bodywork(kCrumpleZone));
     add(c, {{"type", "carCrashManager"},
             {"vehicle", fmt::format("Cars/{}", look.name)},
             {"CrashDamage", look.crashDamage},
@@ -53,8 +76,20 @@ json car(int index) {
     const json glass = {0.15, 0.2, 0.28};
     const json dark = {0.12, 0.12, 0.13};
     c["children"].push_back(part("Cabin", {0, 0.47, -0.25}, {1.5, 0.46, l * 0.45f}, glass, json::object(), "glass"));
-    c["children"].push_back(part("Hood", {0, 0.28, l * 0.34f}, {1.74, 0.08, l * 0.28f}, paint,
-                                 {{"detachable", true}, {"hinged", true}, {"hingeAnchor", {0, 0, -l * 0.14f}}}));
+    // The hood's collider reaches the nose, so a hit at hood height (a log, an arm) meets
+    // it along with the bumper, and a crushed front end throws the hood open.
+    json hood = part("Hood", {0, 0.28, l * 0.34f}, {1.74, 0.08, l * 0.28f}, paint,
+                     {{"detachable", true}, {"hinged", true}, {"hingeAnchor", {0, 0, -l * 0.14f}}});
+    for (json& comp : hood["components"])
+        if (comp["type"] == "DeformablePart")
+            for (auto& [k, v] : kCrumpleZone.items()) comp[k] = v;
+    const float nose = l / 2 + 0.21f - l * 0.48f;
+    for (json& comp : hood["components"])
+        if (comp["type"] == "BoxCollider") {
+            comp["size"] = {1.74, 0.08, l * 0.28f + nose};
+            comp["center"] = {0, 0, nose / 2};
+        }
+    c["children"].push_back(hood);
     c["children"].push_back(part("Boot", {0, 0.28, -l * 0.4f}, {1.74, 0.08, l * 0.18f}, paint,
                                  {{"detachable", true}, {"hinged", true}, {"hingeAnchor", {0, 0, l * 0.09f}}}));
     c["children"].push_back(
@@ -63,8 +98,9 @@ json car(int index) {
         part("BumperRear", {0, -0.12, -l / 2 - 0.1f}, {1.86, 0.28, 0.22}, dark, {{"detachable", true}}, "matte"));
     c["children"].push_back(part("DoorLeft", {-0.94, 0.05, 0}, {0.06, 0.42, l * 0.3f}, paint, {{"detachable", true}}));
     c["children"].push_back(part("DoorRight", {0.94, 0.05, 0}, {0.06, 0.42, l * 0.3f}, paint, {{"detachable", true}}));
-    json spoiler = part("Spoiler", {0, 0.42, -l / 2 + 0.15f}, {1.6, 0.06, 0.3}, dark, {{"detachable", true}}, "matte");
-    c["children"].push_back(spoiler);
+    // The spoiler is fixed trim: a part of its own would make every panel count for less.
+    json& spoiler = child(c, obj("Spoiler", {0, 0.42, -l / 2 + 0.15f}));
+    add(spoiler, mesh("box", {1.6, 0.06, 0.3}, dark, "matte"));
     for (const char* wheel : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
         json w = obj(wheel);
         json& tyre = child(w, obj("Tyre", {0, 0, 0}, {0, 0, 90}));

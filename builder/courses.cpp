@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "builder/scene_json.h"
@@ -14,141 +16,421 @@ namespace {
 // --- the course ---
 
 constexpr float kRoadWidth = 12;
-constexpr float kRailX = 6.5f;
 constexpr float kLevelSpacing = 300;  // levels lie side by side along x
-constexpr float kRunOff = 90;         // flat road after the finish line to brake on
+constexpr float kMaxSideways = 135;   // how far a course may wander from its own line
+constexpr float kMaxTurn = 75;        // degrees off +z: the progress bar measures along z
+constexpr float kRunOff = 70;         // flat road after the finish line to brake on
+constexpr float kStopDistance = 10;   // a braked car comes to rest about this far past the line
 constexpr float kCruiseKmh = 72;
+constexpr float kPitHeight = 2.5f;  // a gap or a bridge needs the road this high up
+constexpr float kDeg = std::numbers::pi_v<float> / 180;
 
 struct Theme {
-    json ground, road, rail, foliage, sky, horizon;
+    json ground, road, rail, foliage, bank, trunk;
 };
 
-Theme themeNamed(const std::string& name) {
-    if (name == "desert")
-        return {{0.86, 0.74, 0.5}, {0.36, 0.35, 0.37}, {0.9, 0.45, 0.2},
-                {0.55, 0.6, 0.3},  {0.3, 0.58, 0.92},  {0.98, 0.9, 0.78}};
-    if (name == "dusk")
-        return {{0.33, 0.5, 0.36}, {0.3, 0.3, 0.34}, {0.95, 0.8, 0.2},
-                {0.2, 0.42, 0.3},  {0.24, 0.3, 0.6}, {0.98, 0.66, 0.5}};
-    return {{0.45, 0.72, 0.33}, {0.34, 0.35, 0.38}, {0.95, 0.95, 0.95},
-            {0.25, 0.55, 0.25}, {0.28, 0.55, 0.92}, {0.8, 0.9, 0.99}};
+// Colours of each course's look, by name.
+std::string themeOf(const std::string& name, Theme& t) {
+    if (name == "meadow")
+        t = {{0.45, 0.72, 0.33}, {0.34, 0.35, 0.38}, {0.95, 0.95, 0.95},
+             {0.25, 0.55, 0.25}, {0.55, 0.5, 0.42},  {0.45, 0.3, 0.2}};
+    else if (name == "desert")
+        t = {{0.86, 0.74, 0.5}, {0.36, 0.35, 0.37}, {0.9, 0.45, 0.2},
+             {0.55, 0.6, 0.3},  {0.8, 0.55, 0.35},  {0.5, 0.4, 0.3}};
+    else if (name == "dusk")
+        t = {{0.33, 0.5, 0.36}, {0.3, 0.3, 0.34},  {0.95, 0.8, 0.2},
+             {0.2, 0.42, 0.3},  {0.45, 0.4, 0.45}, {0.35, 0.25, 0.2}};
+    else if (name == "snow")
+        t = {{0.93, 0.95, 0.98}, {0.3, 0.32, 0.36}, {0.85, 0.15, 0.15},
+             {0.2, 0.4, 0.32},   {0.7, 0.75, 0.8},  {0.35, 0.25, 0.2}};
+    else if (name == "autumn")
+        t = {{0.6, 0.55, 0.3},   {0.33, 0.32, 0.33}, {0.95, 0.9, 0.8},
+             {0.85, 0.45, 0.15}, {0.55, 0.4, 0.3},   {0.4, 0.25, 0.15}};
+    else if (name == "canyon")
+        t = {{0.72, 0.42, 0.28}, {0.3, 0.28, 0.28},  {0.95, 0.95, 0.3},
+             {0.5, 0.55, 0.3},   {0.62, 0.33, 0.22}, {0.45, 0.3, 0.2}};
+    else if (name == "coast")
+        t = {{0.88, 0.84, 0.66}, {0.35, 0.37, 0.4},  {0.2, 0.5, 0.9},
+             {0.3, 0.65, 0.35},  {0.75, 0.72, 0.62}, {0.5, 0.38, 0.25}};
+    else if (name == "volcano")
+        t = {{0.2, 0.18, 0.18}, {0.25, 0.24, 0.25}, {1.0, 0.4, 0.1},
+             {0.4, 0.3, 0.25},  {0.35, 0.2, 0.18},  {0.25, 0.2, 0.2}};
+    else if (name == "neon")
+        t = {{0.12, 0.12, 0.2}, {0.18, 0.18, 0.24}, {0.1, 0.95, 0.9},
+             {0.8, 0.2, 0.8},   {0.25, 0.2, 0.4},   {0.3, 0.3, 0.4}};
+    else
+        return "expected a theme (meadow, desert, dusk, snow, autumn, canyon, coast, volcano, neon), not \"" + name +
+               "\"";
+    return "";
 }
 
 struct Waypoint {
-    float x, z;
-    float kmh;  // negative: keep the speed in force
+    float s;  // distance along the course, for the route's order
+    float x, y, z;
+    float kmh;            // negative: keep the speed in force
+    bool aside = false;   // off the middle, round a hazard or a truck
+    std::string yieldTo;  // a crossing truck to wait for, and where it crosses
+    json yieldAt;
 };
+
+struct Sample {
+    float s, x, y, z, heading;
+};
+
+// One piece of a merged mesh; a plain box and no turn are the defaults and are left out.
+json meshPiece(const std::string& primitive, json position, json rotation, json size) {
+    json p = {{"position", position}, {"size", size}};
+    if (primitive != "box") p["primitive"] = primitive;
+    if (rotation != json{0, 0, 0} && rotation != json{0.0, 0.0, 0.0}) p["rotation"] = rotation;
+    return p;
+}
 
 class CourseWriter {
 public:
     CourseWriter(int level, const Theme& theme)
         : level_(level), theme_(theme), x0_(kLevelSpacing * static_cast<float>(level - 1)) {
         root_ = obj(fmt::format("Level{}", level), {x0_, 0, 0});
+        samples_.push_back({0, 0, 0, 0, 0});
     }
 
-    // Returns an error for an unknown or malformed piece.
-    std::string piece(const json& p, const std::string& where) {
-        if (!p.is_array() || p.empty() || !p[0].is_string()) return where + ": expected [kind, values...]";
+    // Returns what is wrong with a piece, or an empty text.
+    std::string piece(const json& p) {
+        if (!p.is_array() || p.empty() || !p[0].is_string()) return "expected [kind, values...]";
         const std::string kind = p[0];
-        auto num = [&](std::size_t i, float fallback) {
-            return p.size() > i && p[i].is_number() ? p[i].get<float>() : fallback;
-        };
-        if (kind == "road") return road(num(1, 40));
-        if (kind == "gate") return gate(num(1, 50));
-        if (kind == "jump") return jump(num(1, 1.2f), num(2, 10));
-        if (kind == "arm") return arm(num(1, -3));
-        if (kind == "blade") return blade(num(1, 3.5f));
-        if (kind == "log") return log(num(1, 0));
-        if (kind == "pendulum") return pendulum(num(1, 3));
-        if (kind == "spinner") return spinner(num(1, -3));
-        if (kind == "spikes") return spikes(num(1, 3.5f));
-        if (kind == "traffic") return traffic(num(1, 0.6f));
-        if (kind == "finish") return finish();
-        if (kind == "zone")
-            return zone(p.size() > 1 && p[1].is_string() ? p[1].get<std::string>() : "scene", num(2, 40));
-        return where +
-               ": expected a piece kind (road, gate, jump, arm, blade, log, pendulum, spinner, spikes, traffic, "
-               "finish, zone), not \"" +
-               kind + "\"";
+        for (std::size_t i = 1; i < p.size(); ++i)
+            if (!p[i].is_number()) return fmt::format("value {} of \"{}\" must be a number", i, kind);
+        auto num = [&](std::size_t i, float fallback) { return p.size() > i ? p[i].get<float>() : fallback; };
+        if (finished_) return "nothing may follow the finish";
+        std::string problem;
+        if (kind == "road")
+            problem = road(num(1, 40));
+        else if (kind == "curve")
+            problem = curve(num(1, 45), num(2, 60));
+        else if (kind == "slope")
+            problem = slope(num(1, 3), num(2, 30));
+        else if (kind == "gap")
+            problem = gap(num(1, 10));
+        else if (kind == "bridge")
+            problem = bridge(num(1, 40), num(2, 6));
+        else if (kind == "narrow")
+            problem = narrow(num(1, 40), num(2, 7));
+        else if (kind == "gate")
+            problem = gate(num(1, 50));
+        else if (kind == "jump")
+            problem = jump(num(1, 1.2f), num(2, 10));
+        else if (kind == "arm")
+            problem = arm(num(1, -3));
+        else if (kind == "blade")
+            problem = blade(num(1, 3.5f));
+        else if (kind == "log")
+            problem = log(num(1, 0));
+        else if (kind == "pendulum")
+            problem = pendulum(num(1, 3));
+        else if (kind == "spinner")
+            problem = spinner(num(1, -3));
+        else if (kind == "spikes")
+            problem = spikes(num(1, 3.5f));
+        else if (kind == "traffic")
+            problem = traffic(num(1, 0.3f), num(2, 3), num(3, 80));
+        else if (kind == "crossing")
+            problem = crossing(num(1, 0.6f));
+        else if (kind == "finish")
+            problem = finish();
+        else
+            return "expected a piece kind (road, curve, slope, gap, bridge, narrow, gate, jump, arm, blade, log, "
+                   "pendulum, spinner, spikes, traffic, crossing, finish), not \"" +
+                   kind + "\"";
+        if (!problem.empty()) return problem;
+        if (std::abs(x_) > kMaxSideways)
+            return fmt::format("the course wanders {:.0f} m off its line here; keep within {:.0f} m", std::abs(x_),
+                               kMaxSideways);
+        return "";
     }
 
     json take(float& courseLength, json& endingPoint) {
-        const float length = z_;
-        // The road, its rails and the ground under the whole course and its run-off.
-        json& road = child(root_, obj("Road", {0, -0.5, length / 2 - 20}));
-        add(road, mesh("box", {kRoadWidth, 1, length + 40}, theme_.road, "matte", false));
-        add(road, boxCollider({kRoadWidth, 1, length + 40}));
-        for (float side : {-1.0f, 1.0f}) {
-            json& rail = child(root_, obj(side < 0 ? "RailLeft" : "RailRight", {side * kRailX, 0.35, length / 2 - 20}));
-            add(rail, mesh("box", {0.4, 0.7, length + 40}, theme_.rail));
-            add(rail, boxCollider({0.4, 0.7, length + 40}));
-            // Red and white kerb blocks along the edge, as on a race track.
-            json kerb = obj(side < 0 ? "KerbLeft" : "KerbRight", {side * (kRailX - 0.7f), 0.02, 0});
-            for (float z = -18; z < length + 18; z += 4) {
-                json& block = child(kerb, obj(fmt::format("K{}", kerb["children"].size()), {0, 0, z}));
-                const bool red = static_cast<int>((z + 18) / 4) % 2 == 0;
-                add(block,
-                    mesh("box", {1.0, 0.04, 4}, red ? json{0.85, 0.15, 0.15} : json{0.97, 0.97, 0.97}, "matte", false));
-            }
-            root_["children"].push_back(kerb);
-        }
-        for (float offset : {0.0f}) {
-            json& line = child(root_, obj("CentreLine", {offset, 0.01, length / 2 - 20}));
-            add(line, mesh("box", {0.25, 0.02, length + 40}, {0.98, 0.92, 0.5}, "matte", false));
-        }
-        json& ground = child(root_, obj("Ground", {0, -0.06, length / 2}));
-        add(ground, mesh("plane", {500, 1, length + 500}, theme_.ground, "matte", false));
-        add(ground, boxCollider({500, 1, length + 500}, false, {0, -0.5, 0}));
-        trees(length);
-        hills(length);
+        json scenery = obj("Scenery");
+        auto merged = [&](const char* name, std::vector<json>& pieces, const json& color, const std::string& material,
+                          bool shadows) {
+            if (pieces.empty()) return;
+            json& o = child(scenery, obj(name));
+            json m = mesh("box", {1, 1, 1}, color, material, shadows);
+            m["pieces"] = pieces;
+            add(o, m);
+        };
+        trees();
+        hills();
+        json& ground = child(root_, obj("Ground", {0, -0.06, z_ / 2}));
+        add(ground, mesh("plane", {520, 1, z_ + 520}, theme_.ground, "matte", false));
+        add(ground, boxCollider({520, 1, z_ + 520}, false, {0, -0.5, 0}));
+        merged("RoadSurface", road_, theme_.road, "matte", false);
+        merged("Banks", bank_, theme_.bank, "matte", false);
+        merged("Rails", rail_, theme_.rail, "glossy", true);
+        merged("KerbRed", kerbRed_, json{0.85, 0.15, 0.15}, "matte", false);
+        merged("KerbWhite", kerbWhite_, json{0.97, 0.97, 0.97}, "matte", false);
+        merged("Lines", lines_, json{0.98, 0.92, 0.5}, "matte", false);
+        merged("Trunks", trunks_, theme_.trunk, "matte", true);
+        merged("Crowns", crowns_, theme_.foliage, "matte", true);
+        merged("Hills", hills_, theme_.foliage, "matte", false);
+        root_["children"].push_back(scenery);
+        root_["children"].push_back(std::move(colliders_));
         route();
-        courseLength = finishZ_;
-        endingPoint = obj(fmt::format("End{}", level_), {x0_, 0, length + 15});
+        // The bar is full where a braked car comes to rest, just past the line.
+        courseLength = finishZ_ + kStopDistance;
+        endingPoint = obj(fmt::format("End{}", level_), {x0_ + x_, y_, z_});
+        endingPoint["rotation"] = {0, heading_, 0};
         add(endingPoint, mesh("box", {kRoadWidth, 2.5, 1}, {0.9, 0.2, 0.2}));
-        add(endingPoint, boxCollider({kRoadWidth, 2.5, 1}));
+        add(endingPoint, boxCollider({kRoadWidth, 2.5, 1}, false, {0, 1.25, 0}));
         return std::move(root_);
     }
 
+    bool finished() const { return finished_; }
+    std::string zoneFrom(const json& p) {
+        if (finished_) return "nothing may follow the finish";
+        if (p.size() > 2 && !p[2].is_number()) return "a zone's length must be a number";
+        return zone(p[1].get<std::string>(), p.size() > 2 ? p[2].get<float>() : 40);
+    }
     float originX() const { return x0_; }
 
 private:
+    // --- where the course is: the end of the last piece, heading along its road ---
+    json at(float lx, float lz, float ly = 0) const {
+        const float h = heading_ * kDeg;
+        return {x_ + std::cos(h) * lx + std::sin(h) * lz, y_ + ly, z_ - std::sin(h) * lx + std::cos(h) * lz};
+    }
+    void place(json& o, float lx, float lz = 0) {
+        o["position"] = at(lx, lz);
+        o["rotation"] = {0, heading_, 0};
+        root_["children"].push_back(std::move(o));
+    }
+    void advance(float length) {
+        const float h = heading_ * kDeg;
+        x_ += std::sin(h) * length;
+        z_ += std::cos(h) * length;
+        s_ += length;
+        samples_.push_back({s_, x_, y_, z_, heading_});
+    }
+
+    // One straight piece of road from here, `length` along the ground and `rise` up,
+    // with its rails `halfWidth` out; its colliders on one object, its looks merged.
+    // Red and white kerbs line the bends and the run-out, as on a race track.
+    void surface(float length, float rise, float halfWidth, bool kerbs = false, float overlap = 0, bool rails = true) {
+        const float h = heading_ * kDeg;
+        const float slopeLength = std::hypot(length, rise);
+        const float pitch = -std::atan2(rise, length) / kDeg;
+        const float cx = x_ + std::sin(h) * length / 2, cz = z_ + std::cos(h) * length / 2;
+        const float cy = y_ + rise / 2;
+        const float depth = std::max(y_, y_ + rise) + 1;  // down to the ground when up in the air
+        const float full = slopeLength + overlap;
+        json seg = obj(fmt::format("S{}", segments_++), {cx, cy, cz}, {pitch, heading_, 0});
+        add(seg, boxCollider({2 * halfWidth, depth, full}, false, {0, -depth / 2, 0}));
+        if (rails)
+            for (float side : {-1.0f, 1.0f})
+                add(seg, boxCollider({0.4, 0.7, full}, false, {side * (halfWidth + 0.2f), 0.35, 0}));
+        colliders_["children"].push_back(seg);
+        const json rot = {pitch, heading_, 0};
+        auto local = [&](float lx, float ly, float lz) {
+            // A point in the segment's own frame, into the level's.
+            const float p = -pitch * kDeg;
+            const float fy = ly * std::cos(p) + lz * std::sin(p), fz = lz * std::cos(p) - ly * std::sin(p);
+            return json{cx + std::cos(h) * lx + std::sin(h) * fz, cy + fy, cz - std::sin(h) * lx + std::cos(h) * fz};
+        };
+        road_.push_back(meshPiece("box", local(0, -0.1f, 0), rot, {2 * halfWidth, 0.2, full}));
+        if (depth > 1.5f)
+            bank_.push_back(
+                meshPiece("box", local(0, -depth / 2 - 0.1f, 0), rot, {2 * halfWidth + 0.8f, depth - 0.2f, full}));
+        if (rails)
+            for (float side : {-1.0f, 1.0f})
+                rail_.push_back(meshPiece("box", local(side * (halfWidth + 0.2f), 0.35f, 0), rot, {0.4, 0.7, full}));
+        // Dashes down the middle and red and white blocks along the edges.
+        for (float d = -slopeLength / 2 + 2; d < slopeLength / 2 - 1; d += 8)
+            lines_.push_back(meshPiece("box", local(0, 0.01f, d + 1.5f), rot, {0.25, 0.02, 3}));
+        if (kerbs)
+            for (float d = -slopeLength / 2; d < slopeLength / 2 - 0.5f; d += 3) {
+                const bool red = (kerbCount_++ % 2) == 0;
+                for (float side : {-1.0f, 1.0f})
+                    (red ? kerbRed_ : kerbWhite_)
+                        .push_back(
+                            meshPiece("box", local(side * (halfWidth - 0.5f), 0.02f, d + 1.5f), rot, {1.0, 0.04, 3}));
+            }
+        advance(length);
+        y_ += rise;
+        samples_.back().y = y_;
+    }
+
     std::string road(float length) {
         if (!(length > 0)) return "a road needs a length above 0";
-        for (float s = 0; s < length; s += 15) waypoint(0, z_ + s, -1);
-        z_ += length;
+        for (float d = 0; d < length; d += 15) waypoint(0, d, -1);
+        surface(length, 0, halfWidth_);
+        return "";
+    }
+
+    // A bend of `angle` degrees (positive: to the right) on a circle of `radius` metres.
+    std::string curve(float angle, float radius) {
+        if (!(std::abs(angle) > 0) || std::abs(angle) > 120)
+            return "a curve needs an angle from -120 to 120 degrees, not 0";
+        if (!(radius >= 15)) return "a curve needs a radius of at least 15 m";
+        if (std::abs(heading_ + angle) > kMaxTurn)
+            return fmt::format("the course would head {:.0f} degrees off its line; keep within {:.0f}",
+                               heading_ + angle, kMaxTurn);
+        // Slow enough to hold the line round the bend, for the autopilot.
+        const float kmh = std::min(kCruiseKmh, 3.6f * std::sqrt(5.0f * radius));
+        hintBack(15, kmh);
+        const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(angle) / 7.5f)));
+        const float delta = angle / static_cast<float>(steps);
+        const float chord = 2 * radius * std::sin(std::abs(delta) * kDeg / 2);
+        const float overlap = 2 * halfWidth_ * std::tan(std::abs(delta) * kDeg / 2) + 0.3f;
+        for (int i = 0; i < steps; ++i) {
+            heading_ += delta / 2;
+            surface(chord, 0, halfWidth_, true, overlap);
+            heading_ += delta / 2;
+            waypoint(0, 0, -1);
+        }
+        waypoint(0, 10, kCruiseKmh);
+        return "";
+    }
+
+    std::string slope(float rise, float length) {
+        if (!(length > 0)) return "a slope needs a length above 0";
+        if (std::abs(rise) > 0.3f * length) return "a slope may climb or drop at most 3 m in 10";
+        if (y_ + rise < -1e-3f) return "a slope may not go below the ground";
+        for (float d = 0; d < length; d += 12) waypoint(0, d, -1);
+        surface(length, rise, halfWidth_);
+        if (y_ < 1e-3f) y_ = 0;
+        return "";
+    }
+
+    // The walls of a pit under a gap or a bridge: a car that falls in stays there.
+    void pit(float length) {
+        json walls = obj(fmt::format("Pit{}", segments_++));
+        walls["position"] = at(0, length / 2);
+        walls["position"][1] = 0;
+        walls["rotation"] = {0, heading_, 0};
+        for (float side : {-1.0f, 1.0f})
+            add(walls,
+                boxCollider({0.6, y_ + 1.5f, length + 1}, false, {side * (kRoadWidth / 2 + 0.5f), (y_ + 1.5f) / 2, 0}));
+        for (float side : {-1.0f, 1.0f}) {
+            json p = at(side * (kRoadWidth / 2 + 0.5f), length / 2);
+            p[1] = (y_ + 1.5f) / 2;
+            bank_.push_back(meshPiece("box", p, {0, heading_, 0}, {0.6, y_ + 1.5f, length + 1}));
+        }
+        colliders_["children"].push_back(walls);
+    }
+
+    // A hole in a raised road, with a kicker at its lip: too slow and the car drops in.
+    std::string gap(float length) {
+        if (!(length > 0)) return "a gap needs a length above 0";
+        if (length > 24) return "a gap may be at most 24 m long";
+        if (y_ < kPitHeight)
+            return fmt::format("a gap needs the road at least {} m up: put a slope before it", kPitHeight);
+        // Flying off a 1:7 kicker and landing 0.8 m lower, with a margin.
+        const float kmh = 3.6f * std::sqrt(9.81f * (length + 4) / 0.28f) * 0.62f + 10;
+        hintBack(45, std::max(kCruiseKmh, kmh));
+        json kicker = obj("Kicker");
+        add(kicker, mesh("wedge", {2 * halfWidth_ - 1, 0.8, 5.6}, {0.95, 0.55, 0.15}));
+        add(kicker, {{"type", "ConvexHullCollider"}});
+        kicker["position"] = at(0, -2.8f, 0.4f);
+        kicker["rotation"] = {0, heading_, 0};
+        root_["children"].push_back(kicker);
+        pit(length);
+        waypoint(0, length + 12, -1);
+        advance(length);
+        return "";
+    }
+
+    // A narrow deck over a pit, with low kerbs that will not hold a car that slides.
+    std::string bridge(float length, float width) {
+        if (!(length > 0)) return "a bridge needs a length above 0";
+        if (!(width >= 4) || width > kRoadWidth) return "a bridge needs a width from 4 to 12 m";
+        if (y_ < kPitHeight)
+            return fmt::format("a bridge needs the road at least {} m up: put a slope before it", kPitHeight);
+        hintBack(20, 60);
+        pit(length);
+        json deck = obj(fmt::format("Deck{}", segments_++));
+        deck["position"] = at(0, length / 2);
+        deck["rotation"] = {0, heading_, 0};
+        add(deck, boxCollider({width, 0.6, length + 0.5f}, false, {0, -0.3, 0}));
+        for (float side : {-1.0f, 1.0f})
+            add(deck, boxCollider({0.3, 0.25, length}, false, {side * (width / 2 - 0.15f), 0.125, 0}));
+        colliders_["children"].push_back(deck);
+        road_.push_back(meshPiece("box", at(0, length / 2, -0.3f), {0, heading_, 0}, {width, 0.6, length + 0.5f}));
+        for (float side : {-1.0f, 1.0f}) {
+            rail_.push_back(meshPiece("box", at(side * (width / 2 - 0.15f), length / 2, 0.125f), {0, heading_, 0},
+                                      {0.3, 0.25, length}));
+            for (float d = 4; d < length - 2; d += 8)
+                trunks_.push_back(
+                    meshPiece("box", at(side * (width / 2 - 0.2f), d, -y_ / 2), {0, heading_, 0}, {0.5, y_, 0.5}));
+        }
+        for (float d = 0; d < length; d += 10) waypoint(0, d, -1);
+        advance(length);
+        waypoint(0, 8, kCruiseKmh);
+        return "";
+    }
+
+    // Rails drawn in to `width` for a stretch, funnelled in and out.
+    std::string narrow(float length, float width) {
+        if (!(length > 0)) return "a narrow stretch needs a length above 0";
+        if (!(width >= 4.5f) || width >= kRoadWidth) return "a narrow stretch needs a width from 4.5 m to under 12 m";
+        hintBack(20, 60);
+        // Angled rails guide the car in, so the narrow rails' ends are never met head-on.
+        for (float end : {0.0f, 1.0f}) {
+            for (float side : {-1.0f, 1.0f}) {
+                const float lz = end == 0 ? -4.0f : length + 4.0f;
+                const float ang = (end == 0 ? 1 : -1) * side * -std::atan2(kRoadWidth / 2 - width / 2, 8.0f) / kDeg;
+                json f = obj(fmt::format("Funnel{}", segments_++));
+                f["position"] = at(side * (kRoadWidth / 2 + width / 2) / 2 + side * 0.2f, lz, 0.35f);
+                f["rotation"] = {0, heading_ + ang, 0};
+                const float len = std::hypot(8.0f, kRoadWidth / 2 - width / 2) + 0.4f;
+                add(f, boxCollider({0.4, 0.7, len}));
+                rail_.push_back(meshPiece("box", f["position"], f["rotation"], {0.4, 0.7, len}));
+                colliders_["children"].push_back(f);
+            }
+        }
+        const float keep = halfWidth_;
+        halfWidth_ = width / 2;
+        for (float d = 0; d < length; d += 12) waypoint(0, d, -1);
+        surface(length, 0, halfWidth_, false);
+        halfWidth_ = keep;
+        waypoint(0, 8, kCruiseKmh);
         return "";
     }
 
     std::string gate(float kmh) {
+        if (!(kmh > 0)) return "a gate needs a speed above 0";
         // Gather speed well before the gate: it stops a car that is not faster.
         hintBack(40, kmh + 28);
-        json& g = child(root_, obj("Gate", {0, 0, z_}));
+        json g = obj("Gate");
         add(g, {{"type", "SpeedChecker"}, {"speed", static_cast<int>(kmh)}});
-        add(g, boxCollider({kRoadWidth, 4, 1}, true, {0, 2, 0}));
+        add(g, boxCollider({2 * halfWidth_, 4, 1}, true, {0, 2, 0}));
         for (float side : {-1.0f, 1.0f}) {
-            json& post = child(g, obj(side < 0 ? "PostL" : "PostR", {side * (kRailX + 0.6f), 2.2, 0}));
+            json& post = child(g, obj(side < 0 ? "PostL" : "PostR", {side * (halfWidth_ + 0.6f), 2.2, 0}));
             add(post, mesh("box", {0.5, 4.4, 0.5}, {0.95, 0.75, 0.1}));
         }
         json& banner = child(g, obj("Banner", {0, 4.6, 0}));
-        add(banner, mesh("box", {kRoadWidth + 2, 0.7, 0.3}, {0.95, 0.3, 0.15}));
-        z_ += 2;
+        add(banner, mesh("box", {2 * halfWidth_ + 2, 0.7, 0.3}, {0.95, 0.3, 0.15}));
+        place(g, 0);
+        surface(2, 0, halfWidth_);
         return "";
     }
 
     std::string jump(float height, float length) {
         if (!(height > 0) || !(length > 0)) return "a jump needs a height and a length above 0";
+        if (height > 0.4f * length) return "a jump may rise at most 4 m in 10";
         hintBack(25, kCruiseKmh + 8);
-        json& ramp = child(root_, obj("Ramp", {0, height / 2, z_ + length / 2}));
+        json ramp = obj("Ramp");
         add(ramp, mesh("wedge", {8, height, length}, {0.95, 0.55, 0.15}));
         add(ramp, {{"type", "ConvexHullCollider"}});
-        z_ += length + 28;  // the flight
-        waypoint(0, z_, kCruiseKmh);
+        ramp["position"] = at(0, length / 2, height / 2);
+        ramp["rotation"] = {0, heading_, 0};
+        root_["children"].push_back(ramp);
+        surface(length + 28, 0, halfWidth_);  // the ramp and the flight
+        waypoint(0, 0, kCruiseKmh);
         return "";
     }
 
     // A beam on a post that swings across one half of the road, a weight bobbing on it.
     std::string arm(float side) {
-        json a = obj("Arm", {side > 0 ? kRailX + 1.5f : -kRailX - 1.5f, 0, z_});
+        json a = obj("Arm");
+        const float postX = side > 0 ? halfWidth_ + 1.5f : -halfWidth_ - 1.5f;
         add(a, {{"type", "DT_01CS"}});
         const float reach = side > 0 ? -1.0f : 1.0f;
         add(a, {{"type", "AnimationPlayer"},
@@ -164,20 +446,21 @@ private:
         json& post = child(a, obj("Post", {0, 1.4, 0}));
         add(post, mesh("cylinder", {0.6, 2.8, 0.6}, {0.4, 0.4, 0.45}));
         json& pivot = child(a, obj("Pivot", {0, 1.1, 0}));
-        json& beam = child(pivot, obj("Beam", {reach * 3.4f, 0, 0}));
-        add(beam, mesh("box", {6.8, 0.5, 0.5}, {0.9, 0.15, 0.15}));
+        // Long enough to sweep past the middle of the road: the far half is the safe one.
+        json& beam = child(pivot, obj("Beam", {reach * 4.2f, 0, 0}));
+        add(beam, mesh("box", {8.4, 0.5, 0.5}, {0.9, 0.15, 0.15}));
         add(beam, kinematic());
-        add(beam, boxCollider({6.8, 0.5, 0.5}));
+        add(beam, boxCollider({8.4, 0.5, 0.5}));
         json& weight = child(beam, obj("Weight", {reach * 2.5f, -0.2, 0}));
         add(weight, mesh("box", {0.8, 0.8, 0.8}, {0.2, 0.2, 0.22}));
-        root_["children"].push_back(a);
+        place(a, postX);
         dodge(side);
         return "";
     }
 
     // A spinning saw blade standing beside the line, its collider turning with it.
     std::string blade(float x) {
-        json b = obj("Blade", {x, 0, z_});
+        json b = obj("Blade");
         add(b, {{"type", "DT_04CS"}});
         const json spin = {{0, {0, 0, 0}}, {0.5, {180, 0, 0}}, {1, {360, 0, 0}}};
         add(b, {{"type", "AnimationPlayer"},
@@ -192,7 +475,7 @@ private:
         add(collider, boxCollider({0.3, 2.4, 2.4}));
         json& housing = child(b, obj("Housing", {0, 0.15, 0}));
         add(housing, mesh("box", {0.8, 0.3, 2.8}, {0.25, 0.25, 0.28}));
-        root_["children"].push_back(b);
+        place(b, x);
         dodge(x);
         return "";
     }
@@ -200,7 +483,7 @@ private:
     // A log barrier over one half of the road that rises and falls.
     std::string log(float side) {
         const float x = side >= 0 ? 3.0f : -3.0f;
-        json l = obj("Log", {x, 0, z_});
+        json l = obj("Log");
         add(l, {{"type", "DT_03CS"}});
         const json lift = {{0, {0, 0.7, 0}}, {1, {0, 4.2, 0}}, {3.2, {0, 4.2, 0}}, {4, {0, 0.7, 0}}};
         add(l, {{"type", "AnimationPlayer"},
@@ -215,14 +498,14 @@ private:
         add(collider, boxCollider({5.6, 0.9, 0.9}));
         json& tower = child(l, obj("Tower", {x > 0 ? 3.3f : -3.3f, 2.5, 0}));
         add(tower, mesh("box", {0.8, 5, 0.8}, {0.45, 0.3, 0.18}));
-        root_["children"].push_back(l);
+        place(l, x);
         dodge(x);
         return "";
     }
 
     // A blade hanging from a gantry, swinging across one side of the road.
     std::string pendulum(float x) {
-        json p = obj("Pendulum", {x, 0, z_});
+        json p = obj("Pendulum");
         add(p, {{"type", "DT_05CS"}});
         add(p, {{"type", "AnimationPlayer"},
                 {"clips",
@@ -237,14 +520,14 @@ private:
         add(blade, mesh("box", {0.25, 1.4, 2.4}, {0.85, 0.86, 0.9}, "glossy"));
         add(blade, kinematic());
         add(blade, boxCollider({0.25, 1.4, 2.4}));
-        root_["children"].push_back(p);
+        place(p, x);
         dodge(x);
         return "";
     }
 
     // A turnstile bar that spins once something has set it going.
     std::string spinner(float x) {
-        json s = obj("Spinner", {x, 0, z_});
+        json s = obj("Spinner");
         add(s, {{"type", "DT_02CS"}});
         add(s,
             {{"type", "AnimationPlayer"},
@@ -254,19 +537,19 @@ private:
         json& hub = child(s, obj("Hub", {0, 0.6, 0}));
         add(hub, mesh("cylinder", {0.7, 1.2, 0.7}, {0.3, 0.3, 0.35}));
         json& bar = child(s, obj("Bar", {0, 0.9, 0}));
-        add(bar, mesh("box", {4.6, 0.4, 0.4}, {0.95, 0.85, 0.1}));
+        add(bar, mesh("box", {6.2, 0.4, 0.4}, {0.95, 0.85, 0.1}));
         add(bar, kinematic());
-        add(bar, boxCollider({4.6, 0.4, 0.4}));
-        root_["children"].push_back(s);
+        add(bar, boxCollider({6.2, 0.4, 0.4}));
+        place(s, x);
         dodge(x);
         return "";
     }
 
     // Spikes that shoot up when anything enters the zone before them.
     std::string spikes(float x) {
-        json trap = obj("SpikeTrap", {0, 0, z_});
+        json trap = obj("SpikeTrap");
         add(trap, {{"type", "DT_06CS"}});
-        add(trap, boxCollider({kRoadWidth, 3, 4}, true, {0, 1.5, 0}));
+        add(trap, boxCollider({2 * halfWidth_, 3, 4}, true, {0, 1.5, 0}));
         json field = obj("Spikes", {x, -0.9, 9});
         field["tag"] = "spikes";
         add(field,
@@ -286,47 +569,84 @@ private:
             add(spike, mesh("box", {0.25, 0.9, 0.25}, {0.75, 0.75, 0.8}, "glossy"));
         }
         child(trap, field);
-        root_["children"].push_back(trap);
+        place(trap, 0);
         dodge(x, 14);
-        z_ += 4;
+        advance(4);
         return "";
     }
 
-    // A truck on its own lane beside the course, driving to the lane's end and back.
-    std::string traffic(float speed) {
-        constexpr float laneX = -10;
-        constexpr float laneLength = 90;
-        json lane = obj("TrafficLane", {laneX, 0, z_});
-        json& strip = child(lane, obj("Strip", {0, -0.45, laneLength / 2}));
-        add(strip, mesh("box", {5, 1, laneLength + 10}, theme_.road, "matte", false));
-        json& truck = child(lane, obj("Truck", {0, 1.1, 0}));
+    // A truck sharing the road: it drives ahead on the lane `lane` m right of the middle
+    // at its own pace for `length` metres, then starts again; the road is laid with it.
+    std::string traffic(float speed, float lane, float length) {
+        if (!(speed > 0)) return "traffic needs a speed above 0";
+        if (!(length >= 30)) return "traffic needs a lane of at least 30 m";
+        if (std::abs(lane) > halfWidth_ - 1.5f) return "traffic needs its lane on the road";
+        json l = obj("TrafficLane");
+        json& truck = child(l, obj("Truck", {0, 1.1, 0}));
         add(truck, {{"type", "Traffic"}, {"speed", speed}});
         add(truck, kinematic());
         add(truck, boxCollider({2.2, 2.2, 5}));
         add(truck, mesh("box", {2.2, 2.2, 5}, {0.2, 0.45, 0.85}));
         json& cab = child(truck, obj("Cab", {0, 0.2, 2.9}));
         add(cab, mesh("box", {2.2, 1.8, 1}, {0.9, 0.9, 0.92}));
-        json& end = child(lane, obj("LaneEnd", {0, 1, laneLength}));
+        json& end = child(l, obj("LaneEnd", {0, 1, length}));
         end["tag"] = "repos";
-        add(end, boxCollider({5, 4, 2}, true));
-        root_["children"].push_back(lane);
+        add(end, boxCollider({3, 4, 2}, true));
+        place(l, lane);
+        // Overtake on the other half of the road, the whole lane long.
+        const float aside = lane > 0 ? -3.5f : 3.5f;
+        for (float d = -8; d <= length + 6; d += 8) waypoint(aside, d, -1, true);
+        surface(length, 0, halfWidth_);
+        return "";
+    }
+
+    // A truck crossing the road from left to right over and over; the road has no
+    // rails where it crosses. The autopilot waits for it to pass.
+    std::string crossing(float speed) {
+        if (!(speed > 0)) return "crossing traffic needs a speed above 0";
+        constexpr float half = 40;
+        json l = obj("CrossingLane");
+        json& truck = child(l, obj("Truck", {0, 1.1, 0}));
+        add(truck, {{"type", "Traffic"}, {"speed", speed}});
+        add(truck, kinematic());
+        add(truck, boxCollider({2.2, 2.2, 5}));
+        add(truck, mesh("box", {2.2, 2.2, 5}, {0.85, 0.75, 0.15}));
+        json& cab = child(truck, obj("Cab", {0, 0.2, 2.9}));
+        add(cab, mesh("box", {2.2, 1.8, 1}, {0.9, 0.9, 0.92}));
+        json& end = child(l, obj("LaneEnd", {0, 1, 2 * half}));
+        end["tag"] = "repos";
+        add(end, boxCollider({3, 4, 2}, true));
+        l["position"] = at(-half, 7);
+        l["rotation"] = {0, heading_ + 90, 0};
+        const std::string truckPath = fmt::format("Levels/Level{}/CrossingLane{}/Truck", level_, crossings_);
+        l["name"] = fmt::format("CrossingLane{}", crossings_++);
+        root_["children"].push_back(l);
+        road_.push_back(meshPiece("box", at(0, 7, -0.12f), {0, heading_, 0}, {2 * half, 0.2, 7}));
+        waypoint(0, 7, -1);
+        waypoints_.back().yieldTo = truckPath;
+        waypoints_.back().yieldAt = at(0, 7);
+        surface(14, 0, halfWidth_, false, 0, false);
         return "";
     }
 
     std::string finish() {
         hintBack(30, 55);
-        finishZ_ = z_ + 5;
-        json f = obj("Finish", {0, 0, finishZ_});
+        json f = obj("Finish");
         add(f, {{"type", "McompChecker"}, {"confetti", fmt::format("Levels/Level{}/Finish/Confetti", level_)}});
-        add(f, boxCollider({kRoadWidth, 4, 4}, true, {0, 2, 0}));
+        add(f, boxCollider({2 * halfWidth_, 4, 4}, true, {0, 2, 0}));
         for (float side : {-1.0f, 1.0f}) {
-            json& post = child(f, obj(side < 0 ? "PostL" : "PostR", {side * (kRailX + 0.6f), 2.6, 0}));
+            json& post = child(f, obj(side < 0 ? "PostL" : "PostR", {side * (halfWidth_ + 0.6f), 2.6, 0}));
             add(post, mesh("box", {0.6, 5.2, 0.6}, {0.95, 0.95, 0.95}));
         }
-        for (int i = 0; i < 14; ++i) {
-            json& tile = child(f, obj(fmt::format("Check{}", i), {-6.5f + static_cast<float>(i), 5.4, 0}));
-            add(tile, mesh("box", {1, 0.8, 0.3}, i % 2 ? json{0.1, 0.1, 0.1} : json{0.97, 0.97, 0.97}));
-        }
+        json& banner = child(f, obj("Checks", {0, 5.4, 0}));
+        json checks = json::array();
+        for (int i = 0; i < 14; i += 2)
+            checks.push_back(meshPiece("box", {-6.5f + static_cast<float>(i), 0, 0}, {0, 0, 0}, {1, 0.8, 0.3}));
+        json dark = mesh("box", {1, 1, 1}, {0.1, 0.1, 0.1});
+        dark["pieces"] = checks;
+        add(banner, dark);
+        json& light = child(f, obj("Board", {0, 5.4, 0.05}));
+        add(light, mesh("box", {14, 0.8, 0.25}, {0.97, 0.97, 0.97}));
         json confetti = obj("Confetti", {0, 5.5, 0}, {-90, 0, 0});
         confetti["active"] = false;
         add(confetti, {{"type", "ParticleEmitter"},
@@ -343,18 +663,23 @@ private:
                        {"additive", false},
                        {"soft", false}});
         f["children"].push_back(confetti);
-        root_["children"].push_back(f);
-        z_ = finishZ_ + kRunOff;
+        json where = at(0, 5);
+        finishZ_ = where[2].get<float>();
+        place(f, 0, 5);
+        // The run-out: flat road to brake on, closed by the ending point.
+        surface(kRunOff, 0, halfWidth_, true);
+        finished_ = true;
         return "";
     }
 
     // A slow-motion zone over the last `back` metres laid (the jump just before it):
     // "scene" eases into a one-shot slow-motion shot, "cam" keeps slow motion while the
-    // car is inside. Both take the player's car and the main camera's two views.
+    // car is inside.
     std::string zone(const std::string& kind, float back) {
         if (kind != "scene" && kind != "cam") return "a zone is \"scene\" or \"cam\", not \"" + kind + "\"";
-        if (!(back > 0) || back > z_) return "a zone needs a length above 0 that lies on the course laid so far";
-        json z = obj(kind == "scene" ? "SlowShot" : "SlowZone", {0, 0, z_ - back / 2});
+        if (!(back > 0) || back > s_) return "a zone needs a length above 0 that lies on the course laid so far";
+        const Sample mid = sampleAt(s_ - back / 2);
+        json z = obj(kind == "scene" ? "SlowShot" : "SlowZone", {mid.x, mid.y, mid.z}, {0, mid.heading, 0});
         add(z, {{"type", kind == "scene" ? "SceneSlower" : "CamSlower"},
                 {"SMCam", "MainCamera"},
                 {"chaseCam", "MainCamera"}});
@@ -367,97 +692,145 @@ private:
     void dodge(float side, float span = 10) {
         const float x = side > 0 ? -3.0f : 3.0f;
         if (std::abs(side) < 0.5f) return;
-        waypoint(x, z_ - span, -1);
-        waypoint(x, z_, -1);
-        waypoint(x, z_ + span * 0.6f, -1);
-        z_ += 4;
+        waypoint(x, -span, -1, true);
+        waypoint(x, 0, -1, true);
+        waypoint(x, span * 0.6f, -1, true);
+        surface(4, 0, halfWidth_);
+    }
+
+    Sample sampleAt(float s) const {
+        if (s <= samples_.front().s) return samples_.front();
+        for (std::size_t i = 1; i < samples_.size(); ++i)
+            if (samples_[i].s >= s) {
+                const Sample& a = samples_[i - 1];
+                const Sample& b = samples_[i];
+                const float t = b.s > a.s ? (s - a.s) / (b.s - a.s) : 0;
+                return {s, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, b.heading};
+            }
+        return samples_.back();
     }
 
     // From `distance` before here on, hold `kmh`.
-    void hintBack(float distance, float kmh) { waypoint(0, z_ - distance, kmh); }
+    void hintBack(float distance, float kmh) {
+        const Sample p = sampleAt(s_ - distance);
+        waypoints_.push_back({s_ - distance, p.x, p.y, p.z, kmh});
+    }
 
-    void waypoint(float x, float z, float kmh) { waypoints_.push_back({x, z, kmh}); }
+    void waypoint(float lx, float lz, float kmh, bool aside = false) {
+        const json p = at(lx, lz);
+        Waypoint w{s_ + lz, p[0].get<float>(), p[1].get<float>(), p[2].get<float>(), kmh};
+        w.aside = aside;
+        waypoints_.push_back(w);
+    }
 
     void route() {
         std::stable_sort(waypoints_.begin(), waypoints_.end(),
-                         [](const Waypoint& a, const Waypoint& b) { return a.z < b.z; });
-        // Keep a dodge's sideways points: drop only centre points that fall inside one.
+                         [](const Waypoint& a, const Waypoint& b) { return a.s < b.s; });
+        // Keep a dodge's sideways points: drop only the middle points that fall inside one.
         std::vector<Waypoint> kept;
         for (const Waypoint& w : waypoints_) {
             bool shadowed = false;
-            if (w.x == 0 && w.kmh < 0)
+            if (!w.aside && w.kmh < 0 && w.yieldTo.empty())
                 for (const Waypoint& o : waypoints_)
-                    if (o.x != 0 && std::abs(o.z - w.z) < 7) shadowed = true;
-            if (!shadowed && w.z > 4) kept.push_back(w);
+                    if (o.aside && std::abs(o.s - w.s) < 7) shadowed = true;
+            if (!shadowed && w.s > 4) kept.push_back(w);
         }
         json r = obj("Route");
         add(r, {{"type", "WaypointContainer"}});
         int i = 0;
         for (const Waypoint& w : kept) {
-            json& p = child(r, obj(fmt::format("W{}", i++), {w.x, 0.5, w.z}));
-            if (w.kmh >= 0) add(p, {{"type", "WaypointSpeed"}, {"kmh", w.kmh}});
+            json& p = child(r, obj(fmt::format("W{}", i++), {w.x, w.y + 0.5f, w.z}));
+            if (w.kmh >= 0 || !w.yieldTo.empty()) {
+                json hint = {{"type", "WaypointSpeed"}, {"kmh", w.kmh >= 0 ? w.kmh : kCruiseKmh}};
+                if (!w.yieldTo.empty()) {
+                    hint["yieldTo"] = w.yieldTo;
+                    hint["yieldAt"] = {x0_ + w.yieldAt[0].get<float>(), w.yieldAt[1], w.yieldAt[2]};
+                }
+                add(p, hint);
+            }
         }
         root_["children"].push_back(r);
     }
 
-    void trees(float length) {
+    // True when (x, z) keeps `clearance` from every stretch of the road.
+    bool clearOfRoad(float x, float z, float clearance) const {
+        for (const Sample& s : samples_)
+            if (std::hypot(s.x - x, s.z - z) < clearance) return false;
+        return true;
+    }
+
+    void trees() {
         // Deterministic scatter, so the scene file is the same on every build.
         std::uint32_t state = 2166136261u ^ static_cast<std::uint32_t>(level_);
         auto rnd = [&state] {
             state = state * 1664525u + 1013904223u;
             return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
         };
-        json decor = obj("Decor");
-        for (float z = -10; z < length + 40; z += 22) {
+        for (float s = -10; s < s_ + 40; s += 20) {
+            const Sample at = sampleAt(s);
+            const float h = at.heading * kDeg;
             for (float side : {-1.0f, 1.0f}) {
-                const float x = side * (16 + rnd() * 30);
-                const float h = 3 + rnd() * 3;
-                json& tree = child(decor, obj(fmt::format("Tree{}", decor["children"].size()), {x, 0, z + rnd() * 10}));
-                json& trunkPart = child(tree, obj("Trunk", {0, h * 0.25f, 0}));
-                add(trunkPart, mesh("cylinder", {0.5, h * 0.5f, 0.5}, {0.45, 0.3, 0.2}));
-                json& crown = child(tree, obj("Crown", {0, h * 0.7f, 0}));
-                add(crown, mesh("sphere", {h * 0.7f, h * 0.8f, h * 0.7f}, theme_.foliage, "matte", true));
+                const float off = side * (16 + rnd() * 30), along = rnd() * 10;
+                const float size = 3 + rnd() * 3;
+                const float x = at.x + std::cos(h) * off + std::sin(h) * along;
+                const float z = at.z - std::sin(h) * off + std::cos(h) * along;
+                if (!clearOfRoad(x, z, 13)) continue;
+                trunks_.push_back(meshPiece("cylinder", {x, size * 0.25f, z}, {0, 0, 0}, {0.5, size * 0.5f, 0.5}));
+                crowns_.push_back(
+                    meshPiece("sphere", {x, size * 0.7f, z}, {0, 0, 0}, {size * 0.7f, size * 0.8f, size * 0.7f}));
             }
         }
-        root_["children"].push_back(decor);
     }
 
     // Low rounded hills far off on both sides, so the horizon is not a flat line.
-    void hills(float length) {
-        json range = obj("Hills");
-        for (int i = 0; i * 140.0f < length + 300; ++i) {
+    void hills() {
+        for (int i = 0; i * 140.0f < z_ + 300; ++i)
             for (float side : {-1.0f, 1.0f}) {
                 const float size = 90 + static_cast<float>((i * 37 + (side > 0 ? 11 : 0)) % 60);
-                json& hill = child(range, obj(fmt::format("Hill{}", range["children"].size()),
-                                              {side * (110 + static_cast<float>((i * 53) % 40)), 0,
-                                               -60 + 140.0f * static_cast<float>(i)}));
-                add(hill, mesh("sphere", {size, size * 0.45f, size}, theme_.foliage, "matte", false));
+                hills_.push_back(meshPiece(
+                    "sphere",
+                    {side * (125 + static_cast<float>((i * 53) % 40)), 0, -60 + 140.0f * static_cast<float>(i)},
+                    {0, 0, 0}, {size, size * 0.45f, size}));
             }
-        }
-        root_["children"].push_back(range);
     }
 
     int level_;
     Theme theme_;
     float x0_;
-    float z_ = 0;
+    // The end of the course so far, in the level's space.
+    float x_ = 0, y_ = 0, z_ = 0, s_ = 0, heading_ = 0;
+    float halfWidth_ = kRoadWidth / 2;
     float finishZ_ = 0;
+    bool finished_ = false;
+    int segments_ = 0, kerbCount_ = 0, crossings_ = 0;
     json root_;
+    json colliders_ = obj("Track");
     std::vector<Waypoint> waypoints_;
+    std::vector<Sample> samples_;
+    std::vector<json> road_, bank_, rail_, kerbRed_, kerbWhite_, lines_, trunks_, crowns_, hills_;
 };
 
 }  // namespace
 
 std::string buildCourse(int number, const json& level, const std::string& where, Course& out) {
-    CourseWriter writer(number, themeNamed(level.value("theme", "meadow")));
-    for (std::size_t k = 0; k < level["pieces"].size(); ++k) {
-        const std::string problem = writer.piece(level["pieces"][k], fmt::format("{}.pieces[{}]", where, k));
-        if (!problem.empty())
-            return problem.rfind(where, 0) == 0 ? problem : fmt::format("{}.pieces[{}]: {}", where, k, problem);
+    Theme theme;
+    const std::string themeName = level.value("theme", "meadow");
+    if (const std::string problem = themeOf(themeName, theme); !problem.empty()) return where + ".theme: " + problem;
+    CourseWriter writer(number, theme);
+    const json& pieces = level["pieces"];
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const json& p = pieces[k];
+        std::string problem;
+        if (p.is_array() && !p.empty() && p[0] == "zone")
+            problem = p.size() > 1 && p[1].is_string() ? writer.zoneFrom(p)
+                                                       : "a zone is [\"zone\", \"scene\"|\"cam\", metres]";
+        else
+            problem = writer.piece(p);
+        if (!problem.empty()) return fmt::format("{}.pieces[{}]: {}", where, k, problem);
     }
+    if (!writer.finished()) return where + ".pieces: expected a \"finish\" piece";
     out.root = writer.take(out.length, out.ending);
     out.originX = writer.originX();
-    if (out.length <= 0) return where + ".pieces: expected a \"finish\" piece";
     return "";
 }
 

@@ -10,7 +10,7 @@ namespace builder {
 struct Course {
     nlohmann::json root;    // "Level<N>": the level's trap set
     nlohmann::json ending;  // "End<N>": where the car comes to rest
-    float length = 0;       // from the start to the finish line, for the progress bar
+    float length = 0;       // from the start to where a braked car rests past the line: the progress bar
     float originX = 0;      // levels lie side by side along x
 };
 

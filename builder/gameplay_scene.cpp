@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "builder/cars.h"
 #include "builder/courses.h"
 #include "builder/hud.h"
@@ -11,6 +13,14 @@
 namespace builder {
 
 namespace {
+
+// Millimetres are plenty for a course; shorter numbers keep the scene file small.
+void roundNumbers(json& j) {
+    if (j.is_number_float())
+        j = std::round(j.get<double>() * 1000) / 1000;
+    else if (j.is_structured())
+        for (auto& v : j) roundNumbers(v);
+}
 
 // What rides in every car: the boost flame behind it, tagged "effect" (the boost button
 // finds it, switches its emitter on and hides it until a boost), and the tracker that
@@ -153,7 +163,9 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
                 {"controls", "Canvas/CarControls"},
                 {"boostButton", "Canvas/CarControls/BoostButton"}});
     objects.push_back(input);
-    return {{"scene", "_GamePlay"}, {"objects", objects}};
+    json scene = {{"scene", "_GamePlay"}, {"objects", objects}};
+    roundNumbers(scene);
+    return scene;
 }
 
 }  // namespace builder

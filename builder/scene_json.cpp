@@ -1,6 +1,44 @@
 #include "builder/scene_json.h"
 
+#include <algorithm>
+
 namespace builder {
+
+namespace {
+void write(const json& j, int depth, std::string& out) {
+    const std::string pad(static_cast<std::size_t>(depth), ' ');
+    auto plain = [](const json& v) {
+        return v.is_primitive() ||
+               (v.is_array() && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_primitive(); }));
+    };
+    // A list of numbers, or a merged mesh's piece: one line each.
+    const bool flat =
+        (j.is_array() && std::all_of(j.begin(), j.end(), [](const json& v) { return v.is_primitive(); })) ||
+        (j.is_object() && j.contains("position") && j.contains("size") && j.size() <= 4 &&
+         std::all_of(j.begin(), j.end(), plain));
+    if (!j.is_structured() || j.empty() || flat) {
+        out += j.dump();
+        return;
+    }
+    const bool object = j.is_object();
+    out += object ? "{\n" : "[\n";
+    bool first = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (!first) out += ",\n";
+        first = false;
+        out += pad + " ";
+        if (object) out += json(it.key()).dump() + ": ";
+        write(*it, depth + 1, out);
+    }
+    out += "\n" + pad + (object ? "}" : "]");
+}
+}  // namespace
+
+std::string sceneText(const json& scene) {
+    std::string out;
+    write(scene, 0, out);
+    return out + "\n";
+}
 
 json obj(const std::string& name, json pos, json rot) {
     return {{"name", name},

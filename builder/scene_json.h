@@ -32,4 +32,8 @@ json button(const std::string& name, json pos, json size, json color, const std:
 // A hidden panel with a title, shown by the mission controller at pause and at the endings.
 json panel(const std::string& name, const std::string& title, json color);
 
+// The text of a scene file: indented, but a list of plain numbers (a position, a
+// colour, a size) stays on one line, which keeps generated scenes small and readable.
+std::string sceneText(const json& scene);
+
 }  // namespace builder

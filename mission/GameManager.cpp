@@ -210,8 +210,12 @@ void GameManager::MissionCompleted() {
     prefs.setInt(state::kCash, prefs.getInt(state::kCash) + reward);
     // The reward is saved too, so a crash right after the finish does not lose it.
     prefs.save();
-    engine().trace().emit("mission",
-                          {{"result", "completed"}, {"level", level}, {"rating", rating}, {"reward", reward}});
+    engine().trace().emit("mission", {{"result", "completed"},
+                                      {"level", level},
+                                      {"rating", rating},
+                                      {"reward", reward},
+                                      {"health", health},
+                                      {"timeLeft", time}});
     invoke("mediation", kEndingFreezeDelay);
 }
 

@@ -8,7 +8,17 @@
 #include "state/keys.h"
 
 void map::describe(platform::ClassBuilder<map>& c) {
-    c.order(-10).field("Pointer", &map::Pointer).field("distance", &map::distance).field("distances", &map::distances);
+    c.order(-10)
+        .field("Pointer", &map::Pointer)
+        .field("distance", &map::distance)
+        .field("distances", &map::distances)
+        .check([](const map& m) -> std::string {
+            // The covered share divides by the course length.
+            if (!(m.distance > 0)) return "a distance above 0";
+            for (float d : m.distances)
+                if (!(d > 0)) return "distances that are all above 0";
+            return "";
+        });
 }
 
 void map::onFirstFrame() {

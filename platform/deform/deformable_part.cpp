@@ -77,6 +77,9 @@ float DeformablePart::impactOf(const Contact& contact) const {
 void DeformablePart::processContact(const Contact& contact) {
     // Whoever tracks the car's health hears of the contact before the body changes.
     raiseContact(contact.point);
+    // The car's body hears every contact of the parts below it as well; a part with
+    // damage of its own takes its dent itself, so the body is not dented twice.
+    if (contact.toucher && contact.toucher != &object() && contact.toucher->getComponent<DeformablePart>()) return;
     const float impact = impactOf(contact);
     if (impact <= minImpact) return;
     if (glm::length(contact.normal) > 1e-6f) lastHitNormal_ = glm::normalize(contact.normal);

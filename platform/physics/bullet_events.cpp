@@ -70,12 +70,14 @@ void BulletWorld::dispatchEvents() {
                 velocityAt(m->getBody0(), p.getPositionWorldOnA()) - velocityAt(m->getBody1(), p.getPositionWorldOnB());
             Contact ca;
             ca.other = ob;
+            ca.toucher = oa;
             ca.point = fromBt(p.getPositionWorldOnA());
             ca.normal = fromBt(p.m_normalWorldOnB);  // points from B toward A
             ca.impulse = p.getAppliedImpulse();
             ca.relativeVelocity = fromBt(relative);
             Contact cb = ca;
             cb.other = oa;
+            cb.toucher = ob;
             cb.point = fromBt(p.getPositionWorldOnB());
             cb.normal = -ca.normal;
             cb.relativeVelocity = -ca.relativeVelocity;

@@ -36,7 +36,27 @@ void quad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
     tri(m, a, c, d);
 }
 
-void box(MeshData& m, Vec3 h) {
+// A box face cut into n x n quads: corner a, edges along u and v.
+void grid(MeshData& m, Vec3 a, Vec3 u, Vec3 v, int n) {
+    const float step = 1.0f / static_cast<float>(n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const Vec3 p = a + u * (step * static_cast<float>(i)) + v * (step * static_cast<float>(j));
+            quad(m, p, p + v * step, p + (u + v) * step, p + u * step);
+        }
+}
+
+void box(MeshData& m, Vec3 h, int n) {
+    if (n > 1) {
+        const Vec3 x(2 * h.x, 0, 0), y(0, 2 * h.y, 0), z(0, 0, 2 * h.z);
+        grid(m, {-h.x, -h.y, -h.z}, x, y, n);  // back (-z)
+        grid(m, {h.x, -h.y, h.z}, -x, y, n);   // front (+z)
+        grid(m, {-h.x, -h.y, h.z}, -z, y, n);  // left (-x)
+        grid(m, {h.x, -h.y, -h.z}, z, y, n);   // right (+x)
+        grid(m, {-h.x, h.y, -h.z}, x, z, n);   // top (+y)
+        grid(m, {-h.x, -h.y, h.z}, x, -z, n);  // bottom (-y)
+        return;
+    }
     const Vec3 p[8] = {{-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z},
                        {-h.x, -h.y, h.z},  {h.x, -h.y, h.z},  {h.x, h.y, h.z},  {-h.x, h.y, h.z}};
     quad(m, p[0], p[3], p[2], p[1]);  // back (-z)
@@ -103,11 +123,11 @@ std::shared_ptr<MeshData> makePrimitive(const std::string& primitive, const Vec3
     auto m = std::make_shared<MeshData>();
     const Vec3 h = size * 0.5f;
     if (primitive == "box")
-        box(*m, h);
+        box(*m, h, segments);
     else if (primitive == "cylinder")
-        cylinder(*m, h, segments);
+        cylinder(*m, h, std::max(3, segments));
     else if (primitive == "sphere")
-        sphere(*m, h, segments);
+        sphere(*m, h, std::max(4, segments));
     else if (primitive == "wedge")
         wedge(*m, h);
     else if (primitive == "plane")
@@ -118,18 +138,51 @@ std::shared_ptr<MeshData> makePrimitive(const std::string& primitive, const Vec3
     return m;
 }
 
+std::shared_ptr<MeshData> mergePieces(const std::vector<MeshPiece>& pieces, int segments) {
+    auto merged = std::make_shared<MeshData>();
+    for (const MeshPiece& piece : pieces) {
+        auto one = makePrimitive(piece.primitive, piece.size, piece.primitive == "box" ? 1 : segments);
+        if (!one) return nullptr;
+        const Quat rotation = quatFromEuler(piece.rotation);
+        const auto base = static_cast<std::uint32_t>(merged->positions.size());
+        for (const Vec3& p : one->positions) merged->positions.push_back(piece.position + rotation * p);
+        for (std::uint32_t i : one->indices) merged->indices.push_back(base + i);
+    }
+    merged->recomputeNormals();
+    return merged;
+}
+
+void FieldCodec<MeshPiece>::read(MeshPiece& out, const nlohmann::json& v, FieldReader& r) {
+    if (!v.is_object()) return r.fail("a piece {\"primitive\", \"position\", \"rotation\", \"size\"}");
+    if (v.contains("primitive")) {
+        if (!v["primitive"].is_string() || !isKnownPrimitive(v["primitive"].get<std::string>()))
+            return r.fail("a piece whose primitive is box, cylinder, sphere, wedge or plane");
+        out.primitive = v["primitive"].get<std::string>();
+    }
+    for (auto [key, target] : {std::pair{"position", &out.position}, {"rotation", &out.rotation}, {"size", &out.size}})
+        if (v.contains(key) && !detail::readFloats(v[key], &(*target)[0], 3))
+            return r.fail(std::string("a piece whose ") + key + " is three finite numbers");
+}
+
 void MeshFilter::describe(ClassBuilder<MeshFilter>& c) {
     c.field("primitive", &MeshFilter::primitive)
         .field("size", &MeshFilter::size)
+        .field("segments", &MeshFilter::segments)
+        .field("pieces", &MeshFilter::pieces)
         .field("color", &MeshFilter::color)
         .field("material", &MeshFilter::material)
         .field("castShadows", &MeshFilter::castShadows)
-        .field("visible", &MeshFilter::visible);
+        .field("visible", &MeshFilter::visible)
+        .check([](const MeshFilter& m) -> std::string {
+            return m.segments >= 0 && m.segments <= 64 ? "" : "segments from 0 to 64";
+        });
 }
 
 MeshData& MeshFilter::mesh() {
+    if (!mesh_ && !pieces.empty()) mesh_ = mergePieces(pieces);
     if (!mesh_) {
-        mesh_ = makePrimitive(primitive, size);
+        const int cuts = segments > 0 ? segments : primitive == "box" ? 1 : 16;
+        mesh_ = makePrimitive(primitive, size, cuts);
         if (!mesh_) mesh_ = makePrimitive("box", size);
     }
     return *mesh_;

@@ -12,9 +12,11 @@
 namespace platform {
 
 void WaypointSpeed::describe(ClassBuilder<WaypointSpeed>& c) {
-    c.field("kmh", &WaypointSpeed::kmh).check([](const WaypointSpeed& w) {
-        return w.kmh >= 0 ? "" : "a speed that is not negative";
-    });
+    c.field("kmh", &WaypointSpeed::kmh)
+        .field("yieldTo", &WaypointSpeed::yieldTo)
+        .field("yieldAt", &WaypointSpeed::yieldAt)
+        .field("yieldRadius", &WaypointSpeed::yieldRadius)
+        .check([](const WaypointSpeed& w) { return w.kmh >= 0 ? "" : "a speed that is not negative"; });
 }
 
 void Autopilot::describe(ClassBuilder<Autopilot>& c) {
@@ -101,6 +103,16 @@ void Autopilot::onFrame() {
     driven->steerInput = std::clamp(angle / fullLockDegrees, -1.0f, 1.0f);
 
     const float speed = driven->speed();
+    const float dt = static_cast<float>(engine().clock().deltaTime());
+    if (mustYield(pos, speed, dt)) {
+        // Wait for the crossing to clear; below walking pace the handbrake holds the
+        // car, which never puts it in reverse as a held brake pedal would.
+        driven->throttleInput = 0;
+        driven->brakeInput = speed > 10 ? 1.0f : 0.0f;
+        driven->handbrakeInput = speed > 10 ? 0.0f : 1.0f;
+        driven->boostInput = 1;
+        return;
+    }
     if (speed < target_) {
         driven->throttleInput = 1;
         driven->brakeInput = 0;
@@ -113,6 +125,33 @@ void Autopilot::onFrame() {
     }
     driven->handbrakeInput = 0;
     driven->boostInput = useBoost && speed < target_ - 15 && driven->NoS > 20 ? 2.5f : 1.0f;
+}
+
+bool Autopilot::mustYield(const Vec3& pos, float speed, float dt) {
+    for (int i = next_; i < next_ + 3 && i < static_cast<int>(points_.size()); ++i) {
+        const auto* hint = points_[static_cast<std::size_t>(i)]->getComponent<WaypointSpeed>();
+        const SceneObject* other = hint ? hint->yieldTo.get() : nullptr;
+        if (!other) continue;
+        const float ahead = glm::length(Vec3(hint->yieldAt.x - pos.x, 0, hint->yieldAt.z - pos.z));
+        if (ahead > 40) return false;
+        const Vec3 now = other->transform().position();
+        Vec3 velocity(0);
+        // A jump back to the lane's start is not a speed.
+        if (crosser_ == other && dt > 0 && glm::length(now - lastCrosser_) < 2) velocity = (now - lastCrosser_) / dt;
+        crosser_ = other;
+        lastCrosser_ = now;
+        auto gapAt = [&](float seconds) {
+            const Vec3 p = now + velocity * seconds;
+            return glm::length(Vec3(p.x - hint->yieldAt.x, 0, p.z - hint->yieldAt.z));
+        };
+        const float eta = ahead / std::max(speed / 3.6f, 4.0f);
+        // Blocked about when the car would get there.
+        if (ahead < 15 && gapAt(0) < hint->yieldRadius) return true;
+        for (float t = std::max(0.0f, eta - 1.2f); t <= eta + 1.2f; t += 0.2f)
+            if (gapAt(t) < hint->yieldRadius) return true;
+        return false;
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/core/math.h"
 
 namespace platform {
 
@@ -19,6 +20,12 @@ class WaypointSpeed : public Component {
 public:
     static void describe(ClassBuilder<WaypointSpeed>& c);
     float kmh = 80;
+    // Something that crosses the route ahead (a truck at a crossing), the point where it
+    // crosses, and how close to that point it blocks the way: the autopilot waits
+    // before the point until it would be clear when the car gets there.
+    Handle<SceneObject> yieldTo;
+    Vec3 yieldAt{0, 0, 0};
+    float yieldRadius = 10;
 };
 
 class Autopilot : public Component {
@@ -55,7 +62,11 @@ private:
     WaypointContainer* course();
     int next_ = 0;
     float target_ = 0;
+    // Whether a crossing ahead is blocked for a car arriving at `speed` km/h.
+    bool mustYield(const Vec3& pos, float speed, float dt);
     std::vector<SceneObject*> points_;
+    Vec3 lastCrosser_{0, 0, 0};
+    const SceneObject* crosser_ = nullptr;
     const WaypointContainer* route_ = nullptr;
 };
 

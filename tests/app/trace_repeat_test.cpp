@@ -27,7 +27,7 @@ TEST(TraceRepeat, TheSameScriptTwiceGivesByteIdenticalTracesWithAndWithoutTrace)
                                          "at 0.5 call GameManager StartEngine\n"
                                          "at 1 autopilot on\n"
                                          "at 3 suspend\n";
-    const std::string common = std::string(STUNT_BINARY) + " run --headless --scene _GamePlay --seconds 25 " +
+    const std::string common = std::string(STUNT_BINARY) + " run --headless --scene _GamePlay --seconds 40 " +
                                "--trace-car 30 --script " + (dir / "script.txt").string();
     std::vector<std::string> traces;
     for (int i = 0; i < 2; ++i) {

@@ -1,12 +1,16 @@
 // The front door as a new player meets it, headless from a fresh store and only by
 // tapping: the title, the menu three seconds after the title's first frame, and on by
 // PLAY into the garage; the settings and the quit dialog by their buttons.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/game_components.h"
+#include "platform/core/component_registry.h"
 #include "tests/support/run_binary.h"
 
 namespace {
@@ -27,30 +31,121 @@ std::vector<json> chainEvents(const test::Trace& t) {
     return out;
 }
 
-// Each later screen adds its presses here once its scene is in the game; the test
-// follows the chain as far as the scenes go.
+// What a step must be followed by: an event of a kind with these field values.
+struct Expect {
+    std::string event;
+    json fields;
+};
+
+// One tap (or other script action) of the chain and what follows it, in order. A step
+// that opens a screen not yet in the game ends the chain there; one that needs a
+// component class the game does not have yet is not run.
 struct Step {
     double at;
-    std::string press;
-    std::string leadsTo;  // the scene the press asks for
+    std::string action;
+    std::string opens;
+    std::string needsClass;
+    std::vector<Expect> then;
 };
+
+Expect click() { return {"sound", {{"clip", "click"}, {"volume", 1.0}}}; }
+Expect scene(const std::string& name) { return {"scene", {{"name", name}}}; }
+
 const std::vector<Step> kChain = {
-    {4.0, "Canvas/Main/PlayButton", "_Store"},
+    {4,
+     "press Canvas/Main/PlayButton",
+     "_Store",
+     "",
+     {click(), {"analytics", {{"name", "3.0.07Play"}}}, scene("_Store")}},
+    {5, "press Canvas/StartingDialog/Go", "", "Store", {}},
+    {7,
+     "press Canvas/StoreUI/Start",
+     "_LevelScreen",
+     "Store",
+     {click(), {"analytics", {{"name", "3.0.07Mustang"}}}, scene("_LevelScreen")}},
+    {8,
+     "press Controls/PlayPanel/Play",
+     "_GamePlay",
+     "LevelsR",
+     {click(),
+      {"prefs", {{"key", "currentlevel"}, {"value", 1}}},
+      {"upload", {{"buffer", 256}, {"slice", 15}}},
+      {"scene", {{"name", "_GamePlay"}, {"async", true}}},
+      {"analytics", {{"name", "level_start"}, {"level_index", 1}}}}},
+    // The first mission of a fresh store stops for the boost tutorial until a double tap.
+    {11,
+     "press Canvas/IgnitionButton",
+     "",
+     "DoubleClickTest",
+     {{"analytics", {{"name", "tutorial_start"}}}, {"timescale", {{"value", 0.0}}}}},
+    {15.5, "press Canvas/CarControls/BoostButton", "", "DoubleClickTest", {}},
+    {15.7,
+     "press Canvas/CarControls/BoostButton 1.5",
+     "",
+     "DoubleClickTest",
+     {{"prefs", {{"key", "tut"}, {"value", 1}}},
+      {"timescale", {{"value", 1.0}}},
+      {"analytics", {{"name", "tutorial_complete"}}}}},
+    {17.5,
+     "autopilot on",
+     "",
+     "",
+     {{"prefs", {{"key", "unlockedlevel"}, {"value", 2}}},
+      {"analytics", {{"name", "level_complete"}}},
+      {"timescale", {{"value", 0.0}}},
+      {"volume", {{"value", 0.0}}}}},
+    // NEXT after the finish: the clock runs again and the level screen is heard.
+    {66,
+     "press Canvas/MissionComplete/Next",
+     "_LevelScreen",
+     "",
+     {{"timescale", {{"value", 1.0}}},
+      click(),
+      {"volume", {{"value", 1.0}}},
+      {"upload", {{"buffer", 256}, {"slice", 15}}},
+      scene("_LevelScreen")}},
+    // The next level is in front: PLAY starts level 2.
+    {68,
+     "press Controls/PlayPanel/Play",
+     "_GamePlay",
+     "",
+     {click(), {"prefs", {{"key", "currentlevel"}, {"value", 2}}}, scene("_GamePlay")}},
 };
 
 bool sceneExists(const std::string& name) {
     return std::filesystem::exists(std::filesystem::path(STUNT_CONTENT_DIR) / "scenes" / (name + ".json"));
 }
 
-TEST(FrontDoor, FromAFreshStoreTheTitleLeadsToTheMenuAndPlayToTheGarage) {
-    std::string script;
-    double end = 0;
+bool classExists(const std::string& name) {
+    if (name.empty()) return true;
+    platform::ComponentRegistry registry;
+    registerGameComponents(registry);
+    return registry.find(name) != nullptr;
+}
+
+bool matches(const json& e, const Expect& x) {
+    if (e["event"] != x.event) return false;
+    for (auto& [k, v] : x.fields.items())
+        if (!e.contains(k) || e[k] != v) return false;
+    return true;
+}
+
+TEST(FrontDoor, FromAFreshStoreEveryScreenIsReachedByTapping) {
+    // The steps this build of the game can take, up to the first screen it lacks.
+    std::vector<const Step*> steps;
+    std::string missing;
     for (const Step& s : kChain) {
-        script += "at " + std::to_string(s.at) + " press " + s.press + "\n";
-        end = s.at + 1;
-        if (!sceneExists(s.leadsTo)) break;
+        if (!classExists(s.needsClass)) break;
+        steps.push_back(&s);
+        if (!s.opens.empty() && !sceneExists(s.opens)) {
+            missing = s.opens;
+            break;
+        }
     }
-    const auto t = test::runHeadless("front-door", script, "--seconds " + std::to_string(end));
+    std::string script;
+    for (const Step* s : steps) script += fmt::format("at {} {}\n", s->at, s->action);
+    const double end = steps.back()->at + 3;
+    const auto t = test::runHeadless("front-door", script, fmt::format("--seconds {}", end));
     ASSERT_EQ(t.exitCode, 0) << t.err;
     EXPECT_EQ(t.named("error").size(), 0u) << t.err;
     const auto events = chainEvents(t);
@@ -64,41 +159,35 @@ TEST(FrontDoor, FromAFreshStoreTheTitleLeadsToTheMenuAndPlayToTheGarage) {
     EXPECT_EQ(scenes[1]["name"], "_Menu");
     EXPECT_NEAR(at(scenes[1]), at(scenes[0]) + kFrame + 3.0, 1e-6);
     // The menu's sound set-up writes "sound" = 1 a fifth of a second after it opens.
-    const auto* sound = t.lastWrite("sound");
-    ASSERT_NE(sound, nullptr);
-    EXPECT_EQ((*sound)["value"], 1.0);
-    EXPECT_NEAR(at(*sound), at(scenes[1]) + 0.2, 1e-6);
+    ASSERT_FALSE(t.named("prefs").empty());
+    const json firstWrite = t.named("prefs")[0];
+    EXPECT_EQ(firstWrite["key"], "sound");
+    EXPECT_EQ(firstWrite["value"], 1.0);
+    EXPECT_NEAR(at(firstWrite), at(scenes[1]) + 0.2, 1e-6);
     // The version event once, from the start-up scene's services.
     ASSERT_GE(t.named("analytics").size(), 1u);
     EXPECT_EQ(t.named("analytics")[0]["name"], "3.0.07");
 
-    // Each press: a click at the "sound" volume, then what the screen does.
-    std::size_t from = 0;
-    for (const Step& s : kChain) {
-        auto pos = std::find_if(events.begin() + static_cast<long>(from), events.end(),
-                                [&](const json& e) { return e["event"] == "sound" && at(e) >= s.at; });
-        ASSERT_NE(pos, events.end()) << "no click for " << s.press;
-        EXPECT_EQ((*pos)["clip"], "click");
-        EXPECT_EQ((*pos)["volume"], 1.0);
-        if (s.leadsTo == "_Store") {
-            // The play event goes out after the garage is asked for, in the same frame.
-            ASSERT_NE(pos + 1, events.end());
-            EXPECT_EQ((*(pos + 1))["event"], "analytics");
-            EXPECT_EQ((*(pos + 1))["name"], "3.0.07Play");
-            EXPECT_EQ((*(pos + 1))["frame"], (*pos)["frame"]);
+    // Each step's events follow it in order, before the next step.
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = *steps[i];
+        const double until = i + 1 < steps.size() ? steps[i + 1]->at : end;
+        while (pos < events.size() && at(events[pos]) < s.at) ++pos;
+        for (const Expect& x : s.then) {
+            if (x.event == "scene" && x.fields["name"] == missing) break;
+            while (pos < events.size() && at(events[pos]) < until && !matches(events[pos], x)) ++pos;
+            ASSERT_TRUE(pos < events.size() && at(events[pos]) < until)
+                << s.action << ": no " << x.event << " " << x.fields.dump();
+            ++pos;
         }
-        if (!sceneExists(s.leadsTo)) {
-            // The chain ends here until that screen is in: the request names its file.
-            bool asked = false;
-            for (auto& e : t.named("log"))
-                asked |= e["message"].get<std::string>().find(s.leadsTo + ".json") != std::string::npos;
-            EXPECT_TRUE(asked) << s.leadsTo;
-            break;
-        }
-        auto next = std::find_if(pos, events.end(), [](const json& e) { return e["event"] == "scene"; });
-        ASSERT_NE(next, events.end()) << s.leadsTo << " never opened";
-        EXPECT_EQ((*next)["name"], s.leadsTo);
-        from = static_cast<std::size_t>(next - events.begin());
+    }
+    if (!missing.empty()) {
+        // The chain ends where the game does: the last request names the missing file.
+        bool asked = false;
+        for (auto& e : t.named("log"))
+            asked |= e["message"].get<std::string>().find(missing + ".json") != std::string::npos;
+        EXPECT_TRUE(asked) << missing;
     }
 }
 

@@ -1,11 +1,12 @@
 // The gameplay scene file is written from the course data; it must match what the
 // builder makes now, and it must load.
+#include "builder/gameplay_scene.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "builder/gameplay_scene.h"
 #include "mission/GameManager.h"
 #include "mission/carselector.h"
 #include "platform/content/scene_files.h"
@@ -42,12 +43,48 @@ TEST(GameplayScene, BadCourseDataIsNamedByFileAndPlace) {
          "c.json: levels[0].pieces: expected a \"finish\" piece"},
         {R"({"levels": [{"time": 60, "pieces": [["road", -5], ["finish"]]}]})",
          "c.json: levels[0].pieces[0]: a road needs a length above 0"},
+        {R"({"levels": [{"time": 60, "pieces": [["road", 5], ["curve", 30, 0], ["finish"]]}]})",
+         "c.json: levels[0].pieces[1]: a curve needs a radius of at least 15 m"},
+        {R"({"levels": [{"time": 60, "pieces": [["curve", 0, 50], ["finish"]]}]})",
+         "c.json: levels[0].pieces[0]: a curve needs an angle"},
+        {R"({"levels": [{"time": 60, "pieces": [["curve", 60, 50], ["curve", 60, 50], ["finish"]]}]})",
+         "c.json: levels[0].pieces[1]: the course would head 120 degrees off its line"},
+        {R"({"levels": [{"time": 60, "pieces": [["road", 30], ["gap", 10], ["finish"]]}]})",
+         "c.json: levels[0].pieces[1]: a gap needs the road at least 2.5 m up"},
+        {R"({"levels": [{"time": 60, "pieces": [["slope", 3, 20], ["bridge", 30, 0], ["finish"]]}]})",
+         "c.json: levels[0].pieces[1]: a bridge needs a width from 4 to 12 m"},
+        {R"({"levels": [{"time": 60, "pieces": [["slope", 3, 0], ["finish"]]}]})",
+         "c.json: levels[0].pieces[0]: a slope needs a length above 0"},
+        {R"({"levels": [{"time": 60, "pieces": [["gate", 0], ["finish"]]}]})",
+         "c.json: levels[0].pieces[0]: a gate needs a speed above 0"},
+        {R"({"levels": [{"time": 60, "pieces": [["road", 10], ["finish"], ["road", 10]]}]})",
+         "c.json: levels[0].pieces[2]: nothing may follow the finish"},
+        {R"({"levels": [{"time": 60, "theme": "moon", "pieces": [["finish"]]}]})",
+         "c.json: levels[0].theme: expected a theme"},
+        {R"({"levels": [{"time": 60, "pieces": [["road", "far"], ["finish"]]}]})",
+         "c.json: levels[0].pieces[0]: value 1 of \"road\" must be a number"},
     };
     for (auto& [text, message] : cases) {
         std::string error;
         const auto built = builder::buildGameplayScene(nlohmann::json::parse(text), "c.json", error);
         EXPECT_TRUE(built.is_null()) << text;
         EXPECT_NE(error.find(message), std::string::npos) << "expected: " << message << "\n  got: " << error;
+    }
+}
+
+TEST(GameplayScene, AProgressBarWithACourseLengthOfZeroIsRejectedByFileAndPlace) {
+    test::TestRuntime rt;
+    for (const char* field : {R"("distances": [500, 0])", R"("distance": 0)"}) {
+        std::string error;
+        const std::string text =
+            std::string(R"({"scene": "bar", "objects": [{"name": "gm", "components": [{"type": "map", )") + field +
+            "}]}]}";
+        auto doc = platform::parseSceneText(text, "bar.json", error);
+        ASSERT_TRUE(error.empty()) << error;
+        auto scene = rt.runtime().sceneFiles().buildScene(rt.engine(), doc, "bar.json", "bar", error);
+        EXPECT_FALSE(scene) << field;
+        EXPECT_NE(error.find("bar.json: objects[0].components[0]"), std::string::npos) << error;
+        EXPECT_NE(error.find("above 0"), std::string::npos) << error;
     }
 }
 

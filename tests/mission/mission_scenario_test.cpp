@@ -4,6 +4,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "mission/GameManager.h"
 #include "tests/support/run_binary.h"
 
@@ -51,7 +54,11 @@ TEST_P(AutopilotFinishes, TheLevelAndStoresItsRatingUnlockAndReward) {
 
     // Each slow-motion zone over a jump: the time scale falls, then comes back to exactly
     // 1 before the next zone and before the finish.
-    const std::size_t zones = level == 3 ? 2 : 1;
+    std::ifstream courses(STUNT_CONTENT_DIR "/courses/levels.json");
+    const auto data = nlohmann::json::parse(courses);
+    std::size_t zones = 0;
+    for (const auto& piece : data["levels"][static_cast<std::size_t>(level - 1)]["pieces"])
+        if (piece[0] == "zone") ++zones;
     std::size_t dips = 0;
     bool slow = false;
     for (auto& e : t.named("timescale")) {
@@ -81,10 +88,31 @@ TEST_P(AutopilotFinishes, TheLevelAndStoresItsRatingUnlockAndReward) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutopilotFinishes, ::testing::Values(1, 2, 3));
 
+// A driver who only holds the throttle meets every bend, gap and hazard head on: from
+// level 2 on that never reaches the finish.
+class ThrottleOnly : public ::testing::TestWithParam<int> {};
+
+TEST_P(ThrottleOnly, DoesNotFinishTheLevel) {
+    const int level = GetParam();
+    std::ifstream in(STUNT_CONTENT_DIR "/courses/levels.json");
+    const auto courses = nlohmann::json::parse(in);
+    const double limit = courses["levels"][static_cast<std::size_t>(level - 1)]["time"].get<double>();
+    const auto t = test::runHeadless(fmt::format("throttle{}", level), mission(level, "at 1 input throttle 1\n"),
+                                     // Slow motion stretches the countdown a little.
+                                     fmt::format("--scene _GamePlay --seconds {}", limit + 10));
+    ASSERT_EQ(t.exitCode, 0) << t.err;
+    EXPECT_EQ(t.first("mission", "completed"), nullptr);
+    // It ends stuck, wrecked or out of time.
+    EXPECT_NE(t.first("mission", "failed"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ThrottleOnly, ::testing::Range(2, 16));
+
 TEST(MissionRuns, ACarDrivenThroughTheHazardsIsWreckedAndTheMissionFails) {
-    // Down the right lane of level 3, straight through its arm, spikes and pendulum.
+    // Down the right lane of level 5, straight through its arm and log and into the
+    // rails of its bends.
     const auto t =
-        test::runHeadless("wreck", mission(3, "at 1 autopilot lane 3.5\n"), "--scene _GamePlay --seconds 30");
+        test::runHeadless("wreck", mission(5, "at 1 autopilot lane 3.5\n"), "--scene _GamePlay --seconds 30");
     ASSERT_EQ(t.exitCode, 0) << t.err;
     const auto* wreck = t.first("mission", "wreck");
     ASSERT_NE(wreck, nullptr);
@@ -107,8 +135,8 @@ TEST(MissionRuns, ACarThatWaitsAfterIgnitionRunsOutOfTime) {
     ASSERT_EQ(t.exitCode, 0) << t.err;
     const auto* timeout = t.first("mission", "timeout");
     ASSERT_NE(timeout, nullptr);
-    // Level 1 allows 50 s from the first frame after ignition.
-    EXPECT_NEAR((*timeout)["t"].get<double>(), 0.5 + 50 + 1.0 / 60, 1.0 / 60 + 1e-6);
+    // Level 1 allows 45 s from the first frame after ignition.
+    EXPECT_NEAR((*timeout)["t"].get<double>(), 0.5 + 45 + 1.0 / 60, 1.0 / 60 + 1e-6);
     ASSERT_EQ(t.named("mission", "failed").size(), 1u);
     EXPECT_EQ(t.first("mission", "completed"), nullptr);
 }

@@ -214,3 +214,31 @@ TEST(FontAtlas, LaysOutTextWiderForMoreLettersAndBolderForBold) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MeshPieces, ABoxCutIntoAGridAndPiecesMergedInTheOwnersSpace) {
+    // Six faces of 6 x 6 quads, two triangles of three corners each.
+    EXPECT_EQ(platform::makePrimitive("box", {2, 1, 4}, 6)->positions.size(), 6u * 36 * 6);
+    EXPECT_EQ(platform::makePrimitive("box", {2, 1, 4}, 1)->positions.size(), 36u);
+
+    std::vector<platform::MeshPiece> pieces(2);
+    pieces[1].position = {10, 0, 0};
+    pieces[1].rotation = {0, 90, 0};
+    pieces[1].size = {4, 1, 2};
+    const auto merged = platform::mergePieces(pieces);
+    ASSERT_TRUE(merged);
+    ASSERT_EQ(merged->positions.size(), 72u);
+    float maxX = -1e9f, maxZ = -1e9f;
+    for (std::size_t i = 36; i < 72; ++i) {
+        maxX = std::max(maxX, merged->positions[i].x);
+        maxZ = std::max(maxZ, merged->positions[i].z);
+    }
+    // The second box is turned a quarter: its 4 m side now lies along z.
+    EXPECT_NEAR(maxX, 11, 1e-4);
+    EXPECT_NEAR(maxZ, 2, 1e-4);
+    pieces[0].primitive = "teapot";
+    EXPECT_FALSE(platform::mergePieces(pieces));
+}
+
+}  // namespace
