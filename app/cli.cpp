@@ -20,6 +20,7 @@
 #include "app/script_host.h"
 #include "app/verify_levels.h"
 #include "builder/gameplay_scene.h"
+#include "builder/level_screens.h"
 #include "builder/scene_json.h"
 #include "builder/store_scene.h"
 #include "platform/core/text.h"
@@ -76,6 +77,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     ScriptHost all;
     addGameActions(all);
     addCarActions(all, 0);
+    addClockActions(all);
     int traceCar = 0;
 
     HeadlessOptions options;
@@ -115,6 +117,11 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     auto* buildStore = cli.add_subcommand("build-store", "Write the garage scene from the cars' data");
     buildStore->add_option("--cars", carsFile, "Car data")->check(CLI::ExistingFile);
     buildStore->add_option("--out", storeOut, "Scene file to write");
+    std::string screensDir = std::string(STUNT_CONTENT_DIR) + "/scenes";
+    auto* buildScreens =
+        cli.add_subcommand("build-level-screens", "Write the level ring and the paged selector scenes");
+    buildScreens->add_option("--out-dir", screensDir, "Folder to write _LevelScreen.json and _LevelPages.json into")
+        ->check(CLI::ExistingDirectory);
 
     PlayOptions play;
     auto* playCmd = cli.add_subcommand("play", "Play the game in a window");
@@ -186,6 +193,20 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         }
         std::ofstream(storeOut) << builder::buildStoreScene(catalog).dump(1) << "\n";
         out << "wrote " << storeOut << "\n";
+        return 0;
+    }
+    if (buildScreens->parsed()) {
+        for (const auto& [name, scene] : {std::pair{"_LevelScreen", builder::buildLevelScreen()},
+                                          std::pair{"_LevelPages", builder::buildLevelPages()}}) {
+            const std::string file = screensDir + "/" + name + ".json";
+            std::ofstream outFile(file);
+            outFile << scene.dump(1) << "\n";
+            if (!outFile) {
+                err << "stuntrun: cannot write " << file << "\n";
+                return 2;
+            }
+            out << "wrote " << file << "\n";
+        }
         return 0;
     }
     // A scene named on the command line must exist before anything starts or is stored.

@@ -18,6 +18,8 @@
 #include "frontend/splash.h"
 #include "garage/RewardedShare.h"
 #include "garage/Store.h"
+#include "levelselect/Levels.h"
+#include "levelselect/LevelsR.h"
 #include "mission/DT_01CS.h"
 #include "mission/DT_02CS.h"
 #include "mission/DT_03CS.h"
@@ -65,14 +67,17 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<DT_06CS>();
     registry.add<Ads_Manager>();
     registry.add<GameAnalytics>();
+    // The garage.
+    registry.add<camRot>();
+    registry.add<Store>();
+    registry.add<RewardedShare>();
+    // The level screens.
+    registry.add<LevelsR>();
+    registry.add<Levels>();
     // In the car: the boost button, the waypoint tracker, the camera switch, slow-motion zones.
     registry.add<DoubleClickTest>();
     registry.add<PlayerScript>();
     registry.add<CamSwitcher>();
     registry.add<CamSlower>();
     registry.add<SceneSlower>();
-    // The garage.
-    registry.add<camRot>();
-    registry.add<Store>();
-    registry.add<RewardedShare>();
 }

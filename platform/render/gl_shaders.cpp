@@ -197,6 +197,7 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec2 aFill;
+layout(location = 5) in float aW;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
@@ -207,7 +208,8 @@ void main() {
     vColor = aColor;
     vLocal = aLocal;
     vFill = aFill;
-    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    // Scaling by w lets the rasteriser interpolate perspective-correctly.
+    gl_Position = vec4((aPosition / uScreen * 2.0 - 1.0) * aW, 0.0, aW);
 }
 )";
 

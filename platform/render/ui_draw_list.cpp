@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/font_atlas.h"
 #include "platform/render/ui_atlas.h"
+#include "platform/ui/draw_order.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_layers.h"
@@ -57,12 +58,16 @@ std::vector<std::string> wrap(const std::string& text, const FontAtlas& fonts, i
 }  // namespace
 
 void UiDrawList::quad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, const Vec4& color, Vec2 fill) {
-    auto at = [&](float x, float y) { return Vec2(m * Vec4(x, y, 0, 1)); };
-    // uv v runs from the top of the picture; y runs up.
-    const UiVertex bl{at(lo.x, lo.y), {uvLo.x, uvHi.y}, color, {0, 0}, fill};
-    const UiVertex tl{at(lo.x, hi.y), {uvLo.x, uvLo.y}, color, {0, 1}, fill};
-    const UiVertex tr{at(hi.x, hi.y), {uvHi.x, uvLo.y}, color, {1, 1}, fill};
-    const UiVertex br{at(hi.x, lo.y), {uvHi.x, uvHi.y}, color, {1, 0}, fill};
+    // uv v runs from the top of the picture; y runs up. Each corner keeps its w so that
+    // pictures on a turned element in perspective are not sheared along the diagonal.
+    auto corner = [&](float x, float y, Vec2 uv, Vec2 local) {
+        const Vec4 p = RectTransform::project(m, {x, y});
+        return UiVertex{Vec2(p), uv, color, local, fill, p.w};
+    };
+    const UiVertex bl = corner(lo.x, lo.y, {uvLo.x, uvHi.y}, {0, 0});
+    const UiVertex tl = corner(lo.x, hi.y, {uvLo.x, uvLo.y}, {0, 1});
+    const UiVertex tr = corner(hi.x, hi.y, {uvHi.x, uvLo.y}, {1, 1});
+    const UiVertex br = corner(hi.x, lo.y, {uvHi.x, uvHi.y}, {1, 0});
     vertices_.insert(vertices_.end(), {bl, tl, tr, bl, tr, br});
 }
 
@@ -78,10 +83,15 @@ void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtl
         quad(screen, {0, 0}, size, atlas.white().uvMin, atlas.white().uvMax, toVec4(layers.modal->shade), {0, 1});
         ++elements_;
     }
-    {
-        for (Graphic* g : layers.elements) {
+    for (std::size_t i = 0; i < layers.elements.size(); ++i) {
+        {
+            Graphic* g = layers.elements[i];
+            const Canvas* canvas = layers.canvases[i];
             auto* rect = g->getComponent<RectTransform>();
             if (!rect || g->color.a <= 0) continue;
+            // Only a canvas in depth can put an element behind the eye.
+            if (canvas->perspective > 0 && !rect->inFrontOfEye()) continue;
+            if (g->hideBackFace && !rect->facesViewer()) continue;
             const Mat4 m = rect->localToScreen();
             const Vec2 size = rect->rectSize();
             const Vec2 lo = -rect->pivot * size, hi = lo + size;

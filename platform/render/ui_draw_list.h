@@ -1,6 +1,7 @@
 #pragma once
 // What the UI looks like this frame, as triangles in screen pixels (origin at the
-// bottom-left): canvases by sort order, elements in hierarchy order, each image a
+// bottom-left): canvases by sort order, elements in drawing order (hierarchy order, or
+// back to front under a perspective), each image a
 // quad through its RectTransform (so turned rectangles come out turned), each text a
 // run of glyph quads. Built without GL, so tests can read it.
 #include <set>
@@ -22,6 +23,7 @@ struct UiVertex {
     Vec4 color;     // straight alpha
     Vec2 local;     // 0..1 across the image's rectangle, for fills
     Vec2 fill;      // method (0 none, 1 horizontal, 2 vertical, 3 radial), amount in [0, 1]
+    float w = 1;    // the perspective's divisor at this corner; 1 on a flat canvas
 };
 
 class UiDrawList {

@@ -13,6 +13,9 @@ public:
     Color color;
     // Whether the pointer can hit it.
     bool raycastTarget = true;
+    // Hidden (and not hit) while it is turned away from the viewer, like a label on a
+    // card seen from behind; shown either way when false.
+    bool hideBackFace = false;
 
     const Color& getColor() const { return color; }
     void setColor(const Color& c) { color = c; }
@@ -20,7 +23,7 @@ public:
 protected:
     template <class T>
     static void describeGraphic(ClassBuilder<T>& c) {
-        c.field("color", &T::color).field("raycastTarget", &T::raycastTarget);
+        c.field("color", &T::color).field("raycastTarget", &T::raycastTarget).field("hideBackFace", &T::hideBackFace);
     }
 };
 

@@ -18,7 +18,8 @@ void RectTransform::describe(ClassBuilder<RectTransform>& c) {
 void Canvas::describe(ClassBuilder<Canvas>& c) {
     c.field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .field("sortOrder", &Canvas::sortOrder);
+        .field("sortOrder", &Canvas::sortOrder)
+        .field("perspective", &Canvas::perspective);
 }
 
 float Canvas::scaleFactor() const {
@@ -34,6 +35,20 @@ Vec2 Canvas::canvasSize() const {
     return {static_cast<float>(app.screenWidth()) / s, static_cast<float>(app.screenHeight()) / s};
 }
 
+Mat4 Canvas::toScreen() const {
+    const float s = scaleFactor();
+    const Mat4 scaled = glm::scale(Mat4(1.0f), Vec3(s, s, s));
+    if (!(perspective > 0)) return scaled;
+    // The eye stands `perspective` in front of the screen's centre: a point at depth z
+    // shrinks toward the centre by perspective / (perspective + z); z itself is kept
+    // for ordering.
+    const Application& app = engine().app();
+    const Vec3 centre(static_cast<float>(app.screenWidth()) / 2, static_cast<float>(app.screenHeight()) / 2, 0);
+    Mat4 divide(1.0f);
+    divide[2][3] = 1.0f / (perspective * s);
+    return glm::translate(Mat4(1.0f), centre) * divide * glm::translate(Mat4(1.0f), -centre) * scaled;
+}
+
 void RectTransform::parentFrame(Mat4& toScreen, Vec2& rectMin, Vec2& rectSizeOut) const {
     SceneObject* parent = object().parent();
     if (parent) {
@@ -44,8 +59,7 @@ void RectTransform::parentFrame(Mat4& toScreen, Vec2& rectMin, Vec2& rectSizeOut
             return;
         }
         if (auto* canvas = parent->getComponent<Canvas>()) {
-            const float s = canvas->scaleFactor();
-            toScreen = glm::scale(Mat4(1.0f), Vec3(s, s, s));
+            toScreen = canvas->toScreen();
             rectMin = {0, 0};
             rectSizeOut = canvas->canvasSize();
             return;
@@ -75,14 +89,42 @@ Mat4 RectTransform::localToScreen() const {
     return glm::scale(m, t.localScale());
 }
 
+Vec4 RectTransform::project(const Mat4& m, Vec2 local) {
+    const Vec4 p = m * Vec4(local, 0, 1);
+    if (p.w <= 0) return p;
+    return {p.x / p.w, p.y / p.w, p.z, p.w};
+}
+
 std::array<Vec3, 4> RectTransform::screenCorners() const {
     const Mat4 m = localToScreen();
     const Vec2 s = rectSize();
     const Vec2 lo = -pivot * s;
     const Vec2 hi = lo + s;
-    auto at = [&](float x, float y) { return Vec3(m * Vec4(x, y, 0, 1)); };
+    auto at = [&](float x, float y) { return Vec3(project(m, {x, y})); };
     return {at(lo.x, lo.y), at(lo.x, hi.y), at(hi.x, hi.y), at(hi.x, lo.y)};
 }
+
+bool RectTransform::inFrontOfEye() const {
+    const Mat4 m = localToScreen();
+    const Vec2 s = rectSize();
+    const Vec2 lo = -pivot * s;
+    const Vec2 hi = lo + s;
+    // A sliver in front of the eye still counts as behind it: it would fill the screen.
+    constexpr float kNearest = 1e-3f;
+    for (Vec2 corner : {lo, Vec2(lo.x, hi.y), hi, Vec2(hi.x, lo.y)})
+        if (project(m, corner).w <= kNearest) return false;
+    return true;
+}
+
+bool RectTransform::facesViewer() const {
+    const auto c = screenCorners();
+    // Seen from the front, bottom-left -> top-left -> top-right turns clockwise on a
+    // y-up screen; seen from behind it turns the other way.
+    const Vec2 up(c[1] - c[0]), across(c[2] - c[0]);
+    return up.x * across.y - up.y * across.x < 0;
+}
+
+float RectTransform::screenDepth() const { return project(localToScreen(), {0, 0}).z; }
 
 Vec2 RectTransform::screenCenter() const {
     const auto c = screenCorners();
@@ -90,6 +132,7 @@ Vec2 RectTransform::screenCenter() const {
 }
 
 bool RectTransform::contains(Vec2 p) const {
+    if (!inFrontOfEye()) return false;
     const auto c = screenCorners();
     // Inside a convex quad: the point lies on the same side of all four edges.
     int sign = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
+#include "platform/ui/draw_order.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
 
@@ -43,7 +44,7 @@ UiLayers uiLayers(const Engine& engine) {
     const ModalPanel* top = nullptr;
     for (Canvas* canvas : canvases) {
         auto& list = perCanvas.emplace_back();
-        for (Graphic* g : canvas->object().getComponentsInChildren<Graphic>()) {
+        for (Graphic* g : graphicsInDrawOrder(*canvas)) {
             if (!shown(*g)) continue;
             list.push_back(g);
             if (const ModalPanel* m = modalAbove(*g)) {
@@ -54,8 +55,14 @@ UiLayers uiLayers(const Engine& engine) {
     }
 
     UiLayers layers;
+    auto addAll = [&](std::size_t i) {
+        for (Graphic* g : perCanvas[i]) {
+            layers.elements.push_back(g);
+            layers.canvases.push_back(canvases[i]);
+        }
+    };
     if (!top) {
-        for (auto& list : perCanvas) layers.elements.insert(layers.elements.end(), list.begin(), list.end());
+        for (std::size_t i = 0; i < perCanvas.size(); ++i) addAll(i);
         return layers;
     }
     // Up to the modal's canvas only the modal shows, above its shade; the canvases
@@ -65,10 +72,12 @@ UiLayers uiLayers(const Engine& engine) {
         const SceneObject* panel = &top->object();
         bool inside = false;
         for (const SceneObject* o = &g->object(); o && !inside; o = o->parent()) inside = o == panel;
-        if (inside) layers.elements.push_back(g);
+        if (inside) {
+            layers.elements.push_back(g);
+            layers.canvases.push_back(canvases[modalCanvas]);
+        }
     }
-    for (std::size_t i = modalCanvas + 1; i < perCanvas.size(); ++i)
-        layers.elements.insert(layers.elements.end(), perCanvas[i].begin(), perCanvas[i].end());
+    for (std::size_t i = modalCanvas + 1; i < perCanvas.size(); ++i) addAll(i);
     return layers;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Which UI elements the player sees and can touch, bottom first. Canvases go by sort
-// order and elements by hierarchy order, with one exception: a modal panel. While one
+// order and elements in their canvas's drawing order (hierarchy order, or back to front
+// on a canvas in depth), with one exception: a modal panel. While one
 // is open it lies above everything else of its canvas and of the canvases below, shades
 // the whole screen, hides those elements and takes every touch meant for them; only
 // canvases sorted above it (an advert's layer) still draw and take touches over it.
@@ -30,6 +31,8 @@ public:
 struct UiLayers {
     // Elements to draw, bottom first: active, enabled and not covered by a modal.
     std::vector<Graphic*> elements;
+    // The top-level canvas each element draws on, one for each of `elements`.
+    std::vector<const Canvas*> canvases;
     // The open modal panel on top, or null; its shade lies over the whole screen just
     // under the first element of the list (everything beneath it is left out).
     const ModalPanel* modal = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/input/input_model.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/draw_order.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_layers.h"
@@ -39,13 +40,14 @@ void deliver(SceneObject* target, Fn&& fn) {
 
 SceneObject* UiSystem::hitAt(Engine& engine, Vec2 p) {
     // What is drawn is what is hit: the topmost element seen there, and under an open
-    // modal panel nothing but the panel (and any layer above it).
+    // modal panel nothing but the panel (and any layer above it). A canvas in depth
+    // lists its nearest elements last, so the front one wins.
     const UiLayers layers = uiLayers(engine);
     for (auto it = layers.elements.rbegin(); it != layers.elements.rend(); ++it) {
         Graphic* g = *it;
         if (!g->raycastTarget) continue;
         auto* rect = g->getComponent<RectTransform>();
-        if (rect && rect->contains(p)) return &g->object();
+        if (rect && rect->contains(p) && (!g->hideBackFace || rect->facesViewer())) return &g->object();
     }
     return nullptr;
 }

@@ -31,14 +31,11 @@ TEST(StoreScenario, BuyWatchAVideoAndDriveTheCarBought) {
         if (event == "save") story.push_back("save");
         if (event == "analytics" && name == "3.0.07Mustang2") story.push_back(name);
         if (event == "scene" && name != "_Store") story.push_back("scene " + name);
-        // Until the level screen is in the game, its load request shows as a missing file.
-        if (event == "log" && e.value("message", "").find("_LevelScreen") != std::string::npos)
-            story.push_back("scene _LevelScreen");
         if (event == "error") ADD_FAILURE() << e.dump();
     }
     EXPECT_EQ(story,
               (std::vector<std::string>{"mustang2=1", "currentcar=1", "cash=0", "cash=10000", "save", "3.0.07Mustang2",
-                                        "scene _LevelScreen", "currentlevel=1", "scene _GamePlay"}));
+                                        "scene _LevelScreen", "unlockedlevel=1", "currentlevel=1", "scene _GamePlay"}));
     const auto cars = t.named("car");
     ASSERT_FALSE(cars.empty());
     // The car trace names the car the gameplay scene kept.

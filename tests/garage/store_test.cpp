@@ -38,9 +38,9 @@ TEST_F(StoreTest, FreshInstallShowsTheFirstCarReadyToPlay) {
     EXPECT_TRUE(active("Canvas/CarStats/Mustang"));
     EXPECT_FALSE(active("Canvas/StartingDialog"));
     store.load();
+    EXPECT_TRUE(active("Canvas/BlackPanel"));
     rt.frames(1);
     EXPECT_EQ(scenesAskedFor(), std::vector<std::string>{"_LevelScreen"});
-    EXPECT_TRUE(active("Canvas/BlackPanel"));
 }
 
 TEST_F(StoreTest, BuyingTakesExactlyThePriceAndWritesOwnershipCarThenCash) {

@@ -1,0 +1,282 @@
+#include "builder/level_screens.h"
+
+#include <cmath>
+#include <string>
+
+#include "builder/scene_json.h"
+
+namespace builder {
+
+namespace {
+
+constexpr int kLevels = 15;
+constexpr float kPi = 3.14159265358979f;
+constexpr float kCardWidth = 220;
+constexpr float kCardHeight = 280;
+
+std::string levelPath(int level) { return "RingView/Ring/Level" + std::to_string(level); }
+
+// Cards lean from green to red as the courses get harder.
+json cardColor(int level) {
+    if (level <= 5) return {0.16, 0.55, 0.32};
+    if (level <= 10) return {0.85, 0.5, 0.14};
+    return {0.75, 0.2, 0.2};
+}
+
+// Slot s of the ring: slot 0 nearest the player, the slots after it turning away to
+// the right, each card facing out from the ring's centre.
+json slotPosition(int s) {
+    const float a = 2 * kPi * static_cast<float>(s) / kLevels;
+    return {std::round(kRingRadius * std::sin(a) * 100) / 100, 0,
+            std::round((kRingRadius - kRingRadius * std::cos(a)) * 100) / 100};
+}
+json slotTurn(int s) { return {0, s == 0 ? 0 : 360 - 24 * s, 0}; }
+
+json centred(json size) { return rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, size); }
+
+json picture(const std::string& name, json pos, json size, const std::string& pic, json color = {1, 1, 1},
+             const std::string& fill = "none") {
+    json o = ui(name, pos, centred(size));
+    json i = image(color, pic, fill);
+    i["raycastTarget"] = false;
+    add(o, i);
+    return o;
+}
+
+json levelCard(int level) {
+    const int slot = level - 1;  // as authored, level k + 1 stands on slot k
+    json card = ui("Level" + std::to_string(level), slotPosition(slot), centred({kCardWidth, kCardHeight}));
+    card["rotation"] = slotTurn(slot);
+    add(card, image(cardColor(level), "panel"));
+    card["children"].push_back(label("Caption", {0, 100, 0}, {200, 40}, "LEVEL", 28));
+    card["children"].push_back(label("Number", {0, 15, 0}, {200, 120}, std::to_string(level), 110));
+    card["children"].push_back(picture("StarBack", {0, -85, 0}, {80, 80}, "star_empty"));
+    // The rating fills the star from the left.
+    card["children"].push_back(picture("Star", {0, -85, 0}, {80, 80}, "star", {1, 1, 1}, "horizontal"));
+    card["children"].back()["components"][1]["fillAmount"] = 0;
+    json lock = picture("Lock", {68, 104, 0}, {64, 64}, "locked");
+    lock["active"] = false;
+    card["children"].push_back(lock);
+    // Seen from behind, across the ring, a card shows only its coloured back.
+    for (json& part : card["children"])
+        for (json& component : part["components"])
+            if (component["type"] != "RectTransform") component["hideBackFace"] = true;
+    return card;
+}
+
+// The ring's canvas: cards and their floor seen in depth.
+json ringCanvas() {
+    json canvas = obj("RingView");
+    add(canvas, {{"type", "Canvas"}, {"perspective", 1400}});
+    // A disc under the cards, leaning with the ring; drawn first as it lies behind.
+    const float tilt = kRingTilt * kPi / 180;
+    const float floorY = -150, floorZ = kRingRadius;
+    json floor = picture("Floor",
+                         {0, std::round((30 + floorY * std::cos(tilt) - floorZ * std::sin(tilt)) * 100) / 100,
+                          std::round((floorY * std::sin(tilt) + floorZ * std::cos(tilt)) * 100) / 100},
+                         {2 * kRingRadius + 420, 2 * kRingRadius + 420}, "circle", {0.2, 0.3, 0.5, 0.55});
+    floor["rotation"] = {90 + kRingTilt, 0, 0};
+    canvas["children"].push_back(floor);
+    json ring = ui("Ring", {0, 30, 0}, centred({0, 0}));
+    ring["rotation"] = {kRingTilt, 0, 0};
+    for (int level = 1; level <= kLevels; ++level) ring["children"].push_back(levelCard(level));
+    canvas["children"].push_back(ring);
+    return canvas;
+}
+
+json screenButton(const std::string& name, json anchor, json pos, json size, const std::string& pic,
+                  const std::string& handler) {
+    json b = ui(name, pos, rect(anchor, anchor, {0.5, 0.5}, size));
+    add(b, image({1, 1, 1}, pic));
+    add(b, click("Screen", "LevelsR", handler));
+    return b;
+}
+
+// Arrows, the play button and the way back, flat over the ring and outside the swipe
+// area (the middle 60 % of the width, the top 80 % of the height).
+json controlsCanvas() {
+    json canvas = obj("Controls");
+    add(canvas, {{"type", "Canvas"}, {"sortOrder", 1}});
+    json title = label("Title", {0, -50, 0}, {600, 70}, "SELECT LEVEL", 52);
+    title["components"][0] = rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {600, 70});
+    title["components"][1]["bold"] = true;
+    canvas["children"].push_back(title);
+    // The left arrow brings the card on the left to the front: a lower level.
+    canvas["children"].push_back(screenButton("Left", {0, 0.5}, {120, 40, 0}, {130, 130}, "arrow_left", "next"));
+    canvas["children"].push_back(screenButton("Right", {1, 0.5}, {-120, 40, 0}, {130, 130}, "arrow_right", "Back"));
+
+    json play = ui("PlayPanel", {0, 75, 0}, rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {320, 120}));
+    add(play, image({0.2, 0.7, 0.3}, "panel"));
+    add(play, click("Screen", "LevelsR", "load"));
+    play["children"].push_back(label("Caption", {-55, 0, 0}, {180, 80}, "PLAY", 52));
+    play["children"].back()["components"][1]["bold"] = true;
+    // The play button itself: its picture is the lock display of the front level.
+    json lock = ui("Play", {90, 0, 0}, centred({100, 100}));
+    add(lock, image({1, 1, 1}, "unlocked"));
+    json button = click("Screen", "LevelsR", "load");
+    button["normalPicture"] = "unlocked";
+    add(lock, button);
+    play["children"].push_back(lock);
+    canvas["children"].push_back(play);
+
+    json back = ui("BackButton", {100, -60, 0}, rect({0, 1}, {0, 1}, {0.5, 0.5}, {160, 70}));
+    add(back, image({0.3, 0.45, 0.85}, "panel"));
+    add(back, click("Screen", "LevelsR", "prev"));
+    back["children"].push_back(label("Caption", {0, 0, 0}, {160, 70}, "BACK", 34));
+    canvas["children"].push_back(back);
+    return canvas;
+}
+
+json loadingCanvas(const std::string& name) {
+    json canvas = obj(name);
+    add(canvas, {{"type", "Canvas"}, {"sortOrder", 2}});
+    json screen = ui("LoadingScreen", {0, 0, 0}, rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}));
+    screen["active"] = false;
+    add(screen, image({0.05, 0.07, 0.12, 0.97}));
+    screen["children"].push_back(label("Caption", {0, 60, 0}, {600, 90}, "LOADING", 64));
+    screen["children"].push_back(picture("BarBack", {0, -40, 0}, {640, 44}, "bar", {1, 1, 1, 0.2}));
+    screen["children"].push_back(picture("Progress", {0, -40, 0}, {632, 36}, "bar", {1, 0.8, 0.2}, "horizontal"));
+    screen["children"].back()["components"][1]["fillAmount"] = 0;
+    canvas["children"].push_back(screen);
+    return canvas;
+}
+
+json backgroundCanvas() {
+    json canvas = obj("Background");
+    add(canvas, {{"type", "Canvas"}, {"sortOrder", -1}});
+    json sky = ui("Sky", {0, 0, 0}, rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}));
+    json fill = image({0.07, 0.1, 0.2});
+    fill["raycastTarget"] = false;
+    add(sky, fill);
+    canvas["children"].push_back(sky);
+    return canvas;
+}
+
+// The persistent music player, made by whichever screen finds none playing.
+json musicTemplate() {
+    json music = obj("Music");
+    music["tag"] = "music";
+    add(music, {{"type", "AudioSource"}, {"clip", "music"}, {"loop", true}, {"playOnAwake", true}, {"volume", 1}});
+    // Sets the volume from the sound setting as the player is made.
+    add(music, {{"type", "SoundController"}});
+    return music;
+}
+
+json services() {
+    // The ad layer and the analytics wrapper; when the game came through the menu these
+    // copies give way to the ones already there.
+    json s = obj("Services");
+    add(s, {{"type", "Ads_Manager"}});
+    add(s, {{"type", "GameAnalytics"}});
+    return s;
+}
+
+json camera() {
+    json c = obj("MainCamera", {0, 1, -10});
+    add(c, {{"type", "Camera"}, {"main", true}});
+    return c;
+}
+
+}  // namespace
+
+json buildLevelScreen() {
+    json images = json::array(), stars = json::array(), locks = json::array(), slots = json::array();
+    for (int level = 1; level <= kLevels; ++level) {
+        images.push_back(levelPath(level));
+        stars.push_back(levelPath(level) + "/Star");
+        locks.push_back(levelPath(level) + "/Lock");
+        // Captured from the cards at set-up; the scene only gives the room.
+        slots.push_back({0, 0, 0});
+    }
+    json screen = obj("Screen");
+    add(screen, {{"type", "LevelsR"},
+                 {"images", images},
+                 {"refPos", slots},
+                 {"refAng", slots},
+                 {"Rot", slots},
+                 {"pos", slots},
+                 {"stars", stars},
+                 {"locked", "locked"},
+                 {"Unlocked", "unlocked"},
+                 {"nxt", "Controls/PlayPanel/Play"},
+                 {"click", "click"},
+                 {"LoadingScreen", "Loading/LoadingScreen"},
+                 {"progressBar", "Loading/LoadingScreen/Progress"},
+                 {"music", "Music"},
+                 {"locks", locks}});
+    json objects = {camera(), backgroundCanvas(), ringCanvas(), controlsCanvas(), loadingCanvas("Loading"), services(),
+                    screen};
+    return {{"scene", "_LevelScreen"}, {"templates", {{"Music", musicTemplate()}}}, {"objects", objects}};
+}
+
+json buildLevelPages() {
+    json canvas = obj("Canvas");
+    add(canvas, {{"type", "Canvas"}});
+    json title = label("Title", {0, -50, 0}, {600, 70}, "SELECT LEVEL", 52);
+    title["components"][0] = rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {600, 70});
+    canvas["children"].push_back(title);
+
+    // One page: the level's number, its rating and the play button or the lock.
+    json page = ui("Page", {0, 10, 0}, centred({420, 460}));
+    add(page, image({0.16, 0.4, 0.7}, "panel"));
+    auto slide = [](const std::string& name, float from) {
+        return clip(name, 0.5f, 0, {track("", "position", {{0, {from, 10, 0}}, {0.5, {0, 10, 0}}})});
+    };
+    json forward = slide("page_forward", 360), backward = slide("page_back", -360);
+    forward["wrapMode"] = backward["wrapMode"] = "once";
+    json rest = clip("page_rest", 0.1f, 0, {track("", "position", {{0, {0, 10, 0}}})});
+    add(page, {{"type", "Animator"},
+               {"parameters", {{"forward", true}, {"reverse", true}}},
+               {"clips", {forward, backward, rest}},
+               {"states",
+                {{{"name", "turnForward"}, {"clip", "page_forward"}, {"when", {{"forward", true}, {"reverse", false}}}},
+                 {{"name", "turnBack"}, {"clip", "page_back"}, {"when", {{"reverse", true}, {"forward", false}}}},
+                 {{"name", "rest"}, {"clip", "page_rest"}}}},
+               {"defaultState", "rest"}});
+    page["children"].push_back(label("Caption", {0, 170, 0}, {300, 50}, "LEVEL", 40));
+    page["children"].push_back(label("Number", {0, 70, 0}, {300, 160}, "1", 150));
+    page["children"].push_back(picture("StarBack", {0, -60, 0}, {100, 100}, "star_empty"));
+    page["children"].push_back(picture("Stars", {0, -60, 0}, {100, 100}, "star", {1, 1, 1}, "horizontal"));
+    page["children"].back()["components"][1]["fillAmount"] = 0;
+    json play = ui("PlayButton", {0, -170, 0}, centred({110, 110}));
+    add(play, image({1, 1, 1}, "play"));
+    add(play, click("Selector", "Levels", "Play"));
+    page["children"].push_back(play);
+    json lock = picture("LockButton", {0, -170, 0}, {110, 110}, "locked");
+    lock["active"] = false;
+    page["children"].push_back(lock);
+    canvas["children"].push_back(page);
+
+    auto arrow = [](const std::string& name, json anchor, json pos, const std::string& pic,
+                    const std::string& handler) {
+        json b = ui(name, pos, rect(anchor, anchor, {0.5, 0.5}, {130, 130}));
+        add(b, image({1, 1, 1}, pic));
+        add(b, click("Selector", "Levels", handler));
+        return b;
+    };
+    canvas["children"].push_back(arrow("PreviousButton", {0.5, 0.5}, {-330, 10, 0}, "arrow_left", "previous"));
+    canvas["children"].push_back(arrow("NextButton", {0.5, 0.5}, {330, 10, 0}, "arrow_right", "next"));
+    json back = ui("BackButton", {100, -60, 0}, rect({0, 1}, {0, 1}, {0.5, 0.5}, {160, 70}));
+    add(back, image({0.3, 0.45, 0.85}, "panel"));
+    add(back, click("Selector", "Levels", "backlevel"));
+    back["children"].push_back(label("Caption", {0, 0, 0}, {160, 70}, "BACK", 34));
+    canvas["children"].push_back(back);
+
+    json selector = obj("Selector");
+    add(selector, {{"type", "Levels"},
+                   {"LevelNumber", "Canvas/Page/Number"},
+                   {"LockButton", "Canvas/Page/LockButton"},
+                   {"PlayButton", "Canvas/Page/PlayButton"},
+                   {"Stars", "Canvas/Page/Stars"},
+                   {"LoadingBar", "Loading/LoadingScreen"},
+                   {"click", "click"},
+                   {"music", "Music"},
+                   {"anim", "Canvas/Page"},
+                   {"nextbutton", "Canvas/NextButton"},
+                   {"PreviousButton", "Canvas/PreviousButton"},
+                   {"progressBar", "Loading/LoadingScreen/Progress"}});
+    json objects = {camera(), backgroundCanvas(), canvas, loadingCanvas("Loading"), selector};
+    return {{"scene", "_LevelPages"}, {"templates", {{"Music", musicTemplate()}}}, {"objects", objects}};
+}
+
+}  // namespace builder
