@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/game_components.h"
 #include "platform/core/component_registry.h"
 #include "tests/support/run_binary.h"
 
@@ -37,14 +35,10 @@ struct Expect {
     json fields;
 };
 
-// One tap (or other script action) of the chain and what follows it, in order. A step
-// that opens a screen not yet in the game ends the chain there; one that needs a
-// component class the game does not have yet is not run.
+// One tap (or other script action) of the chain and what follows it, in order.
 struct Step {
     double at;
     std::string action;
-    std::string opens;
-    std::string needsClass;
     std::vector<Expect> then;
 };
 
@@ -52,44 +46,26 @@ Expect click() { return {"sound", {{"clip", "click"}, {"volume", 1.0}}}; }
 Expect scene(const std::string& name) { return {"scene", {{"name", name}}}; }
 
 const std::vector<Step> kChain = {
-    {4,
-     "press Canvas/Main/PlayButton",
-     "_Store",
-     "",
-     {click(), {"analytics", {{"name", "3.0.07Play"}}}, scene("_Store")}},
-    {5, "press Canvas/StartingDialog/Go", "", "Store", {}},
-    {7,
-     "press Canvas/StoreUI/Start",
-     "_LevelScreen",
-     "Store",
-     {click(), {"analytics", {{"name", "3.0.07Mustang"}}}, scene("_LevelScreen")}},
+    {4, "press Canvas/Main/PlayButton", {click(), {"analytics", {{"name", "3.0.07Play"}}}, scene("_Store")}},
+    {5, "press Canvas/StartingDialog/Go", {}},
+    {7, "press Canvas/StoreUI/Start", {click(), {"analytics", {{"name", "3.0.07Mustang"}}}, scene("_LevelScreen")}},
     {8,
      "press Controls/PlayPanel/Play",
-     "_GamePlay",
-     "LevelsR",
      {click(),
       {"prefs", {{"key", "currentlevel"}, {"value", 1}}},
       {"upload", {{"buffer", 256}, {"slice", 15}}},
       {"scene", {{"name", "_GamePlay"}, {"async", true}}},
       {"analytics", {{"name", "level_start"}, {"level_index", 1}}}}},
     // The first mission of a fresh store stops for the boost tutorial until a double tap.
-    {11,
-     "press Canvas/IgnitionButton",
-     "",
-     "DoubleClickTest",
-     {{"analytics", {{"name", "tutorial_start"}}}, {"timescale", {{"value", 0.0}}}}},
-    {15.5, "press Canvas/CarControls/BoostButton", "", "DoubleClickTest", {}},
+    {11, "press Canvas/IgnitionButton", {{"analytics", {{"name", "tutorial_start"}}}, {"timescale", {{"value", 0.0}}}}},
+    {15.5, "press Canvas/CarControls/BoostButton", {}},
     {15.7,
      "press Canvas/CarControls/BoostButton 1.5",
-     "",
-     "DoubleClickTest",
      {{"prefs", {{"key", "tut"}, {"value", 1}}},
       {"timescale", {{"value", 1.0}}},
       {"analytics", {{"name", "tutorial_complete"}}}}},
     {17.5,
      "autopilot on",
-     "",
-     "",
      {{"prefs", {{"key", "unlockedlevel"}, {"value", 2}}},
       {"analytics", {{"name", "level_complete"}}},
       {"timescale", {{"value", 0.0}}},
@@ -97,8 +73,6 @@ const std::vector<Step> kChain = {
     // NEXT after the finish: the clock runs again and the level screen is heard.
     {66,
      "press Canvas/MissionComplete/Next",
-     "_LevelScreen",
-     "",
      {{"timescale", {{"value", 1.0}}},
       click(),
       {"volume", {{"value", 1.0}}},
@@ -107,21 +81,8 @@ const std::vector<Step> kChain = {
     // The next level is in front: PLAY starts level 2.
     {68,
      "press Controls/PlayPanel/Play",
-     "_GamePlay",
-     "",
      {click(), {"prefs", {{"key", "currentlevel"}, {"value", 2}}}, scene("_GamePlay")}},
 };
-
-bool sceneExists(const std::string& name) {
-    return std::filesystem::exists(std::filesystem::path(STUNT_CONTENT_DIR) / "scenes" / (name + ".json"));
-}
-
-bool classExists(const std::string& name) {
-    if (name.empty()) return true;
-    platform::ComponentRegistry registry;
-    registerGameComponents(registry);
-    return registry.find(name) != nullptr;
-}
 
 bool matches(const json& e, const Expect& x) {
     if (e["event"] != x.event) return false;
@@ -131,17 +92,8 @@ bool matches(const json& e, const Expect& x) {
 }
 
 TEST(FrontDoor, FromAFreshStoreEveryScreenIsReachedByTapping) {
-    // The steps this build of the game can take, up to the first screen it lacks.
     std::vector<const Step*> steps;
-    std::string missing;
-    for (const Step& s : kChain) {
-        if (!classExists(s.needsClass)) break;
-        steps.push_back(&s);
-        if (!s.opens.empty() && !sceneExists(s.opens)) {
-            missing = s.opens;
-            break;
-        }
-    }
+    for (const Step& s : kChain) steps.push_back(&s);
     std::string script;
     for (const Step* s : steps) script += fmt::format("at {} {}\n", s->at, s->action);
     const double end = steps.back()->at + 3;
@@ -175,19 +127,11 @@ TEST(FrontDoor, FromAFreshStoreEveryScreenIsReachedByTapping) {
         const double until = i + 1 < steps.size() ? steps[i + 1]->at : end;
         while (pos < events.size() && at(events[pos]) < s.at) ++pos;
         for (const Expect& x : s.then) {
-            if (x.event == "scene" && x.fields["name"] == missing) break;
             while (pos < events.size() && at(events[pos]) < until && !matches(events[pos], x)) ++pos;
             ASSERT_TRUE(pos < events.size() && at(events[pos]) < until)
                 << s.action << ": no " << x.event << " " << x.fields.dump();
             ++pos;
         }
-    }
-    if (!missing.empty()) {
-        // The chain ends where the game does: the last request names the missing file.
-        bool asked = false;
-        for (auto& e : t.named("log"))
-            asked |= e["message"].get<std::string>().find(missing + ".json") != std::string::npos;
-        EXPECT_TRUE(asked) << missing;
     }
 }
 
