@@ -297,8 +297,8 @@ bool parseScript(const std::string& text, const std::string& file, const ScriptA
         if (line.args.size() < action->minArgs || line.args.size() > action->maxArgs)
             return bad(fmt::format("expected \"{}\"", action->usage));
         if (action->check)
-            if (std::string why = action->check(line.args); !why.empty())
-                return bad(fmt::format("{} (expected \"{}\")", why, action->usage));
+            if (std::string problem = action->check(line.args); !problem.empty())
+                return bad(fmt::format("{} (expected \"{}\")", problem, action->usage));
         out.push_back(std::move(line));
     }
     std::stable_sort(out.begin(), out.end(), [](const ScriptLine& a, const ScriptLine& b) { return a.at < b.at; });

@@ -102,7 +102,9 @@ TEST(SlowMotion, ASceneSlowerShotAtSixtyFramesEasesDownThenBackToExactlyOne) {
         if (down < 0 && z.scale() > previous) down = frames - 1;
         previous = z.scale();
         ASSERT_LT(frames, 600) << "the shot never ended";
-        if (z.scale() != 1.0f) EXPECT_TRUE(z.slowView());
+        if (z.scale() != 1.0f) {
+            EXPECT_TRUE(z.slowView());
+        }
     }
     EXPECT_NEAR(down / 60.0, 1.35, 0.05);
     EXPECT_NEAR(frames / 60.0, 3.4, 0.1);

@@ -85,7 +85,9 @@ TEST(TraceEvents, EveryFrameOfAnAsynchronousBuildTracesItsProgress) {
     ASSERT_EQ(loading.size(), static_cast<std::size_t>(frames));  // the reading frame and each built slice
     for (std::size_t i = 0; i < loading.size(); ++i) {
         EXPECT_EQ(loading[i]["scene"], "big");
-        if (i > 0) EXPECT_GT(loading[i]["progress"].get<double>(), loading[i - 1]["progress"].get<double>());
+        if (i > 0) {
+            EXPECT_GT(loading[i]["progress"].get<double>(), loading[i - 1]["progress"].get<double>());
+        }
     }
     EXPECT_EQ(loading.front()["progress"], 0.0);
     EXPECT_EQ(loading.back()["progress"], 1.0);

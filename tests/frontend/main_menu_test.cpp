@@ -204,7 +204,9 @@ TEST_P(Steering, TheStoredModeIsAppliedAndOnlyAChangeIsWritten) {
     EXPECT_EQ(settings().useAccelerometerForSteering, tilt);
     EXPECT_EQ(settings().useSteeringWheelForSteering, wheel);
     EXPECT_EQ(writes("control") - before, *c.written ? 1 : 0);
-    if (*c.written) EXPECT_EQ(rt.prefs().getString("control"), c.written);
+    if (*c.written) {
+        EXPECT_EQ(rt.prefs().getString("control"), c.written);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Steering,
@@ -219,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, Steering,
                              SteeringCase{"strng", &MainMenuController::ButtonControl, "--S", "btc"},
                              // A stored value that is no mode changes nothing.
                              SteeringCase{"sideways", &MainMenuController::SteeringControl, "-S-", "strng"}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& param) { return "case" + std::to_string(param.index); });
 
 TEST_F(MainMenuTest, AStoredModeHoldsInTheSharedSettingsAfterTheMenu) {
     rt.prefs().setString("control", "strng");

@@ -88,7 +88,9 @@ TEST_F(TimedUi, ShowHideActsOnItsTargetOrElseOnItsOwnObject) {
         {"name": "Opener", "components": [{"type": "ShowHide", "target": "Dialog"}]}]})");
     auto call = [&](const char* path, const char* handler) {
         for (auto& c : rt.object(path).components())
-            if (c->info().name == "ShowHide") ASSERT_TRUE(c->callHandler(handler));
+            if (c->info().name == "ShowHide") {
+                ASSERT_TRUE(c->callHandler(handler));
+            }
     };
     call("Opener", "show");
     EXPECT_TRUE(shown("Dialog"));

@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Swipes, LevelRingSwipe,
                                            Swipe{"left 0.3 px, lifted", -0.3f, false, 300, 6},
                                            Swipe{"left 0.3 px, cancelled", -0.3f, true, 300, 6},
                                            Swipe{"right 0.3 px, lifted below the area", 0.3f, false, 650, 5}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& param) { return std::to_string(param.index); });
 
 TEST_F(LevelRing, ATouchEndingOutsideTheAreaLeavesTheGlideRunning) {
     LevelsR& r = open(5);

@@ -140,9 +140,9 @@ INSTANTIATE_TEST_SUITE_P(StarterCar, DamageTable,
                                            Case{Obstacle::Rail, 20, 0.9f, 1.0f, 0},
                                            Case{Obstacle::Log, 60, 0.4f, 0.7f, 8},
                                            Case{Obstacle::Log, 100, 0.4f, 0.7f, 8}),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return fmt::format("{}At{}Kmh", info.param.obstacle == Obstacle::Rail ? "Rail" : "Log",
-                                                static_cast<int>(info.param.kmh));
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                             return fmt::format("{}At{}Kmh", param.param.obstacle == Obstacle::Rail ? "Rail" : "Log",
+                                                static_cast<int>(param.param.kmh));
                          });
 
 TEST(DamageTable, TwoOrThreeHazardHitsWreckTheStarterCar) {
