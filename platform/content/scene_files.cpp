@@ -35,6 +35,11 @@ nlohmann::json parseSceneText(const std::string& text, std::string_view file, st
         if (colon != std::string::npos) what = what.substr(colon + 2);
         error = fmt::format("{}: line {}, column {}: not valid JSON: {}", file, line, column, what);
         return json();
+    } catch (const json::out_of_range& e) {  // a number beyond what a double holds, such as 1e999
+        std::string what = e.what();
+        if (const auto bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
+        error = fmt::format("{}: not valid JSON: {}", file, what);
+        return json();
     }
 }
 
