@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/headless.h"
 #include "app/runtime.h"
+#include "app/script_host.h"
 #include "platform/core/engine.h"
 #include "platform/deform/deformable_part.h"
 #include "platform/physics/physics_system.h"
@@ -83,6 +83,12 @@ std::string carAction(platform::Engine& engine, const std::vector<std::string>& 
     return "";
 }
 
+// The garage's name of the car the body is built from.
+std::string carName(platform::Engine& engine, const platform::VehicleController& car) {
+    auto* physics = engine.system<platform::PhysicsSystem>();
+    return physics ? physics->cars(engine).at(car.carIndex).name : std::string();
+}
+
 const char* engineState(const platform::VehicleController& car) {
     if (car.engineStarting()) return "starting";
     return car.engineRunning() ? "running" : "off";
@@ -90,7 +96,7 @@ const char* engineState(const platform::VehicleController& car) {
 
 }  // namespace
 
-void addCarActions(HeadlessRunner& runner, int traceEvery) {
+void addCarActions(ScriptHost& runner, int traceEvery) {
     auto held = std::make_shared<HeldInputs>();
     runner.actions().add(
         "car", {1, 2, "car engine | car select K", checkCar, [](ScriptContext& ctx, const std::vector<std::string>& a) {
@@ -98,7 +104,9 @@ void addCarActions(HeadlessRunner& runner, int traceEvery) {
                     if (!platform::findPlayerVehicle(engine) && engine.clock().frameCount() == 0) {
                         // Before the first frame the scene is not there yet:
                         // the action waits for it.
-                        ctx.later(2, [&engine, a] { carAction(engine, a); });
+                        ctx.later(2, [&ctx, &engine, a] {
+                            if (std::string problem = carAction(engine, a); !problem.empty()) ctx.fail(problem);
+                        });
                         return std::string();
                     }
                     return carAction(engine, a);
@@ -134,7 +142,8 @@ void addCarActions(HeadlessRunner& runner, int traceEvery) {
                                     {"nitro", car->NoS},
                                     {"engine", engineState(*car)},
                                     {"damage", damage},
-                                    {"car", car->carIndex}});
+                                    {"car", car->carIndex},
+                                    {"name", carName(engine, *car)}});
     });
 }
 

@@ -6,9 +6,9 @@
 // "Player".
 namespace app {
 
-class HeadlessRunner;
+class ScriptHost;
 
 // `traceEvery` 0 adds the actions without the trace.
-void addCarActions(HeadlessRunner& runner, int traceEvery);
+void addCarActions(ScriptHost& runner, int traceEvery);
 
 }  // namespace app

@@ -8,11 +8,13 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/bench_report.h"
 #include "app/car_actions.h"
-#include "app/course_builder.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
 #include "app/play.h"
+#include "app/script_host.h"
+#include "builder/gameplay_scene.h"
 
 namespace app {
 
@@ -59,6 +61,13 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     playCmd->add_option("--width", play.width, "Window width in pixels")->check(CLI::Range(64, 16384));
     playCmd->add_option("--height", play.height, "Window height in pixels")->check(CLI::Range(64, 16384));
     playCmd->add_flag("--fullscreen", play.fullscreen, "Start full screen (F11 or Alt+Enter toggles)");
+    playCmd->add_option("--script", play.script, "Script of timed actions, in unscaled seconds of the window's clock")
+        ->check(CLI::ExistingFile);
+    BenchOptions benchOptions;
+    auto* bench = cli.add_subcommand("bench", "Measure frame rate, start-up, memory, mission, load and save");
+    bench->add_option("--frames", benchOptions.frames, "Frames drawn for the frame-rate figures")
+        ->check(CLI::Range(10, 100000));
+    bench->add_option("--bench-binary", benchOptions.benchBinary, "The benchmark program (default: beside stuntrun)");
     int traceCar = 0;
     run->add_option("--trace-car", traceCar, "Trace the Player car every N frames (0: never)")
         ->check(CLI::NonNegativeNumber);
@@ -78,7 +87,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             return 2;
         }
         std::string error;
-        const nlohmann::json scene = buildGameplayScene(data, courses, error);
+        const nlohmann::json scene = builder::buildGameplayScene(data, courses, error);
         if (scene.is_null()) {
             err << "stuntrun: " << error << "\n";
             return 2;
@@ -108,9 +117,13 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         addCarActions(runner, traceCar);
         return runner.run(options, err);
     }
+    if (bench->parsed()) return runBenchReport(benchOptions, out, err);
     if (playCmd->parsed()) {
         if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return 2;
-        return runPlay(play, out, err);
+        ScriptHost host;
+        addGameActions(host);
+        addCarActions(host, 0);
+        return runPlay(play, out, err, &host);
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "app/game_actions.h"
 
-#include "app/headless.h"
 #include "app/runtime.h"
+#include "app/script_host.h"
 #include "platform/core/engine.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/input_feeder.h"
@@ -17,7 +17,7 @@ platform::Autopilot& autopilotOf(platform::Engine& engine) {
 }
 }  // namespace
 
-void addGameActions(HeadlessRunner& runner) {
+void addGameActions(ScriptHost& runner) {
     runner.actions().add(
         "autopilot",
         {1, 2, "autopilot on|off|lane METRES",

@@ -1,6 +1,6 @@
 #pragma once
 namespace app {
-class HeadlessRunner;
+class ScriptHost;
 // Script actions of the game's own: the autopilot.
-void addGameActions(HeadlessRunner& runner);
+void addGameActions(ScriptHost& runner);
 }  // namespace app

@@ -28,23 +28,14 @@ int HeadlessRunner::run(const HeadlessOptions& options, std::ostream& err) {
         err << fmt::format("stuntrun: --fps must be a number of frames per second above 0, not {}\n", options.fps);
         return 2;
     }
-    std::vector<ScriptLine> script;
     if (!options.script.empty()) {
-        std::ifstream in(options.script);
-        if (!in) {
-            err << fmt::format("stuntrun: cannot read the script {}\n", options.script.string());
-            return 2;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
         std::string error;
-        if (!parseScript(text.str(), options.script.string(), actions_, script, error)) {
+        if (!loadScript(options.script, error)) {
             err << "stuntrun: " << error << "\n";
             return 2;
         }
     }
-    const bool scriptQuits = std::any_of(script.begin(), script.end(), [](auto& l) { return l.action == "quit"; });
-    if (options.seconds < 0 && !scriptQuits) {
+    if (options.seconds < 0 && !scriptQuits()) {
         err << "stuntrun: the run would never end: give --seconds N, or end the script with a quit action\n";
         return 2;
     }
@@ -69,42 +60,13 @@ int HeadlessRunner::run(const HeadlessOptions& options, std::ostream& err) {
     // The window's renderer has a twin that draws nothing, so both runs have the same systems.
     engine.addSystem(std::make_unique<platform::NullRenderer>());
 
-    struct Deferred {
-        int frames;
-        std::function<void()> fn;
-    };
-    std::vector<Deferred> deferred;
-    ScriptContext ctx{runtime, [&](int frames, std::function<void()> fn) {
-                          deferred.push_back({frames, std::move(fn)});
-                      }};
-
-    for (auto& hook : startHooks_) hook(runtime);
-
+    begin(runtime);
     const double dt = 1.0 / options.fps;
     const long long lastFrame =
         options.seconds >= 0 ? static_cast<long long>(std::llround(options.seconds * options.fps)) : -1;
-    std::size_t next = 0;
     bool sceneRequested = false;
     for (long long frame = 0; lastFrame < 0 || frame < lastFrame; ++frame) {
-        const double now = static_cast<double>(frame) * dt;
-        auto due = std::move(deferred);
-        deferred.clear();
-        for (auto& d : due) {
-            if (--d.frames <= 0)
-                d.fn();
-            else
-                deferred.push_back(std::move(d));
-        }
-        // Actions of this moment happen before the frame, so "at 0" writes are there
-        // before the first scene loads.
-        while (next < script.size() && script[next].at <= now + 1e-9) {
-            const ScriptLine& line = script[next++];
-            const std::string problem = actions_.find(line.action)->run(ctx, line.args);
-            if (!problem.empty())
-                engine.trace().emit("error", {{"line", line.line}, {"action", line.action}, {"message", problem}});
-            if (ctx.quit) break;
-        }
-        if (ctx.quit) {
+        if (beforeFrame(static_cast<double>(frame) * dt)) {
             engine.quit();
             break;
         }
@@ -113,12 +75,13 @@ int HeadlessRunner::run(const HeadlessOptions& options, std::ostream& err) {
             sceneRequested = true;
         }
         engine.tick(dt);
-        for (auto& hook : frameHooks_) hook(runtime);
+        afterFrame();
         if (engine.quitRequested()) break;
     }
     if (!engine.quitRequested()) runtime.prefs().flush("close");
     engine.trace().emit("end", {{"prefs", storeAsJson(runtime.prefs())}});
     traceOut->flush();
+    end();
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/script.h"
+#include "app/script_host.h"
 
 namespace app {
 
@@ -23,24 +23,12 @@ struct HeadlessOptions {
     std::filesystem::path content;  // empty: the game's own content folder
 };
 
-class HeadlessRunner {
+class HeadlessRunner : public ScriptHost {
 public:
     HeadlessRunner();
 
-    // Actions beyond the engine's own (the car, the autopilot) are added here.
-    ScriptActions& actions() { return actions_; }
-    // Called after every frame, to add per-frame trace events.
-    void onEveryFrame(std::function<void(Runtime&)> hook) { frameHooks_.push_back(std::move(hook)); }
-    // Called once the runtime exists, before the first frame.
-    void onStart(std::function<void(Runtime&)> hook) { startHooks_.push_back(std::move(hook)); }
-
     // Returns the process exit code; messages for the player go to `err`.
     int run(const HeadlessOptions& options, std::ostream& err);
-
-private:
-    ScriptActions actions_;
-    std::vector<std::function<void(Runtime&)>> frameHooks_;
-    std::vector<std::function<void(Runtime&)>> startHooks_;
 };
 
 }  // namespace app

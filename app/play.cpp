@@ -10,6 +10,7 @@
 
 #include "app/pictures.h"
 #include "app/runtime.h"
+#include "app/script_host.h"
 #include "app/window.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/openal_output.h"
@@ -86,10 +87,20 @@ std::unique_ptr<platform::AudioOutput> chooseAudioOutput(const PlayOptions& opti
     return platform::makeAudioOutput(silent, log);
 }
 
-int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, ScriptHost* host) {
     if (!options.screenshot.empty() && options.screenshotAt < 0) {
         err << "stuntrun: --at must be a number of seconds from 0 up\n";
         return 2;
+    }
+    // The script is checked before the window opens or anything is stored.
+    ScriptHost* script = host && !options.script.empty() ? host : nullptr;
+    if (script) {
+        std::string problem;
+        if (!script->loadScript(options.script, problem)) {
+            err << "stuntrun: " << problem << "\n";
+            return 2;
+        }
+        script->onProblem([&err](const std::string& what) { err << "stuntrun: " << what << "\n"; });
     }
     WindowOptions wo;
     wo.width = options.width;
@@ -124,7 +135,14 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         return 3;
     }
     auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
-    engine.scenes().load(options.scene.empty() ? kStartupScene : options.scene);
+    if (script) script->begin(*runtime);
+    // Without a script the first scene is asked for at once; with one, after the
+    // script's first moment, so "at 0" writes are there before it loads.
+    bool sceneRequested = false;
+    if (!script) {
+        engine.scenes().load(options.scene.empty() ? kStartupScene : options.scene);
+        sceneRequested = true;
+    }
 
     const bool bench = options.benchFrames > 0;
     std::vector<double> frameTimes;
@@ -149,7 +167,10 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
             suspended = true;
             engine.suspend();
         }
-        if (events.resumed) suspended = false;
+        if (events.resumed && suspended) {
+            suspended = false;
+            engine.resume();
+        }
         if (window->minimized()) {
             // Nothing to see: wait for the player instead of burning the battery, and
             // do not count the time away as game time.
@@ -160,9 +181,19 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         }
         engine.app().setScreenSize(window->width(), window->height());
 
+        // The script runs in the clock's unscaled seconds, as the game counts them.
+        if (script && script->beforeFrame(engine.clock().unscaledTime())) {
+            engine.quit();
+            break;
+        }
+        if (!sceneRequested) {
+            engine.scenes().load(options.scene.empty() ? kStartupScene : options.scene);
+            sceneRequested = true;
+        }
         const Clock::time_point start = Clock::now();
         engine.tick(seconds(start - last));
         last = start;
+        if (script) script->afterFrame();
 
         if (events.screenshot) saveScreenshot(renderer, platform::timestampedScreenshotName(), engine.log(), err);
         if (!options.screenshot.empty() && engine.clock().unscaledTime() + 1e-9 >= options.screenshotAt) {
@@ -196,6 +227,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         out << fmt::format("triangles: {}, meshes: {}, particles: {}, ui elements: {}\n", renderer.stats().triangles,
                            renderer.stats().meshObjects, renderer.stats().particles, renderer.stats().uiElements);
     }
+    if (script) script->end();
     runtime.reset();
     window.reset();
     return exitCode;

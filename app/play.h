@@ -13,10 +13,13 @@ class Log;
 
 namespace app {
 
+class ScriptHost;
+
 struct PlayOptions {
     std::string scene;  // empty: the start-up scene
     int level = 0;      // above 0: "currentlevel" is set to it before the first scene
     std::filesystem::path prefsDir;
+    std::filesystem::path script;      // timed actions, as headless runs take them
     std::filesystem::path screenshot;  // write one picture and quit
     double screenshotAt = 0;           // unscaled seconds into the run
     int benchFrames = 0;               // draw this many frames unpaced and print figures
@@ -30,7 +33,8 @@ struct PlayOptions {
 
 // Returns the process exit code: 0, 2 for bad options, 3 when no window or GL
 // context can be had.
-int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err);
+// `host` plays `options.script` when one is given.
+int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, ScriptHost* host = nullptr);
 
 // Where the windowed game's sound goes.
 std::unique_ptr<platform::AudioOutput> chooseAudioOutput(const PlayOptions& options, const platform::Log& log);

@@ -13,6 +13,8 @@
 #include "platform/core/engine.h"
 #include "platform/input/input_model.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/render/renderer.h"
+#include "platform/render/screenshot.h"
 #include "platform/ui/rect_transform.h"
 
 namespace app {
@@ -93,6 +95,10 @@ std::string callHandler(platform::Engine& engine, const std::string& type, const
 
 // The finger a scripted press uses, apart from the fingers a script's touches name.
 constexpr int kPressFinger = 99;
+// A press held longer than an hour is a typing slip.
+constexpr double kLongestHold = 3600;
+// Enough words for any name made of several.
+constexpr std::size_t kManyWords = 16;
 
 }  // namespace
 
@@ -117,20 +123,30 @@ ScriptActions::ScriptActions() {
     add("call", {2, 3, "call TYPE HANDLER [ARG]", nullptr, [](ScriptContext& ctx, const std::vector<std::string>& a) {
                      return callHandler(ctx.runtime.engine(), a[0], a[1], a.size() > 2 ? &a[2] : nullptr);
                  }});
-    add("press",
-        {1, 1, "press PATH", nullptr, [](ScriptContext& ctx, const std::vector<std::string>& a) {
-             platform::Engine& engine = ctx.runtime.engine();
-             platform::SceneObject* o = engine.findPath(a[0]);
-             if (!o) return fmt::format("no object \"{}\"", a[0]);
-             if (!o->activeInHierarchy()) return fmt::format("\"{}\" is not active", a[0]);
-             auto* rect = o->getComponent<platform::RectTransform>();
-             if (!rect) return fmt::format("\"{}\" is not a UI element", a[0]);
-             const platform::Vec2 at = rect->screenCenter();
-             engine.input().queueTouch(kPressFinger, platform::TouchPhase::Began, at);
-             // A finger lifts on the next frame.
-             ctx.later(1, [&engine, at] { engine.input().queueTouch(kPressFinger, platform::TouchPhase::Ended, at); });
-             return std::string();
-         }});
+    add("press", {1, 2, "press PATH [HOLD_SECONDS]",
+                  [](const std::vector<std::string>& a) {
+                      double hold;
+                      if (a.size() > 1 && (!parseNumber(a[1], hold) || hold < 0 || hold > kLongestHold))
+                          return fmt::format("HOLD_SECONDS must be a number of seconds from 0 to {}", kLongestHold);
+                      return std::string();
+                  },
+                  [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                      platform::Engine& engine = ctx.runtime.engine();
+                      platform::SceneObject* o = engine.findPath(a[0]);
+                      if (!o) return fmt::format("no object \"{}\"", a[0]);
+                      if (!o->activeInHierarchy()) return fmt::format("\"{}\" is not active", a[0]);
+                      auto* rect = o->getComponent<platform::RectTransform>();
+                      if (!rect) return fmt::format("\"{}\" is not a UI element", a[0]);
+                      const platform::Vec2 at = rect->screenCenter();
+                      engine.input().queueTouch(kPressFinger, platform::TouchPhase::Began, at);
+                      // A finger lifts on the next frame, or once it has been held down as long as asked.
+                      double hold = 0;
+                      if (a.size() > 1) parseNumber(a[1], hold);
+                      ctx.laterSeconds(hold, [&engine, at] {
+                          engine.input().queueTouch(kPressFinger, platform::TouchPhase::Ended, at);
+                      });
+                      return std::string();
+                  }});
     add("touch",
         {3, 4, "touch began|moved|stationary|ended|cancelled X Y [FINGER]", checkTouch,
          [](ScriptContext& ctx, const std::vector<std::string>& a) {
@@ -152,15 +168,19 @@ ScriptActions::ScriptActions() {
                     ctx.runtime.engine().input().queueKey(a[0], a[1] == "down");
                     return std::string();
                 }});
-    add("axis", {2, 2, "axis NAME VALUE",
+    // An axis name may hold blanks ("Mouse ScrollWheel"): quoted, or as the words
+    // before the value.
+    add("axis", {2, kManyWords, "axis NAME VALUE",
                  [](const std::vector<std::string>& a) {
                      double v;
-                     return parseNumber(a[1], v) ? "" : std::string("VALUE must be a number");
+                     return parseNumber(a.back(), v) ? "" : std::string("VALUE must be a number");
                  },
                  [](ScriptContext& ctx, const std::vector<std::string>& a) {
                      double v = 0;
-                     parseNumber(a[1], v);
-                     ctx.runtime.engine().input().queueAxis(a[0], static_cast<float>(v));
+                     parseNumber(a.back(), v);
+                     std::string name = a[0];
+                     for (std::size_t i = 1; i + 1 < a.size(); ++i) name += " " + a[i];
+                     ctx.runtime.engine().input().queueAxis(name, static_cast<float>(v));
                      return std::string();
                  }});
     add("ad", {1, 1, "ad close|tap|finish|skip|fail",
@@ -173,10 +193,80 @@ ScriptActions::ScriptActions() {
                    auto& network = ctx.runtime.engine().services().get<platform::ads::AdNetwork>();
                    return network.press(a[0]) ? std::string() : fmt::format("no ad on screen takes \"{}\"", a[0]);
                }});
+    add("screenshot",
+        {1, 1, "screenshot FILE",
+         [](const std::vector<std::string>& a) {
+             return a[0].empty() ? std::string("FILE must name a file") : std::string();
+         },
+         [](ScriptContext& ctx, const std::vector<std::string>& a) {
+             // The picture is the frame of this moment, so it is read once that frame is drawn.
+             ctx.afterDraw([&ctx, file = a[0]] {
+                 platform::Engine& engine = ctx.runtime.engine();
+                 auto* renderer = engine.system<platform::Renderer>();
+                 std::vector<std::uint8_t> rgba;
+                 int w = 0, h = 0;
+                 std::string error;
+                 if (!renderer || !renderer->capture(rgba, w, h)) {
+                     ctx.fail(
+                         "nothing is drawn in this run (a headless run draws nothing: use stuntrun play --script, "
+                         "with SDL_VIDEODRIVER=offscreen where there is no display)");
+                     return;
+                 }
+                 if (!platform::writePng(file, rgba, w, h, error)) {
+                     ctx.fail(error);
+                     return;
+                 }
+                 engine.trace().emit("screenshot", {{"file", file}, {"width", w}, {"height", h}});
+             });
+             return std::string();
+         }});
+    add("suspend", {0, 0, "suspend", nullptr, [](ScriptContext& ctx, const std::vector<std::string>&) {
+                        // As a phone sends the game to the background and back: components
+                        // hear of it and the store flushes; it is back for the next frame.
+                        platform::Engine& engine = ctx.runtime.engine();
+                        engine.suspend();
+                        ctx.later(1, [&engine] { engine.resume(); });
+                        return std::string();
+                    }});
     add("quit", {0, 0, "quit", nullptr, [](ScriptContext& ctx, const std::vector<std::string>&) {
                      ctx.quit = true;
                      return std::string();
                  }});
+}
+
+bool splitScriptLine(const std::string& line, std::vector<std::string>& words, std::string& error) {
+    words.clear();
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                word += line[++i];
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                word += c;
+            }
+        } else if (c == '"') {
+            quoted = inWord = true;
+        } else if (c == '#') {
+            break;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
+            if (inWord) words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted) {
+        error = "a quote is not closed (a text with spaces or '#' goes in \"double quotes\")";
+        return false;
+    }
+    if (inWord) words.push_back(std::move(word));
+    return true;
 }
 
 bool parseScript(const std::string& text, const std::string& file, const ScriptActions& actions,
@@ -186,15 +276,14 @@ bool parseScript(const std::string& text, const std::string& file, const ScriptA
     int number = 0;
     while (std::getline(in, raw)) {
         ++number;
-        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
-        std::istringstream words(raw);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
-        if (w.empty()) continue;
         auto bad = [&](const std::string& why) {
             error = fmt::format("{}:{}: {}", file, number, why);
             return false;
         };
+        std::vector<std::string> w;
+        std::string why;
+        if (!splitScriptLine(raw, w, why)) return bad(why);
+        if (w.empty()) continue;
         if (w[0] != "at" || w.size() < 3) return bad("expected \"at SECONDS ACTION ARGS...\"");
         ScriptLine line;
         line.line = number;

@@ -28,6 +28,12 @@ struct ScriptContext {
     Runtime& runtime;
     // Frames still to run before a queued step happens (press lifts the finger).
     std::function<void(int frames, std::function<void()>)> later;
+    // A step due once `seconds` of unscaled time have passed, and at least one frame.
+    std::function<void(double seconds, std::function<void()>)> laterSeconds;
+    // A step run right after the next frame is drawn (a screenshot).
+    std::function<void(std::function<void()>)> afterDraw;
+    // Reports what went wrong in a queued step, as an `error` event of its line.
+    std::function<void(const std::string&)> fail;
     bool quit = false;
 };
 
@@ -58,6 +64,11 @@ private:
 // the line and what is wrong.
 bool parseScript(const std::string& text, const std::string& file, const ScriptActions& actions,
                  std::vector<ScriptLine>& out, std::string& error);
+
+// Splits a line into words: blanks separate them, '#' starts a comment, and "double
+// quotes" hold a text with blanks or '#' (\" and \\ inside stand for " and \).
+// False with `error` set when a quote is left open.
+bool splitScriptLine(const std::string& line, std::vector<std::string>& words, std::string& error);
 
 // Number helpers shared by actions.
 bool parseNumber(const std::string& text, double& out);

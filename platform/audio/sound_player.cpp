@@ -36,22 +36,34 @@ void AudioSource::describe(ClassBuilder<AudioSource>& c) {
         .field("playOnAwake", &AudioSource::playOnAwake);
 }
 
+void AudioSource::traceAction(const char* action) const {
+    engine().trace().emit("source",
+                          {{"path", object().path()}, {"clip", clip}, {"action", action}, {"volume", volume}});
+}
+
 void AudioSource::play() {
     AudioOutput& out = engine().sound().output();
     if (voice_) out.stopVoice(voice_);
     voice_ = out.startVoice(clip, std::clamp(volume, 0.0f, 1.0f), pitch, loop);
+    traceAction("play");
 }
 
 void AudioSource::stop() {
-    if (voice_) engine().sound().output().stopVoice(voice_);
+    if (!voice_) return;
+    engine().sound().output().stopVoice(voice_);
     voice_ = 0;
+    traceAction("stop");
 }
 
 bool AudioSource::isPlaying() const { return voice_ && engine().sound().output().voicePlaying(voice_); }
 
 void AudioSource::setVolume(float v) {
-    volume = std::clamp(v, 0.0f, 1.0f);
-    if (voice_) engine().sound().output().updateVoice(voice_, volume, pitch, loop);
+    v = std::clamp(v, 0.0f, 1.0f);
+    if (v == volume) return;
+    volume = v;
+    if (!voice_) return;
+    engine().sound().output().updateVoice(voice_, volume, pitch, loop);
+    traceAction("volume");
 }
 
 void AudioSource::setPitch(float p) {

@@ -1,7 +1,7 @@
 #pragma once
 // The game's sound: one-shot clips at a world position, audio sources on objects, and
-// the master volume in [0, 1]. Every one-shot and every change of the master volume is
-// written to the trace.
+// the master volume in [0, 1]. Every one-shot, every change of the master volume and
+// every start, stop and volume change of a source is written to the trace.
 #include <memory>
 #include <string>
 
@@ -53,6 +53,8 @@ public:
     void onDisabled() override;
 
 private:
+    // A `source` trace event: what the source does, with its clip and volume.
+    void traceAction(const char* action) const;
     VoiceId voice_ = 0;
 };
 

@@ -56,8 +56,9 @@ struct PendingReference {
 // Builds objects from a scene document, collecting every error on the way.
 class Builder final : public FieldReader {
 public:
-    Builder(Engine& engine, const ComponentRegistry& registry, std::string file)
+    Builder(Engine& engine, const ComponentRegistry& registry, std::string file = {})
         : engine_(engine), registry_(registry), file_(std::move(file)) {}
+    void setFile(std::string file) { file_ = std::move(file); }
 
     std::vector<std::string> errors;
 
@@ -310,6 +311,54 @@ ParsedScene readSceneFile(const std::filesystem::path& file) {
     return parsed;
 }
 
+// How many aliases may stand in a row before the scene itself (a loop is an error).
+constexpr int kMaxAliasChain = 8;
+
+// A scene name that stays inside the scenes folder.
+bool plainSceneName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name != "." && name != "..";
+}
+
+// Follows `{"scene": NAME, "alias": OTHER}` files to the scene that has the objects.
+// `file` ends as the file the objects come from, `target` as that scene's own name.
+ParsedScene readSceneFollowingAliases(const std::filesystem::path& folder, const std::string& name,
+                                      std::filesystem::path& file, std::string& target) {
+    target = name;
+    file = folder / (name + ".json");
+    ParsedScene parsed = readSceneFile(file);
+    for (int hops = 0; parsed.error.empty() && parsed.doc.is_object() && parsed.doc.contains("alias"); ++hops) {
+        const json& alias = parsed.doc["alias"];
+        for (auto& [key, value] : parsed.doc.items())
+            if (key != "scene" && key != "alias") {
+                parsed.error =
+                    fmt::format("{}: {}: expected only \"scene\" and \"alias\" in an alias", file.string(), key);
+                return parsed;
+            }
+        if (parsed.doc.contains("scene") &&
+            (!parsed.doc["scene"].is_string() || parsed.doc["scene"].get<std::string>() != target)) {
+            parsed.error = fmt::format("{}: scene: expected the scene's own name \"{}\"", file.string(), target);
+            return parsed;
+        }
+        if (!alias.is_string() || !plainSceneName(alias.get<std::string>())) {
+            parsed.error = fmt::format("{}: alias: expected the name of another scene", file.string());
+            return parsed;
+        }
+        if (hops >= kMaxAliasChain || alias.get<std::string>() == name) {
+            parsed.error =
+                fmt::format("{}: alias: expected a scene that is not an alias of itself (\"{}\" leads back or too far)",
+                            file.string(), alias.get<std::string>());
+            return parsed;
+        }
+        const std::filesystem::path from = file;
+        target = alias.get<std::string>();
+        file = folder / (target + ".json");
+        parsed = readSceneFile(file);
+        if (!parsed.error.empty()) parsed.error = fmt::format("{}: alias: {}", from.string(), parsed.error);
+    }
+    return parsed;
+}
+
 std::string checkTopLevel(const json& doc, const std::string& file, std::string_view name) {
     if (!doc.is_object()) return fmt::format("{}: (top): expected an object with \"objects\"", file);
     for (auto& [key, value] : doc.items())
@@ -325,25 +374,34 @@ std::string checkTopLevel(const json& doc, const std::string& file, std::string_
 // A scene being read (perhaps on a worker) and built root by root.
 class FileSceneBuild final : public SceneBuild {
 public:
-    FileSceneBuild(Engine& engine, const ComponentRegistry& registry, std::filesystem::path file, std::string name,
+    // `name` is the scene asked for; when its file is an alias the objects come from
+    // the scene it stands for, and the built scene still carries `name`.
+    FileSceneBuild(Engine& engine, const ComponentRegistry& registry, std::filesystem::path folder, std::string name,
                    bool onWorker)
-        : builder_(engine, registry, file.string()), file_(file.string()), name_(std::move(name)) {
+        : builder_(engine, registry), name_(std::move(name)) {
+        auto read = [folder, name = name_] {
+            Read r;
+            if (plainSceneName(name))
+                r.parsed = readSceneFollowingAliases(folder, name, r.file, r.target);
+            else
+                r.parsed.error = fmt::format("there is no scene \"{}\" (a scene is named without folders)", name);
+            return r;
+        };
         if (onWorker)
-            parsing_ = std::async(std::launch::async, [file] { return readSceneFile(file); });
+            parsing_ = std::async(std::launch::async, read);
         else
-            parsed_ = readSceneFile(file), ready_ = true;
+            take(read());
     }
 
     bool step(std::size_t maxObjects) override {
         if (!error_.empty()) return false;
         if (!ready_) {
             // Waiting here keeps the frame on which building starts the same on every run.
-            parsed_ = parsing_.get();
-            ready_ = true;
+            take(parsing_.get());
         }
         if (!scene_) {
             if (!parsed_.error.empty()) return fail(parsed_.error);
-            if (auto problem = checkTopLevel(parsed_.doc, file_, name_); !problem.empty()) return fail(problem);
+            if (auto problem = checkTopLevel(parsed_.doc, file_, target_); !problem.empty()) return fail(problem);
             builder_.readTemplates(parsed_.doc);
             const json& roots = parsed_.doc["objects"];
             // Each root is expanded from its templates once; its size paces the build.
@@ -373,6 +431,18 @@ public:
     std::unique_ptr<Scene> take() override { return std::move(scene_); }
 
 private:
+    struct Read {
+        ParsedScene parsed;
+        std::filesystem::path file;
+        std::string target;
+    };
+    void take(Read r) {
+        parsed_ = std::move(r.parsed);
+        file_ = r.file.string();
+        target_ = std::move(r.target);
+        builder_.setFile(file_);
+        ready_ = true;
+    }
     bool fail(std::string message) {
         error_ = std::move(message);
         scene_.reset();
@@ -386,7 +456,8 @@ private:
     Builder builder_;
     std::string file_;
     std::string name_;
-    std::future<ParsedScene> parsing_;
+    std::string target_;
+    std::future<Read> parsing_;
     ParsedScene parsed_;
     bool ready_ = false;
     std::unique_ptr<Scene> scene_;
@@ -401,8 +472,7 @@ private:
 }  // namespace
 
 std::unique_ptr<SceneBuild> SceneFiles::open(Engine& engine, std::string_view name, bool onWorker) {
-    return std::make_unique<FileSceneBuild>(engine, registry_, folder_ / (std::string(name) + ".json"),
-                                            std::string(name), onWorker);
+    return std::make_unique<FileSceneBuild>(engine, registry_, folder_, std::string(name), onWorker);
 }
 
 std::unique_ptr<Scene> SceneFiles::buildScene(Engine& engine, const json& doc, std::string_view file,

@@ -1,6 +1,7 @@
 #include "platform/core/component.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/scene.h"
 
 namespace platform {
 
@@ -13,7 +14,12 @@ Engine& Component::engine() const { return object_->engine(); }
 void Component::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
-    if (object_) engine().enabledChanged(*this);  // a component being built has no object yet
+    if (!object_) return;  // a component being built has no object yet
+    // As with objects, switches made in a scene's first frame are how it starts.
+    const Scene* owner = object_->scene();
+    if (owner && owner->started() && engine().inWorld(*object_))
+        engine().trace().emit("enabled", {{"path", object_->path()}, {"component", info().name}, {"value", enabled}});
+    engine().enabledChanged(*this);
 }
 
 bool Component::isActiveAndEnabled() const {

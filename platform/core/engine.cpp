@@ -373,9 +373,18 @@ void Engine::quit() {
 }
 
 void Engine::suspend() {
+    if (suspended_) return;
+    suspended_ = true;
+    trace_.emit("suspend");
     for (auto* list : {&order_, &pending_})
         for (std::size_t i = 0; i < list->size(); ++i) (*list)[i]->onSuspend();
     prefs_.flush("suspend");
+}
+
+void Engine::resume() {
+    if (!suspended_) return;
+    suspended_ = false;
+    trace_.emit("resume");
 }
 
 }  // namespace platform

@@ -89,8 +89,11 @@ public:
     // The player quits: every component hears of it and the store flushes.
     void quit();
     bool quitRequested() const { return quitRequested_; }
-    // The application goes to the background.
+    // The application goes to the background: components hear of it and the store
+    // flushes, once until it comes back.
     void suspend();
+    void resume();
+    bool suspended() const { return suspended_; }
 
     // --- used by SceneObject, Component and the scene loader ---
     void componentAttached(Component& component);
@@ -140,6 +143,7 @@ private:
     std::vector<Handle<Component>> dyingComponents_;
     std::uint64_t nextSequence_ = 1;
     bool quitRequested_ = false;
+    bool suspended_ = false;
 };
 
 }  // namespace platform

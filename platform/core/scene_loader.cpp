@@ -1,6 +1,7 @@
 #include "platform/core/scene_loader.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.h"
 
@@ -54,6 +55,7 @@ void SceneLoader::endOfFrame() {
     // The request frame only starts the reading; building begins on the next frame.
     if (!asyncStarted_) {
         asyncStarted_ = true;
+        traceProgress();
         return;
     }
     const std::size_t slice = static_cast<std::size_t>(std::max(1, engine_.app().asyncUploadTimeSlice()));
@@ -67,11 +69,20 @@ void SceneLoader::endOfFrame() {
         return;
     }
     asyncLoad_->progress_ = complete ? 1.0f : std::min(asyncBuild_->progress(), 0.99f);
+    traceProgress();
     if (!complete) return;
     auto build = std::move(asyncBuild_);
     auto op = std::move(asyncLoad_);
     activate(build->take(), op->scene(), true);
     op->done_ = true;
+}
+
+void SceneLoader::traceProgress() const {
+    // Every frame of the build, so a loading screen's bar can be checked against it;
+    // to the ten-thousandth, as a bar shows it.
+    engine_.trace().emit("loading",
+                         {{"scene", asyncLoad_->scene()},
+                          {"progress", std::round(static_cast<double>(asyncLoad_->progress()) * 1e4) / 1e4}});
 }
 
 void SceneLoader::activate(std::unique_ptr<Scene> scene, std::string_view, bool async) {

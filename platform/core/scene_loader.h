@@ -76,6 +76,7 @@ public:
 
 private:
     void activate(std::unique_ptr<Scene> scene, std::string_view name, bool async);
+    void traceProgress() const;
 
     Engine& engine_;
     SceneSource* source_ = nullptr;

@@ -89,6 +89,29 @@ TEST_F(HeadlessRun, PressTapsAButtonWhoseClickIsBoundInTheSceneFile) {
     EXPECT_EQ(events(r, "flush").at(0)["reason"], "quit");
 }
 
+TEST_F(HeadlessRun, APressHeldDownLiftsTheFingerAfterItsHoldAndTheClickComesThen) {
+    auto r = run("at 0.5 press Canvas/Go 1.25\nat 3 quit\n", "--scene tap_test --content " STUNT_TEST_DATA);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto scenes = events(r, "scene");
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_NEAR(scenes[1]["t"].get<double>(), 1.75 + 1.0 / 60, 1e-6);  // up at 1.75, the load after that frame
+}
+
+TEST_F(HeadlessRun, SuspendSendsTheGameAwayAndBackAsAPhoneDoesAndTheStoreFlushes) {
+    auto r = run("at 0.5 prefs int cash 40\nat 1 suspend\nat 2 quit\n", "--content " STUNT_TEST_DATA);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> order;
+    for (auto& e : r.trace)
+        if (e["event"] == "suspend" || e["event"] == "resume" || e["event"] == "flush")
+            order.push_back(e["event"].get<std::string>() +
+                            (e.contains("reason") ? ":" + e["reason"].get<std::string>() : ""));
+    EXPECT_EQ(order, (std::vector<std::string>{"suspend", "flush:suspend", "resume", "flush:quit"}));
+    EXPECT_EQ(events(r, "resume").at(0)["frame"].get<int>(), events(r, "suspend").at(0)["frame"].get<int>() + 1);
+    // The store was on disk while the game was away.
+    std::ifstream in(dir / "prefs" / "prefs.json");
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("\"cash\""), std::string::npos);
+}
+
 TEST_F(HeadlessRun, ALineThatCannotBeDoneIsTracedWithItsLineNumberAndTheRunGoesOn) {
     auto r =
         run("# nothing here is a component\nat 0.1 call GameManager StartEngine\nat 0.2 press Nowhere\nat 0.3 quit\n",
@@ -114,6 +137,8 @@ TEST_F(HeadlessRun, ABadScriptOrArgumentStopsTheRunAndLeavesTheStoreUntouched) {
          "script.txt:1: expected \"touch began|moved|stationary|ended|cancelled X Y [FINGER]\""},
         {"prefs int cash 5\n", "", "script.txt:1: expected \"at SECONDS ACTION ARGS...\""},
         {"at 0 key back sideways\n", "", "script.txt:1: the state must be down or up"},
+        {"at 0 press Canvas/Go -1\n", "", "script.txt:1: HOLD_SECONDS must be a number of seconds from 0"},
+        {"at 0 press Canvas/Go 1 2\n", "", "script.txt:1: expected \"press PATH [HOLD_SECONDS]\""},
         {"at 1 load _Menu\n", "", "the run would never end"},
         {"at 0 quit\n", "--fps 0", "--fps"},
         {"at 0 quit\n", "--scene nope", "--scene nope: there is no scene file"},

@@ -91,4 +91,70 @@ TEST(SceneLoader, AnAsynchronousLoadBuildsOverSeveralFramesAndReportsProgressUpT
     std::filesystem::remove_all(folder);
 }
 
+// A folder of scene files written for one test.
+struct SceneFolder {
+    std::filesystem::path dir;
+    explicit SceneFolder(const std::string& name) : dir(std::filesystem::temp_directory_path() / name) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    ~SceneFolder() { std::filesystem::remove_all(dir); }
+    void write(const std::string& scene, const std::string& text) const {
+        std::ofstream(dir / (scene + ".json")) << text;
+    }
+};
+
+TEST(SceneLoader, AnAliasBuildsTheSceneItStandsForUnderItsOwnName) {
+    SceneFolder folder("stuntrun-alias-scene");
+    folder.write("_GamePlay", R"({"scene": "_GamePlay", "objects": [{"name": "gm"}]})");
+    folder.write("scene10", R"({"scene": "scene10", "alias": "_GamePlay"})");
+    folder.write("level10", R"({"alias": "scene10"})");
+    for (const bool async : {false, true}) {
+        for (const char* name : {"scene10", "level10"}) {
+            test::TestRuntime rt;
+            platform::SceneFiles files(folder.dir, rt.runtime().registry());
+            rt.engine().scenes().setSource(&files);
+            if (async)
+                rt.engine().scenes().loadAsync(name);
+            else
+                rt.engine().scenes().load(name);
+            rt.frames(4);
+            EXPECT_EQ(rt.engine().activeScene().name(), name) << async;
+            EXPECT_NE(rt.engine().findByName("gm"), nullptr) << name;
+        }
+    }
+}
+
+TEST(SceneLoader, ABrokenAliasLoadsNothingAndSaysWhy) {
+    SceneFolder folder("stuntrun-broken-alias");
+    folder.write("a", R"({"alias": "b"})");
+    folder.write("b", R"({"alias": "a"})");
+    folder.write("self", R"({"alias": "self"})");
+    folder.write("missing", R"({"alias": "nowhere"})");
+    folder.write("outside", R"({"alias": "../secret"})");
+    folder.write("extra", R"({"alias": "a", "objects": []})");
+    folder.write("wrongname", R"({"scene": "other", "alias": "a"})");
+    const struct {
+        const char* scene;
+        const char* message;
+    } cases[] = {
+        {"a", "leads back or too far"},
+        {"self", "leads back or too far"},
+        {"missing", "missing.json: alias: scene file"},
+        {"outside", "alias: expected the name of another scene"},
+        {"extra", "extra.json: objects: expected only \"scene\" and \"alias\""},
+        {"wrongname", "scene: expected the scene's own name \"wrongname\""},
+        {"../a", "a scene is named without folders"},
+    };
+    for (const auto& c : cases) {
+        test::TestRuntime rt;
+        platform::SceneFiles files(folder.dir, rt.runtime().registry());
+        rt.engine().scenes().setSource(&files);
+        auto build = files.open(rt.engine(), c.scene, false);
+        while (build->error().empty() && !build->step(SIZE_MAX)) {
+        }
+        EXPECT_NE(build->error().find(c.message), std::string::npos) << c.scene << ": " << build->error();
+    }
+}
+
 }  // namespace

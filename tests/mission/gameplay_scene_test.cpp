@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/course_builder.h"
+#include "builder/gameplay_scene.h"
 #include "mission/GameManager.h"
 #include "mission/carselector.h"
 #include "platform/content/scene_files.h"
@@ -25,7 +25,7 @@ nlohmann::json readJson(const std::string& path) {
 TEST(GameplayScene, TheCommittedSceneIsWhatTheCourseDataBuilds) {
     std::string error;
     const auto built =
-        app::buildGameplayScene(readJson(STUNT_CONTENT_DIR "/courses/levels.json"), "levels.json", error);
+        builder::buildGameplayScene(readJson(STUNT_CONTENT_DIR "/courses/levels.json"), "levels.json", error);
     ASSERT_TRUE(error.empty()) << error;
     EXPECT_TRUE(built == readJson(STUNT_CONTENT_DIR "/scenes/_GamePlay.json"))
         << "content/scenes/_GamePlay.json is stale: run build/stuntrun build-gameplay";
@@ -45,7 +45,7 @@ TEST(GameplayScene, BadCourseDataIsNamedByFileAndPlace) {
     };
     for (auto& [text, message] : cases) {
         std::string error;
-        const auto built = app::buildGameplayScene(nlohmann::json::parse(text), "c.json", error);
+        const auto built = builder::buildGameplayScene(nlohmann::json::parse(text), "c.json", error);
         EXPECT_TRUE(built.is_null()) << text;
         EXPECT_NE(error.find(message), std::string::npos) << "expected: " << message << "\n  got: " << error;
     }

@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace app {
+namespace builder {
 
 // The whole "_GamePlay" scene document for these courses; `error` says what is wrong
 // with the course data (file place included) when the result is null.
 nlohmann::json buildGameplayScene(const nlohmann::json& courses, const std::string& file, std::string& error);
 
-}  // namespace app
+}  // namespace builder

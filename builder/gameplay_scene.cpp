@@ -1,0 +1,129 @@
+#include "builder/gameplay_scene.h"
+
+#include <fmt/format.h>
+
+#include "builder/cars.h"
+#include "builder/courses.h"
+#include "builder/hud.h"
+#include "builder/scene_json.h"
+#include "state/keys.h"
+
+namespace builder {
+
+json buildGameplayScene(const json& courses, const std::string& file, std::string& error) {
+    if (!courses.is_object() || !courses.contains("levels") || !courses["levels"].is_array() ||
+        courses["levels"].empty()) {
+        error = file + ": levels: expected a list of levels";
+        return nullptr;
+    }
+    json objects = json::array();
+    json lighting = obj("Lighting");
+    add(lighting, {{"type", "SceneLighting"},
+                   {"sunAngles", {48, -30, 0}},
+                   {"ambient", 0.5},
+                   {"fogStart", 70},
+                   {"fogEnd", 320},
+                   {"shadowDistance", 45}});
+    objects.push_back(lighting);
+
+    json cars = obj("Cars");
+    for (int i = 0; i < state::kCarCount; ++i) cars["children"].push_back(car(i));
+    objects.push_back(cars);
+
+    json starts = obj("StartPoints");
+    json levels = obj("Levels");
+    json endings = obj("EndingPoints");
+    json positions = json::array(), traps = json::array(), endingPoints = json::array();
+    json distances = json::array(), times = json::array();
+    for (std::size_t i = 0; i < courses["levels"].size(); ++i) {
+        const json& level = courses["levels"][i];
+        const std::string where = fmt::format("{}: levels[{}]", file, i);
+        if (!level.is_object() || !level.contains("pieces") || !level["pieces"].is_array()) {
+            error = where + ": expected {\"time\": seconds, \"pieces\": [...]}";
+            return nullptr;
+        }
+        if (!level.contains("time") || !level["time"].is_number() || !(level["time"].get<float>() > 0)) {
+            error = where + ".time: expected a time limit above 0 seconds";
+            return nullptr;
+        }
+        const int number = static_cast<int>(i) + 1;
+        Course course;
+        const std::string problem = buildCourse(number, level, where, course);
+        if (!problem.empty()) {
+            error = problem;
+            return nullptr;
+        }
+        starts["children"].push_back(obj(fmt::format("Start{}", number), {course.originX, 0.9, 0}));
+        levels["children"].push_back(std::move(course.root));
+        endings["children"].push_back(std::move(course.ending));
+        positions.push_back(fmt::format("StartPoints/Start{}", number));
+        traps.push_back(fmt::format("Levels/Level{}", number));
+        endingPoints.push_back(fmt::format("EndingPoints/End{}", number));
+        distances.push_back(course.length);
+        times.push_back(level["time"]);
+    }
+    objects.push_back(starts);
+    objects.push_back(levels);
+    objects.push_back(endings);
+
+    // The heading an overturned car is set back on.
+    objects.push_back(obj("Direction"));
+
+    json camera = obj("MainCamera", {0, 4, -9}, {12, 0, 0});
+    add(camera, {{"type", "Camera"}, {"main", true}, {"fieldOfView", 62}, {"farClip", 600}});
+    add(camera, {{"type", "ChaseCamera"}, {"distance", 8}, {"height", 3.2}});
+    add(camera, {{"type", "SmoothFollow"}, {"enabled", false}, {"distance", 10}, {"height", 4}});
+    add(camera, {{"type", "MotionBlur"}, {"enabled", false}});
+    objects.push_back(camera);
+
+    json setup = obj("LevelSetup");
+    json carList = json::array();
+    for (const CarLook& look : kCars) carList.push_back(fmt::format("Cars/{}", look.name));
+    add(setup, {{"type", "carselector"}, {"cars", carList}});
+    add(setup,
+        {{"type", "newLevelLoader"}, {"positions", positions}, {"traps", traps}, {"endingPoints", endingPoints}});
+    objects.push_back(setup);
+
+    json gm = obj("gm");
+    gm["tag"] = "gm";
+    add(gm, {{"type", "GameManager"},
+             {"IgnitionButton", "Canvas/IgnitionButton"},
+             {"CarControls", "Canvas/CarControls"},
+             {"MissionComplete", "Canvas/MissionComplete"},
+             {"MissionFail", "Canvas/MissionFail"},
+             {"Pause", "Canvas/Pause"},
+             {"GamePlayUI", "Canvas/GamePlayUI"},
+             {"controlsUI", "Canvas/CarControls"},
+             {"tm", "gm"},
+             {"NosTutorial", "Canvas/NosTutorial"},
+             {"cashText", "Canvas/MissionComplete/Reward"},
+             {"starsImage", "Canvas/MissionComplete/Star"},
+             // The publisher's other games; store links are configuration of the scene.
+             {"promoA", "https://play.example.com/store/apps/details?id=com.stuntrun.promo.offroad"},
+             {"promoB", "https://play.example.com/store/apps/details?id=com.stuntrun.promo.drift"}});
+    add(gm, {{"type", "Timer"},
+             {"enabled", false},
+             {"SceneTimes", times},
+             {"mins", "Canvas/GamePlayUI/TimeLabel"},
+             {"TimeOver", "Canvas/TimeOver"},
+             {"Filler", "Canvas/GamePlayUI/TimeBar"}});
+    add(gm, {{"type", "map"}, {"Pointer", "Canvas/GamePlayUI/Progress/ProgressPointer"}, {"distances", distances}});
+    objects.push_back(gm);
+
+    // The ad layer and the analytics wrapper live for the whole run; when the game came
+    // through the menu these copies give way to the ones already there.
+    json services = obj("Services");
+    add(services, {{"type", "Ads_Manager"}});
+    add(services, {{"type", "GameAnalytics"}});
+    objects.push_back(services);
+
+    objects.push_back(hud());
+    json input = obj("PlayerInput");
+    add(input, {{"type", "VehicleInputFeeder"},
+                {"controls", "Canvas/CarControls"},
+                {"boostButton", "Canvas/CarControls/BoostButton"}});
+    objects.push_back(input);
+    return {{"scene", "_GamePlay"}, {"objects", objects}};
+}
+
+}  // namespace builder

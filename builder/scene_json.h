@@ -1,0 +1,35 @@
+#pragma once
+// Small makers of scene-file objects and components, shared by every scene the game's
+// content tool writes: an object is a name, a pose, components and children.
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace builder {
+
+using nlohmann::json;
+
+// --- objects and 3D components ---
+json obj(const std::string& name, json pos = {0, 0, 0}, json rot = {0, 0, 0});
+json& add(json& o, json component);
+json& child(json& parent, json c);
+json mesh(const std::string& primitive, json size, json color, const std::string& material = "matte",
+          bool shadows = true);
+json boxCollider(json size, bool trigger = false, json center = {0, 0, 0});
+json kinematic();
+json clip(const std::string& name, float length, int layer, json tracks);
+json track(const std::string& path, const std::string& property, json keys);
+
+// --- the display ---
+json rect(json anchorMin, json anchorMax, json pivot, json size);
+json image(json color, const std::string& picture = "", const std::string& fill = "none");
+json text(const std::string& t, float size, json color = {1, 1, 1});
+json click(const std::string& target, const std::string& component, const std::string& handler);
+json ui(const std::string& name, json pos, json rectComponent);
+json label(const std::string& name, json pos, json size, const std::string& t, float fontSize, json color = {1, 1, 1});
+// A panel-picture button whose click calls `handler` on the mission controller tagged "gm".
+json button(const std::string& name, json pos, json size, json color, const std::string& caption,
+            const std::string& handler, json anchor = {0.5, 0.5});
+// A hidden panel with a title, shown by the mission controller at pause and at the endings.
+json panel(const std::string& name, const std::string& title, json color);
+
+}  // namespace builder

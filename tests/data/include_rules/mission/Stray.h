@@ -1,0 +1,3 @@
+#pragma once
+// A game header that reaches for the physics library directly.
+#include <btBulletDynamicsCommon.h>
