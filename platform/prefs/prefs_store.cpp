@@ -286,11 +286,12 @@ void PrefsStore::removeLeftovers() const {
     const std::string prefix = temporaryPrefix(file_.filename());
     std::error_code ec;
     const std::filesystem::path folder = file_.has_parent_path() ? file_.parent_path() : ".";
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
+    // Stepped with error codes: a folder that cannot be listed costs nothing but the cleanup.
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
         if (name.rfind(prefix, 0) == 0) {
             std::error_code ignored;
-            std::filesystem::remove(entry.path(), ignored);
+            std::filesystem::remove(it->path(), ignored);
         }
     }
 }
