@@ -9,13 +9,13 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <map>
-#include <vector>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <regex>
+#include <vector>
 
 extern char** environ;
 

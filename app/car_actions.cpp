@@ -15,6 +15,7 @@
 #include "platform/vehicle/car_data.h"
 #include "platform/vehicle/input_feeder.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "platform/vehicle/vehicle_settings.h"
 
 namespace app {
 
@@ -63,10 +64,22 @@ std::string checkCar(const std::vector<std::string>& a) {
             return fmt::format("select takes a car from 0 to {}", platform::CarCatalog::kGarageSize - 1);
         return "";
     }
-    return fmt::format("the car action must be engine or select, not \"{}\"", a[0]);
+    if (a[0] == "steering") {
+        for (auto mode : {platform::SteeringMode::Tilt, platform::SteeringMode::Wheel, platform::SteeringMode::Buttons})
+            if (a.size() == 2 && a[1] == platform::steeringModeName(mode)) return "";
+        return "steering takes tilt, wheel or buttons";
+    }
+    return fmt::format("the car action must be engine, select or steering, not \"{}\"", a[0]);
 }
 
 std::string carAction(platform::Engine& engine, const std::vector<std::string>& a) {
+    if (a[0] == "steering") {
+        // As the menu's steering setting does: the run's shared vehicle settings.
+        for (auto mode : {platform::SteeringMode::Tilt, platform::SteeringMode::Wheel, platform::SteeringMode::Buttons})
+            if (a[1] == platform::steeringModeName(mode))
+                engine.services().get<platform::VehicleSettings>().setSteeringMode(mode);
+        return "";
+    }
     platform::VehicleController* car = platform::findPlayerVehicle(engine);
     if (!car) return "no car tagged Player with a VehicleController";
     if (a[0] == "engine") {
@@ -98,19 +111,20 @@ const char* engineState(const platform::VehicleController& car) {
 
 void addCarActions(ScriptHost& runner, int traceEvery) {
     auto held = std::make_shared<HeldInputs>();
-    runner.actions().add(
-        "car", {1, 2, "car engine | car select K", checkCar, [](ScriptContext& ctx, const std::vector<std::string>& a) {
-                    platform::Engine& engine = ctx.runtime.engine();
-                    if (!platform::findPlayerVehicle(engine) && engine.clock().frameCount() == 0) {
-                        // Before the first frame the scene is not there yet:
-                        // the action waits for it.
-                        ctx.later(2, [&ctx, &engine, a] {
-                            if (std::string problem = carAction(engine, a); !problem.empty()) ctx.fail(problem);
-                        });
-                        return std::string();
-                    }
-                    return carAction(engine, a);
-                }});
+    runner.actions().add("car", {1, 2, "car engine | car select K | car steering tilt|wheel|buttons", checkCar,
+                                 [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                                     platform::Engine& engine = ctx.runtime.engine();
+                                     if (!platform::findPlayerVehicle(engine) && engine.clock().frameCount() == 0) {
+                                         // Before the first frame the scene is not there yet:
+                                         // the action waits for it.
+                                         ctx.later(2, [&ctx, &engine, a] {
+                                             if (std::string problem = carAction(engine, a); !problem.empty())
+                                                 ctx.fail(problem);
+                                         });
+                                         return std::string();
+                                     }
+                                     return carAction(engine, a);
+                                 }});
     runner.actions().add("input", {2, 2, "input throttle|brake|steer|handbrake|boost VALUE", checkInput,
                                    [held](ScriptContext& ctx, const std::vector<std::string>& a) {
                                        double v = 0;

@@ -1,6 +1,8 @@
 #include "app/cli.h"
 
 #include <fmt/format.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
@@ -10,72 +12,133 @@
 
 #include "app/bench_report.h"
 #include "app/car_actions.h"
+#include "app/exit_codes.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
 #include "app/play.h"
 #include "app/script_host.h"
 #include "builder/gameplay_scene.h"
+#include "platform/core/text.h"
 
 namespace app {
 
+namespace {
+
+// A number option checked with a message in the option's own words, not the range of a
+// double.
+CLI::Validator numberFrom(double low, double high, const std::string& unit) {
+    return CLI::Validator(
+        [=](std::string& text) {
+            double v;
+            if (parseNumber(text, v) && v >= low && v <= high) return std::string();
+            return fmt::format("expected a number of {} from {} to {}, not \"{}\"", unit, low, high, text);
+        },
+        fmt::format("{} from {} to {}", unit, low, high));
+}
+
+CLI::Validator wholeFrom(int low, int high, const std::string& unit) {
+    return CLI::Validator(
+        [=](std::string& text) {
+            int v;
+            if (parseInt(text, v) && v >= low && v <= high) return std::string();
+            return fmt::format("expected a whole number of {} from {} to {}, not \"{}\"", unit, low, high, text);
+        },
+        fmt::format("{} from {} to {}", unit, low, high));
+}
+
+// The actions a script may use, for --help.
+std::string actionHelp(const ScriptActions& actions) {
+    std::string out = "Script actions (one a line: at SECONDS ACTION ARGS...):\n";
+    for (const auto& [name, action] : actions.all()) out += "  " + action.usage + "\n";
+    return out;
+}
+
+// The longest run a command line may ask for: a week of game time.
+constexpr double kLongestRun = 7 * 24 * 3600;
+
+}  // namespace
+
 int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    // Log lines go to standard error: standard output carries the trace, pure JSON lines.
+    spdlog::set_default_logger(
+        std::make_shared<spdlog::logger>("stuntrun", std::make_shared<spdlog::sinks::stderr_color_sink_mt>()));
+
     CLI::App cli{"Stunt Run: a stunt-course driving game", "stuntrun"};
     cli.set_version_flag("--version", std::string("stuntrun ") + STUNT_VERSION);
     cli.require_subcommand(1);
+    cli.footer(kExitCodeHelp);
+
+    // The actions every script may use, listed in --help.
+    ScriptHost all;
+    addGameActions(all);
+    addCarActions(all, 0);
+    int traceCar = 0;
 
     HeadlessOptions options;
     bool headless = false;
     auto* run = cli.add_subcommand("run", "Run the game without a window, driven by a script");
     run->add_flag("--headless", headless, "No window, no GPU, no audio device (required for now)");
-    run->add_option("--scene", options.scene, "Start in this scene instead of the start-up scene");
-    run->add_option("--prefs", options.prefsDir, "Keep the preferences in this folder");
+    run->add_option("--scene", options.scene, "Start in this scene instead of the start-up scene (_Startup)");
+    run->add_option("--prefs", options.prefsDir,
+                    "Keep the preferences in this folder (default: a fresh temporary store, removed at the end)");
     run->add_option("--script", options.script, "Script of timed actions")->check(CLI::ExistingFile);
     run->add_option("--seconds", options.seconds, "Unscaled seconds to run (default: until the script quits)")
-        ->check(CLI::NonNegativeNumber);
-    run->add_option("--fps", options.fps, "Fixed frames per second")->check(CLI::PositiveNumber);
+        ->check(numberFrom(0, kLongestRun, "seconds"));
+    run->add_option("--fps", options.fps, "Fixed frames per second")
+        ->check(numberFrom(kLowestFps, kHighestFps, "frames per second"))
+        ->capture_default_str();
     run->add_option("--trace", options.trace, "Write the trace here (default: standard output)");
     run->add_option("--content", options.content, "Content folder with scenes/ (default: the game's own)")
         ->check(CLI::ExistingDirectory);
+    run->add_option("--trace-car", traceCar, "Trace the Player car every N frames (0: never)")
+        ->check(wholeFrom(0, 1000000, "frames"))
+        ->capture_default_str();
+    run->footer(actionHelp(all.actions()) + "\n" + kExitCodeHelp);
 
     std::string courses = std::string(STUNT_CONTENT_DIR) + "/courses/levels.json";
     std::string sceneOut = std::string(STUNT_CONTENT_DIR) + "/scenes/_GamePlay.json";
     auto* build = cli.add_subcommand("build-gameplay", "Write the gameplay scene from the levels' course data");
-    build->add_option("--courses", courses, "Course data")->check(CLI::ExistingFile);
-    build->add_option("--out", sceneOut, "Scene file to write");
+    build->add_option("--courses", courses, "Course data")->check(CLI::ExistingFile)->capture_default_str();
+    build->add_option("--out", sceneOut, "Scene file to write")->capture_default_str();
 
     PlayOptions play;
     auto* playCmd = cli.add_subcommand("play", "Play the game in a window");
-    playCmd->add_option("--scene", play.scene, "Start in this scene instead of the start-up scene");
-    playCmd->add_option("--prefs", play.prefsDir, "Keep the preferences in this folder");
+    playCmd->add_option("--scene", play.scene, "Start in this scene instead of the start-up scene (_Startup)");
+    playCmd->add_option("--prefs", play.prefsDir, "Keep the preferences in this folder (default: the player's own)");
     playCmd->add_option("--level", play.level, "Play this level (sets \"currentlevel\" before the first scene)")
-        ->check(CLI::Range(1, 15));
+        ->check(wholeFrom(1, 15, "levels"));
     auto* shot =
         playCmd->add_option("--screenshot", play.screenshot, "Write a PNG of the frame at --at seconds, then quit");
     playCmd->add_option("--at", play.screenshotAt, "Unscaled seconds into the run for --screenshot")
-        ->check(CLI::NonNegativeNumber)
-        ->needs(shot);
+        ->check(numberFrom(0, kLongestRun, "seconds"))
+        ->needs(shot)
+        ->capture_default_str();
     playCmd->add_option("--bench-frames", play.benchFrames, "Draw N frames unpaced and print the figures")
-        ->check(CLI::PositiveNumber);
+        ->check(wholeFrom(1, 1000000, "frames"));
     playCmd->add_option("--render-scale", play.renderScale, "Draw the 3D scene at this fraction of the window's size")
-        ->check(CLI::Range(0.25, 1.0));
-    playCmd->add_option("--width", play.width, "Window width in pixels")->check(CLI::Range(64, 16384));
-    playCmd->add_option("--height", play.height, "Window height in pixels")->check(CLI::Range(64, 16384));
+        ->check(numberFrom(0.25, 1.0, "the window's size"));
+    playCmd->add_option("--width", play.width, "Window width in pixels")
+        ->check(wholeFrom(64, 16384, "pixels"))
+        ->capture_default_str();
+    playCmd->add_option("--height", play.height, "Window height in pixels")
+        ->check(wholeFrom(64, 16384, "pixels"))
+        ->capture_default_str();
     playCmd->add_flag("--fullscreen", play.fullscreen, "Start full screen (F11 or Alt+Enter toggles)");
     playCmd->add_option("--script", play.script, "Script of timed actions, in unscaled seconds of the window's clock")
         ->check(CLI::ExistingFile);
+    playCmd->footer(actionHelp(all.actions()) + "\n" + kExitCodeHelp);
     BenchOptions benchOptions;
     auto* bench = cli.add_subcommand("bench", "Measure frame rate, start-up, memory, mission, load and save");
     bench->add_option("--frames", benchOptions.frames, "Frames drawn for the frame-rate figures")
-        ->check(CLI::Range(10, 100000));
+        ->check(wholeFrom(10, 100000, "frames"));
     bench->add_option("--bench-binary", benchOptions.benchBinary, "The benchmark program (default: beside stuntrun)");
-    int traceCar = 0;
-    run->add_option("--trace-car", traceCar, "Trace the Player car every N frames (0: never)")
-        ->check(CLI::NonNegativeNumber);
 
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e, out, err);
+        // --help and --version end well; every other parse error is a bad command line.
+        const int code = cli.exit(e, out, err);
+        return code == 0 ? kExitOk : kExitUsage;
     }
     if (build->parsed()) {
         std::ifstream in(courses);
@@ -99,18 +162,18 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     // A scene named on the command line must exist before anything starts or is stored.
     auto sceneMissing = [&](const std::string& scene, const std::filesystem::path& content) {
         if (scene.empty()) return false;
-        const auto file = content / "scenes" / (scene + ".json");
-        if (std::filesystem::exists(file)) return false;
-        err << "stuntrun: --scene " << scene << ": there is no scene file " << file.string() << "\n";
+        const std::string problem = checkSceneName(content, scene);
+        if (problem.empty()) return false;
+        err << "stuntrun: --scene " << platform::printableText(scene) << ": " << problem << "\n";
         return true;
     };
     if (run->parsed()) {
         if (sceneMissing(options.scene,
                          options.content.empty() ? std::filesystem::path(STUNT_CONTENT_DIR) : options.content))
-            return 2;
+            return kExitUsage;
         if (!headless) {
             err << "stuntrun: run needs --headless (the windowed game is `stuntrun play`)\n";
-            return 2;
+            return kExitUsage;
         }
         HeadlessRunner runner;
         addGameActions(runner);
@@ -119,10 +182,10 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     }
     if (bench->parsed()) return runBenchReport(benchOptions, out, err);
     if (playCmd->parsed()) {
-        if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return 2;
+        if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return kExitUsage;
         ScriptHost host;
         addGameActions(host);
-        addCarActions(host, 0);
+        addCarActions(host, 0);  // the window writes no trace
         return runPlay(play, out, err, &host);
     }
     return 0;

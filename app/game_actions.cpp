@@ -1,5 +1,9 @@
 #include "app/game_actions.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+
 #include "app/runtime.h"
 #include "app/script_host.h"
 #include "platform/core/engine.h"
@@ -24,7 +28,11 @@ void addGameActions(ScriptHost& runner) {
          [](const std::vector<std::string>& a) {
              double metres;
              if (a[0] == "lane")
-                 return a.size() == 2 && parseNumber(a[1], metres) ? "" : std::string("lane takes a number of metres");
+                 return a.size() == 2 && parseNumber(a[1], metres) &&
+                                std::abs(metres) <= platform::Autopilot::kWidestLane
+                            ? ""
+                            : fmt::format("lane takes a number of metres from -{0} to {0}",
+                                          platform::Autopilot::kWidestLane);
              if (a.size() != 1) return std::string("only lane takes a value");
              return a[0] == "on" || a[0] == "off" ? "" : std::string("say on, off or lane METRES");
          },

@@ -1,5 +1,10 @@
 #include "app/game_components.h"
 
+#include "controls/CamSlower.h"
+#include "controls/CamSwitcher.h"
+#include "controls/DoubleClickTest.h"
+#include "controls/PlayerScript.h"
+#include "controls/SceneSlower.h"
 #include "frontend/Menu.h"
 #include "frontend/sceneLoader.h"
 #include "frontend/splash.h"
@@ -42,4 +47,10 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<DT_06CS>();
     registry.add<Ads_Manager>();
     registry.add<GameAnalytics>();
+    // In the car: the boost button, the waypoint tracker, the camera switch, slow-motion zones.
+    registry.add<DoubleClickTest>();
+    registry.add<PlayerScript>();
+    registry.add<CamSwitcher>();
+    registry.add<CamSlower>();
+    registry.add<SceneSlower>();
 }

@@ -13,9 +13,14 @@ namespace app {
 
 class Runtime;
 
+// Below 3 frames a second a frame would last longer than the clock lets one frame
+// count, and script time would drift from trace time.
+inline constexpr double kLowestFps = 3;
+inline constexpr double kHighestFps = 1000;
+
 struct HeadlessOptions {
-    std::string scene;  // empty: the start-up scene
-    std::filesystem::path prefsDir;
+    std::string scene;               // empty: the start-up scene
+    std::filesystem::path prefsDir;  // empty: a fresh temporary store, removed at the end
     std::filesystem::path script;
     double seconds = -1;  // negative: until the script quits
     double fps = 60;
@@ -27,7 +32,7 @@ class HeadlessRunner : public ScriptHost {
 public:
     HeadlessRunner();
 
-    // Returns the process exit code; messages for the player go to `err`.
+    // Returns the process exit code (app/exit_codes.h); messages for the player go to `err`.
     int run(const HeadlessOptions& options, std::ostream& err);
 };
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/exit_codes.h"
 #include "app/pictures.h"
 #include "app/runtime.h"
 #include "app/script_host.h"
@@ -90,15 +91,15 @@ std::unique_ptr<platform::AudioOutput> chooseAudioOutput(const PlayOptions& opti
 int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, ScriptHost* host) {
     if (!options.screenshot.empty() && options.screenshotAt < 0) {
         err << "stuntrun: --at must be a number of seconds from 0 up\n";
-        return 2;
+        return kExitUsage;
     }
     // The script is checked before the window opens or anything is stored.
     ScriptHost* script = host && !options.script.empty() ? host : nullptr;
     if (script) {
         std::string problem;
-        if (!script->loadScript(options.script, problem)) {
+        if (!script->loadScript(options.script, problem) || !script->checkLoads(STUNT_CONTENT_DIR, problem)) {
             err << "stuntrun: " << problem << "\n";
-            return 2;
+            return kExitUsage;
         }
         script->onProblem([&err](const std::string& what) { err << "stuntrun: " << what << "\n"; });
     }
@@ -110,7 +111,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     std::unique_ptr<Window> window = Window::open(wo, error);
     if (!window) {
         err << "stuntrun: " << error << "\n";
-        return 3;
+        return kExitNoWindow;
     }
 
     // The runtime goes before the window: the renderer's GL objects need the context.
@@ -132,7 +133,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     std::unique_ptr<platform::GlRenderer> made = platform::GlRenderer::create(setup, error);
     if (!made) {
         err << "stuntrun: " << error << "\n";
-        return 3;
+        return kExitNoWindow;
     }
     auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
     if (script) script->begin(*runtime);
@@ -197,7 +198,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
 
         if (events.screenshot) saveScreenshot(renderer, platform::timestampedScreenshotName(), engine.log(), err);
         if (!options.screenshot.empty() && engine.clock().unscaledTime() + 1e-9 >= options.screenshotAt) {
-            exitCode = saveScreenshot(renderer, options.screenshot, engine.log(), err) ? 0 : 1;
+            exitCode = saveScreenshot(renderer, options.screenshot, engine.log(), err) ? kExitOk : kExitScreenshot;
             engine.quit();
         }
         window->swap();
@@ -227,7 +228,10 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         out << fmt::format("triangles: {}, meshes: {}, particles: {}, ui elements: {}\n", renderer.stats().triangles,
                            renderer.stats().meshObjects, renderer.stats().particles, renderer.stats().uiElements);
     }
-    if (script) script->end();
+    if (script) {
+        if (exitCode == kExitOk && script->problems() > 0) exitCode = kExitScriptErrors;
+        script->end();
+    }
     runtime.reset();
     window.reset();
     return exitCode;

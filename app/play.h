@@ -31,8 +31,8 @@ struct PlayOptions {
     bool fullscreen = false;
 };
 
-// Returns the process exit code: 0, 2 for bad options, 3 when no window or GL
-// context can be had.
+// Returns the process exit code (app/exit_codes.h): 2 for bad options or script, 3
+// when no window or GL context can be had, 7 when script lines could not be done.
 // `host` plays `options.script` when one is given.
 int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, ScriptHost* host = nullptr);
 

@@ -11,6 +11,7 @@
 #include "platform/ads/ad_network.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
+#include "platform/core/text.h"
 #include "platform/input/input_model.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/renderer.h"
@@ -280,6 +281,10 @@ bool parseScript(const std::string& text, const std::string& file, const ScriptA
             error = fmt::format("{}:{}: {}", file, number, why);
             return false;
         };
+        // Keys, texts, paths and scene names all go into the trace, which is UTF-8.
+        if (std::size_t at = 0; !platform::isUtf8(raw, &at))
+            return bad(fmt::format("column {}: byte 0x{:02X} is not UTF-8 text (scripts are UTF-8)", at + 1,
+                                   static_cast<unsigned char>(raw[at])));
         std::vector<std::string> w;
         std::string why;
         if (!splitScriptLine(raw, w, why)) return bad(why);

@@ -56,6 +56,8 @@ public:
         return it == actions_.end() ? nullptr : &it->second;
     }
 
+    const std::map<std::string, ScriptAction>& all() const { return actions_; }
+
 private:
     std::map<std::string, ScriptAction> actions_;
 };

@@ -8,6 +8,7 @@
 
 #include "app/runtime.h"
 #include "platform/core/engine.h"
+#include "platform/core/text.h"
 
 namespace app {
 
@@ -25,8 +26,30 @@ bool ScriptHost::loadScript(const std::filesystem::path& file, std::string& erro
     return loadScriptText(text.str(), file.string(), error);
 }
 
+std::string checkSceneName(const std::filesystem::path& content, const std::string& name) {
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+        return "a scene is named without folders";
+    const auto file = content / "scenes" / (name + ".json");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) return {};
+    return fmt::format("there is no scene file {}", platform::printableText(file.string()));
+}
+
+bool ScriptHost::checkLoads(const std::filesystem::path& content, std::string& error) const {
+    for (const ScriptLine& line : script_) {
+        if (line.action != "load") continue;
+        if (std::string problem = checkSceneName(content, line.args[0]); !problem.empty()) {
+            error = fmt::format("{}:{}: load {}: {}", scriptFile_, line.line, platform::printableText(line.args[0]),
+                                problem);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ScriptHost::loadScriptText(const std::string& text, const std::string& file, std::string& error) {
     script_.clear();
+    scriptFile_ = file;
     return parseScript(text, file, actions_, script_, error);
 }
 
@@ -35,12 +58,14 @@ bool ScriptHost::scriptQuits() const {
 }
 
 void ScriptHost::report(int line, const std::string& action, const std::string& problem) {
+    ++problems_;
     runtime_->engine().trace().emit("error", {{"line", line}, {"action", action}, {"message", problem}});
     if (problemHook_) problemHook_(fmt::format("line {}: {}: {}", line, action, problem));
 }
 
 void ScriptHost::begin(Runtime& runtime) {
     runtime_ = &runtime;
+    problems_ = 0;
     next_ = 0;
     steps_.clear();
     afterDraw_.clear();

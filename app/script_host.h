@@ -14,6 +14,10 @@ namespace app {
 
 class Runtime;
 
+// What is wrong with asking for scene `name` in `content` (no file, a folder in the
+// name), or empty when its file is there.
+std::string checkSceneName(const std::filesystem::path& content, const std::string& name);
+
 class ScriptHost {
 public:
     ScriptHost();
@@ -33,7 +37,12 @@ public:
     bool loadScript(const std::filesystem::path& file, std::string& error);
     // Checks script text, for tests and fuzzing.
     bool loadScriptText(const std::string& text, const std::string& file, std::string& error);
+    // Every `load` of the script names a scene file of `content`; false with `error`
+    // naming the line.
+    bool checkLoads(const std::filesystem::path& content, std::string& error) const;
     const std::vector<ScriptLine>& script() const { return script_; }
+    // How many lines could not be done so far.
+    int problems() const { return problems_; }
     bool scriptQuits() const;
 
     // Starts playing against `runtime`.
@@ -60,6 +69,8 @@ private:
     std::vector<std::function<void(Runtime&)>> startHooks_;
     std::function<void(const std::string&)> problemHook_;
     std::vector<ScriptLine> script_;
+    std::string scriptFile_;
+    int problems_ = 0;
     Runtime* runtime_ = nullptr;
     std::unique_ptr<ScriptContext> ctx_;
     std::vector<Step> steps_;

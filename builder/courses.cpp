@@ -64,9 +64,11 @@ public:
         if (kind == "spikes") return spikes(num(1, 3.5f));
         if (kind == "traffic") return traffic(num(1, 0.6f));
         if (kind == "finish") return finish();
+        if (kind == "zone")
+            return zone(p.size() > 1 && p[1].is_string() ? p[1].get<std::string>() : "scene", num(2, 40));
         return where +
                ": expected a piece kind (road, gate, jump, arm, blade, log, pendulum, spinner, spikes, traffic, "
-               "finish), not \"" +
+               "finish, zone), not \"" +
                kind + "\"";
     }
 
@@ -343,6 +345,21 @@ private:
         f["children"].push_back(confetti);
         root_["children"].push_back(f);
         z_ = finishZ_ + kRunOff;
+        return "";
+    }
+
+    // A slow-motion zone over the last `back` metres laid (the jump just before it):
+    // "scene" eases into a one-shot slow-motion shot, "cam" keeps slow motion while the
+    // car is inside. Both take the player's car and the main camera's two views.
+    std::string zone(const std::string& kind, float back) {
+        if (kind != "scene" && kind != "cam") return "a zone is \"scene\" or \"cam\", not \"" + kind + "\"";
+        if (!(back > 0) || back > z_) return "a zone needs a length above 0 that lies on the course laid so far";
+        json z = obj(kind == "scene" ? "SlowShot" : "SlowZone", {0, 0, z_ - back / 2});
+        add(z, {{"type", kind == "scene" ? "SceneSlower" : "CamSlower"},
+                {"SMCam", "MainCamera"},
+                {"chaseCam", "MainCamera"}});
+        add(z, boxCollider({kRoadWidth, 10, back}, true, {0, 5, 0}));
+        root_["children"].push_back(z);
         return "";
     }
 

@@ -10,6 +10,31 @@
 
 namespace builder {
 
+namespace {
+
+// What rides in every car: the boost flame behind it, tagged "effect" (the boost button
+// finds it, switches its emitter on and hides it until a boost), and the tracker that
+// follows its progress along the route.
+json inCar(json car, float length) {
+    add(car, {{"type", "PlayerScript"}});
+    json flame = obj("BoostFlame", {0, -0.05, -length / 2 - 0.3f}, {0, 180, 0});
+    flame["tag"] = "effect";
+    add(flame, {{"type", "ParticleEmitter"},
+                {"enabled", false},
+                {"rate", 140},
+                {"lifetime", 0.4},
+                {"speed", 8},
+                {"spreadAngle", 10},
+                {"startColor", {0.55, 0.75, 1.0, 1}},
+                {"endColor", {1.0, 0.35, 0.05, 0}},
+                {"startSize", 0.7},
+                {"endSize", 0.15}});
+    car["children"].push_back(flame);
+    return car;
+}
+
+}  // namespace
+
 json buildGameplayScene(const json& courses, const std::string& file, std::string& error) {
     if (!courses.is_object() || !courses.contains("levels") || !courses["levels"].is_array() ||
         courses["levels"].empty()) {
@@ -27,7 +52,7 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     objects.push_back(lighting);
 
     json cars = obj("Cars");
-    for (int i = 0; i < state::kCarCount; ++i) cars["children"].push_back(car(i));
+    for (int i = 0; i < state::kCarCount; ++i) cars["children"].push_back(inCar(car(i), kCars[i].length));
     objects.push_back(cars);
 
     json starts = obj("StartPoints");
@@ -72,8 +97,13 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     json camera = obj("MainCamera", {0, 4, -9}, {12, 0, 0});
     add(camera, {{"type", "Camera"}, {"main", true}, {"fieldOfView", 62}, {"farClip", 600}});
     add(camera, {{"type", "ChaseCamera"}, {"distance", 8}, {"height", 3.2}});
-    add(camera, {{"type", "SmoothFollow"}, {"enabled", false}, {"distance", 10}, {"height", 4}});
+    // The slow-motion shot: low behind the car, so a jump shows against the sky.
+    add(camera,
+        {{"type", "SmoothFollow"}, {"enabled", false}, {"distance", 7}, {"height", 1.3}, {"heightDamping", 1.5}});
     add(camera, {{"type", "MotionBlur"}, {"enabled", false}});
+    // The free view round the car, and the HUD's switch between it and the chase view.
+    add(camera, {{"type", "OrbitBehaviour"}, {"enabled", false}, {"distance", 9}, {"pitch", 18}});
+    add(camera, {{"type", "CamSwitcher"}, {"chaseCam", "MainCamera"}, {"orbitCam", "MainCamera"}});
     objects.push_back(camera);
 
     json setup = obj("LevelSetup");

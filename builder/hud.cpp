@@ -40,6 +40,11 @@ json hud() {
     json& pauseButton = child(game, ui("PauseButton", {-50, -50, 0}, rect({1, 1}, {1, 1}, {0.5, 0.5}, {70, 70})));
     add(pauseButton, image(white, "pause"));
     add(pauseButton, click("gm", "GameManager", "pause"));
+    // Flips the view between the chase camera and the free orbit camera.
+    json& viewButton = child(game, ui("ViewButton", {-140, -50, 0}, rect({1, 1}, {1, 1}, {0.5, 0.5}, {90, 70})));
+    add(viewButton, image({0.2, 0.25, 0.35, 0.8}, "panel"));
+    add(viewButton, click("MainCamera", "CamSwitcher", "ChangeCam"));
+    viewButton["children"].push_back(label("Caption", {0, 0, 0}, {90, 70}, "VIEW", 24));
     canvas["children"].push_back(game);
 
     // The driving controls, shown at ignition.
@@ -54,11 +59,36 @@ json hud() {
     };
     controls["children"].push_back(touchButton("SteerLeft", {100, 110, 0}, {0, 0}, "arrow_left", "steerLeft"));
     controls["children"].push_back(touchButton("SteerRight", {260, 110, 0}, {0, 0}, "arrow_right", "steerRight"));
+    // The steering-wheel mode's wheel, where the steer buttons sit; the input feeder
+    // shows it, or the buttons, for the mode the player chose.
+    json wheel = ui("SteeringWheel", {190, 170, 0}, rect({0, 0}, {0, 0}, {0.5, 0.5}, {260, 260}));
+    wheel["active"] = false;
+    add(wheel, image({1, 1, 1, 0.85}, "wheel"));
+    add(wheel, {{"type", "SteeringWheel"}});
+    controls["children"].push_back(wheel);
     controls["children"].push_back(touchButton("Throttle", {-100, 110, 0}, {1, 0}, "pedal_gas", "throttle"));
     controls["children"].push_back(touchButton("Brake", {-260, 110, 0}, {1, 0}, "pedal_brake", "brake"));
-    // Where the boost button sits; its double-tap control joins it.
-    json& boostPlace = child(controls, ui("BoostButton", {-180, 290, 0}, rect({1, 0}, {1, 0}, {0.5, 0.5}, {120, 120})));
-    add(boostPlace, image({1, 1, 1, 0.9}, "race"));
+    // The boost button: a double tap (the second finger going down) starts a boost, the
+    // finger lifting ends it; the bar under it shows the nitro left.
+    json& boostButton =
+        child(controls, ui("BoostButton", {-180, 290, 0}, rect({1, 0}, {1, 0}, {0.5, 0.5}, {120, 120})));
+    add(boostButton, image({1, 1, 1, 0.9}, "race"));
+    add(boostButton, {{"type", "UiButton"}, {"normalPicture", "race"}, {"pressedPicture", "glow"}});
+    add(boostButton, {{"type", "PointerBinding"},
+                      {"down",
+                       {{{"target", "Canvas/CarControls/BoostButton"},
+                         {"component", "DoubleClickTest"},
+                         {"handler", "startClick"}}}}});
+    add(boostButton, {{"type", "DoubleClickTest"},
+                      {"boostrace", "Canvas/CarControls/BoostButton"},
+                      {"BoostBar", "Canvas/CarControls/BoostBar"},
+                      {"mb", "MainCamera"}});
+    json& boostBack = child(controls, ui("BoostBack", {-180, 214, 0}, rect({1, 0}, {1, 0}, {0.5, 0.5}, {124, 18})));
+    add(boostBack, image({0, 0, 0, 0.45}, "bar"));
+    boostBack["components"].back()["raycastTarget"] = false;
+    json& boostBar = child(controls, ui("BoostBar", {-180, 214, 0}, rect({1, 0}, {1, 0}, {0.5, 0.5}, {120, 14})));
+    add(boostBar, image({1.0, 0.55, 0.1}, "bar", "horizontal"));
+    boostBar["components"].back()["raycastTarget"] = false;
     canvas["children"].push_back(controls);
 
     canvas["children"].push_back(
@@ -92,8 +122,13 @@ json hud() {
     fail["children"].push_back(button("MenuButton", {0, -110, 0}, {320, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
     canvas["children"].push_back(fail);
 
+    // The game stands still behind this panel until the first boost, so it says how to go on.
     json tutorial = panel("NosTutorial", "BOOST!", {0.1, 0.1, 0.3, 0.85});
-    tutorial["children"].push_back(label("Hint", {0, 0, 0}, {520, 120}, "Double-tap the boost button", 32));
+    tutorial["children"].push_back(label("Hint", {0, 40, 0}, {520, 60}, "Double-tap the boost button", 34));
+    tutorial["children"].push_back(
+        label("HowToGoOn", {0, -20, 0}, {520, 50}, "(double-click it with a mouse)", 26, {0.85, 0.85, 1}));
+    tutorial["children"].push_back(
+        label("Ends", {0, -90, 0}, {520, 50}, "Your first boost starts the race again", 26, {1, 0.85, 0.4}));
     canvas["children"].push_back(tutorial);
     return canvas;
 }

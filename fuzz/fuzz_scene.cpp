@@ -2,28 +2,21 @@
 // gives an error naming the file, never a crash, a hang or an exception.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "app/runtime.h"
+#include "app/game_components.h"
 #include "platform/content/scene_files.h"
-#include "platform/core/scene.h"
+#include "platform/core/component_registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static app::Runtime* runtime = [] {
-        app::RuntimeOptions options;  // the store stays in memory
-        options.traceSink = [](const nlohmann::json&) {};
-        return new app::Runtime(options);
+    static const platform::ComponentRegistry* registry = [] {
+        auto* r = new platform::ComponentRegistry();
+        platform::registerPlatformComponents(*r);
+        registerGameComponents(*r);
+        return r;
     }();
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    nlohmann::json doc = platform::parseSceneText(text, "fuzz.json", error);
-    if (!error.empty()) {
-        if (error.find("fuzz.json") == std::string::npos) std::abort();
-        return 0;
-    }
-    std::unique_ptr<platform::Scene> scene =
-        runtime->sceneFiles().buildScene(runtime->engine(), doc, "fuzz.json", "fuzz", error);
-    if (!scene && error.find("fuzz.json") == std::string::npos) std::abort();
+    const std::string error = platform::checkSceneText(text, "fuzz.json", *registry);
+    if (!error.empty() && error.find("fuzz.json") == std::string::npos) std::abort();
     return 0;
 }

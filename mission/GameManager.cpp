@@ -135,9 +135,14 @@ void GameManager::mediation() {
 }
 
 void GameManager::unpause() {
-    engine().clock().setTimeScale(1);
+    // The freeze the pause scheduled may still be pending (a resume within 0.05 s, or
+    // during the tutorial's freeze, when the clock never ran it): it would freeze and
+    // mute the game again with no panel. A completion's own freeze stays.
+    if (!mc) cancelInvoke("mediation");
+    // Resuming into the boost tutorial returns to its freeze, which only a boost ends.
+    engine().clock().setTimeScale(showing(NosTutorial) ? 0.0f : 1.0f);
     playClick();
-    engine().sound().setMasterVolume(1);
+    engine().sound().setMasterVolume(engine().prefs().getFloat(state::kSound) == 1.0f ? 1.0f : 0.0f);
     p = false;
     show(Pause, false);
     show(GamePlayUI, true);
@@ -209,8 +214,9 @@ void GameManager::MissionCompleted() {
     if (starsImage) starsImage->setFillAmount(prefs.getFloat(state::starKey(level)));
     const int reward = GetLevelReward();
     if (cashText) cashText->setText("$" + std::to_string(reward));
-    // After the save: the reward reaches the disk with the next flush.
     prefs.setInt(state::kCash, state::cashAfter(prefs.getInt(state::kCash), reward));
+    // The reward is saved too, so a crash right after the finish does not lose it.
+    prefs.save();
     engine().trace().emit("mission",
                           {{"result", "completed"}, {"level", level}, {"rating", rating}, {"reward", reward}});
     invoke("mediation", kEndingFreezeDelay);

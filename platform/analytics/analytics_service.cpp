@@ -37,7 +37,7 @@ void AnalyticsService::send(std::string_view name, nlohmann::json params) {
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     std::ofstream out(file_, std::ios::app);
-    out << line.dump() << '\n';
+    out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     out.flush();
     if (!out) {
         writeFailed_ = true;

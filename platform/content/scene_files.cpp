@@ -2,45 +2,40 @@
 
 #include <fmt/format.h>
 
+#include <deque>
 #include <fstream>
 #include <future>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/scene.h"
+#include "platform/core/text.h"
+#include "platform/prefs/prefs_store.h"
 
 namespace platform {
 
 using nlohmann::json;
 
 nlohmann::json parseSceneText(const std::string& text, std::string_view file, std::string& error) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        // Turn the byte offset into a line and column a person can go to.
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        std::string what = e.what();
-        const auto colon = what.rfind(": ");
-        if (colon != std::string::npos) what = what.substr(colon + 2);
-        error = fmt::format("{}: line {}, column {}: not valid JSON: {}", file, line, column, what);
-        return json();
-    } catch (const json::out_of_range& e) {  // a number beyond what a double holds, such as 1e999
-        std::string what = e.what();
-        if (const auto bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
-        error = fmt::format("{}: not valid JSON: {}", file, what);
-        return json();
-    }
+    return parseJsonText(text, file, error);
+}
+
+std::string checkSceneText(const std::string& text, std::string_view file, const ComponentRegistry& registry) {
+    std::string error;
+    const json doc = parseSceneText(text, file, error);
+    if (!error.empty()) return error;
+    PrefsStore prefs;  // in memory: nothing is stored
+    Engine engine(prefs);
+    SceneFiles files(std::filesystem::path(), registry);
+    const std::string name = doc.is_object() && doc.contains("scene") && doc["scene"].is_string()
+                                 ? doc["scene"].get<std::string>()
+                                 : "check";
+    auto scene = files.buildScene(engine, doc, file, name, error);
+    return scene ? std::string() : (error.empty() ? std::string(file) + ": not a scene" : error);
 }
 
 namespace {
@@ -77,65 +72,204 @@ public:
     void useTemplates(const std::map<std::string, std::shared_ptr<const json>, std::less<>>& t) { templates_ = t; }
     const auto& templates() const { return templates_; }
 
-    // Expands "template" references, so the object stands on its own.
-    json expand(const json& object, const std::string& where, int depth = 0) {
-        if (!object.is_object() || !object.contains("template")) return object;
-        const json& name = object["template"];
-        if (!name.is_string()) {
-            error(where + ".template", "the name of a template");
-            return object;
+    // Limits that keep a broken or hostile file from eating the machine: objects inside
+    // objects, and objects in one file once its templates are built.
+    static constexpr int kMaxDepth = 64;
+    static constexpr std::size_t kMaxObjects = 100000;
+
+    // Objects the document builds once its templates are applied, saturating above
+    // kMaxObjects; an object nested too deep counts as one (building it says why).
+    std::size_t countObjects(const json& object, int depth = 1) {
+        if (!object.is_object() || depth > kMaxDepth) return 1;
+        std::size_t n = 1;
+        if (auto t = object.find("template"); t != object.end() && t->is_string()) n = templateSize(*t, depth);
+        if (auto c = object.find("children"); c != object.end() && c->is_array())
+            for (const json& child : *c) {
+                n = std::min(n + countObjects(child, depth + 1), kMaxObjects + 1);
+                if (n > kMaxObjects) break;
+            }
+        return n;
+    }
+
+    // Builds the tree under `raw` one object at a time; run() goes on from where it stopped.
+    void start(const json& raw, std::string where) { work_.push_back({&raw, std::move(where), nullptr, 1, nullptr}); }
+    bool idle() const { return work_.empty(); }
+    // Builds up to `budget` objects; returns how many it built.
+    std::size_t run(std::size_t budget) {
+        std::size_t n = 0;
+        while (!work_.empty() && n < budget) {
+            Work w = std::move(work_.back());
+            work_.pop_back();
+            ++n;
+            if (++built_ > kMaxObjects) {
+                error(w.where, fmt::format("at most {} objects in one file, templates built", kMaxObjects));
+                work_.clear();
+                break;
+            }
+            Expanded e;
+            if (!expand(*w.raw, w.where, e)) continue;
+            auto made = buildOne(*e.object, w.where);
+            if (!made) continue;
+            SceneObject* ref = made.get();
+            if (w.parent)
+                w.parent->adoptChild(std::move(made));
+            else
+                roots_.push_back(std::move(made));
+            if (e.children.empty()) continue;
+            if (w.depth >= kMaxDepth) {
+                error(w.where + ".children", fmt::format("objects nested at most {} deep", kMaxDepth));
+                continue;
+            }
+            // A template among its own children would build for ever.
+            std::shared_ptr<const Chain> chain = w.chain;
+            bool loops = false;
+            for (const std::string& name : e.templates) {
+                for (const Chain* c = chain.get(); c && !loops; c = c->up.get())
+                    if (c->name == name) {
+                        error(w.where + ".template",
+                              fmt::format("a template that does not contain itself (\"{}\" is inside \"{}\")", name,
+                                          name));
+                        loops = true;
+                    }
+                chain = std::make_shared<const Chain>(Chain{name, chain});
+            }
+            if (loops) continue;
+            for (std::size_t i = e.children.size(); i-- > 0;)
+                work_.push_back({e.children[i], fmt::format("{}.children[{}]", w.where, i), ref, w.depth + 1, chain});
         }
-        auto it = templates_.find(name.get<std::string>());
+        return n;
+    }
+    std::vector<std::unique_ptr<SceneObject>> takeRoots() { return std::move(roots_); }
+
+    // The whole tree under `raw` at once.
+    std::unique_ptr<SceneObject> build(const json& raw, const std::string& where) {
+        start(raw, where);
+        run(SIZE_MAX);
+        auto roots = takeRoots();
+        return roots.empty() ? nullptr : std::move(roots.front());
+    }
+
+private:
+    // The templates an object sits inside, innermost first.
+    struct Chain {
+        std::string name;
+        std::shared_ptr<const Chain> up;
+    };
+    struct Work {
+        const json* raw;
+        std::string where;
+        SceneObject* parent;
+        int depth;
+        std::shared_ptr<const Chain> chain;
+    };
+    // An object ready to build: its own keys, and its children (the template's first).
+    struct Expanded {
+        const json* object = nullptr;
+        std::vector<const json*> children;
+        std::vector<std::string> templates;
+    };
+
+    std::size_t templateSize(const json& name, int depth) {
+        const std::string key = name.get<std::string>();
+        if (auto known = sizes_.find(key); known != sizes_.end()) return known->second;
+        auto it = templates_.find(key);
+        if (it == templates_.end() || counting_.count(key)) return 1;  // building it reports the fault
+        counting_.insert(key);
+        const std::size_t n = countObjects(*it->second, depth);
+        counting_.erase(key);
+        sizes_[key] = n;
+        return n;
+    }
+
+    // Applies an object's template without copying its own children, so a deep tree
+    // costs its size, not its size times its depth.
+    bool expand(const json& raw, const std::string& where, Expanded& out) {
+        out.object = &raw;
+        if (raw.is_object() && raw.contains("template")) {
+            const json& name = raw["template"];
+            if (!name.is_string()) {
+                error(where + ".template", "the name of a template");
+                return false;
+            }
+            json base = expandTemplate(name.get<std::string>(), where, 0, out.templates);
+            if (base.is_null()) return false;
+            for (auto& [key, value] : raw.items()) {
+                if (key == "template" || key == "children") continue;
+                if (key == "components" && value.is_array() && base.contains("components") &&
+                    base["components"].is_array()) {
+                    mergeComponents(base["components"], value);
+                } else {
+                    base[key] = value;
+                }
+            }
+            kept_.push_back(std::move(base));
+            out.object = &kept_.back();
+            if (auto c = out.object->find("children"); c != out.object->end() && c->is_array())
+                for (const json& child : *c) out.children.push_back(&child);
+        }
+        if (!out.object->is_object()) {
+            error(where, "an object");
+            return false;
+        }
+        if (auto c = raw.find("children"); raw.is_object() && c != raw.end()) {
+            if (!c->is_array()) {
+                error(where + ".children", "a list of objects");
+                return false;
+            }
+            for (const json& child : *c) out.children.push_back(&child);
+        }
+        return true;
+    }
+
+    // A template's body with the templates it builds on applied; null after an error.
+    json expandTemplate(const std::string& name, const std::string& where, int depth, std::vector<std::string>& used) {
+        auto it = templates_.find(name);
         if (it == templates_.end()) {
-            error(where + ".template",
-                  fmt::format("the name of a template (there is no \"{}\")", name.get<std::string>()));
-            return object;
+            error(where + ".template", fmt::format("the name of a template (there is no \"{}\")", name));
+            return json();
         }
         if (depth > kMaxTemplateDepth) {
             error(where + ".template", "templates that do not build on themselves");
-            return object;
+            return json();
         }
-        json base = expand(*it->second, "templates." + name.get<std::string>(), depth + 1);
-        for (auto& [key, value] : object.items()) {
+        used.push_back(name);
+        const json& body = *it->second;
+        if (!body.contains("template")) return body;
+        if (!body["template"].is_string()) {
+            error("templates." + name + ".template", "the name of a template");
+            return json();
+        }
+        json base = expandTemplate(body["template"].get<std::string>(), "templates." + name, depth + 1, used);
+        if (base.is_null()) return base;
+        for (auto& [key, value] : body.items()) {
             if (key == "template") continue;
-            if (key == "components" && value.is_array() && base.contains("components") &&
-                base["components"].is_array()) {
-                // A component of the same type overrides the template's fields.
-                for (const json& c : value) {
-                    bool merged = false;
-                    for (json& b : base["components"]) {
-                        if (c.is_object() && b.is_object() && c.contains("type") &&
-                            b.value("type", json()) == c["type"]) {
-                            for (auto& [k, v] : c.items()) b[k] = v;
-                            merged = true;
-                            break;
-                        }
-                    }
-                    if (!merged) base["components"].push_back(c);
-                }
-            } else if (key == "children" && value.is_array() && base.contains("children") &&
-                       base["children"].is_array()) {
+            if (key == "components" && value.is_array() && base.contains("components") && base["components"].is_array())
+                mergeComponents(base["components"], value);
+            else if (key == "children" && value.is_array() && base.contains("children") && base["children"].is_array())
                 for (const json& c : value) base["children"].push_back(c);
-            } else {
+            else
                 base[key] = value;
-            }
         }
         return base;
     }
 
-    static std::size_t countObjects(const json& object) {
-        std::size_t n = 1;
-        if (object.is_object() && object.contains("children") && object["children"].is_array())
-            for (const json& c : object["children"]) n += countObjects(c);
-        return n;
+    // A component of the same type overrides the template's fields; others are added.
+    static void mergeComponents(json& base, const json& own) {
+        for (const json& c : own) {
+            bool merged = false;
+            for (json& b : base) {
+                if (c.is_object() && b.is_object() && c.contains("type") && b.value("type", json()) == c["type"]) {
+                    for (auto& [k, v] : c.items()) b[k] = v;
+                    merged = true;
+                    break;
+                }
+            }
+            if (!merged) base.push_back(c);
+        }
     }
 
-    std::unique_ptr<SceneObject> build(const json& raw, const std::string& where) {
-        const json object = expand(raw, where);
-        if (!object.is_object()) {
-            error(where, "an object");
-            return nullptr;
-        }
+    // One object with its components, without its children.
+    std::unique_ptr<SceneObject> buildOne(const json& object, const std::string& where) {
         for (auto& [key, value] : object.items()) {
             static const char* known[] = {"name",     "tag",   "active",     "position",
                                           "rotation", "scale", "components", "children"};
@@ -186,18 +320,17 @@ public:
                 for (std::size_t i = 0; i < list.size(); ++i)
                     buildComponent(*made, list[i], fmt::format("{}.components[{}]", where, i));
         }
-        if (object.contains("children")) {
-            const json& list = object["children"];
-            if (!list.is_array())
-                error(where + ".children", "a list of objects");
-            else
-                for (std::size_t i = 0; i < list.size(); ++i)
-                    if (auto child = build(list[i], fmt::format("{}.children[{}]", where, i)))
-                        made->adoptChild(std::move(child));
-        }
         return made;
     }
 
+    std::vector<Work> work_;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::deque<json> kept_;
+    std::size_t built_ = 0;
+    std::map<std::string, std::size_t, std::less<>> sizes_;
+    std::set<std::string, std::less<>> counting_;
+
+public:
     // Resolves every reference; `lookup` finds an object by path.
     void resolve(const std::function<SceneObject*(std::string_view)>& lookup) {
         for (auto& ref : references_) {
@@ -290,7 +423,8 @@ private:
 std::string joinErrors(const std::vector<std::string>& errors) {
     std::string out;
     for (const auto& e : errors) out += (out.empty() ? "" : "\n") + e;
-    return out;
+    // Names quoted from the file may hold bytes that are not UTF-8.
+    return printableText(out);
 }
 
 struct ParsedScene {
@@ -403,24 +537,31 @@ public:
             if (!parsed_.error.empty()) return fail(parsed_.error);
             if (auto problem = checkTopLevel(parsed_.doc, file_, target_); !problem.empty()) return fail(problem);
             builder_.readTemplates(parsed_.doc);
-            const json& roots = parsed_.doc["objects"];
-            // Each root is expanded from its templates once; its size paces the build.
-            for (std::size_t i = 0; i < roots.size(); ++i) {
-                expanded_.push_back(builder_.expand(roots[i], fmt::format("objects[{}]", i)));
-                sizes_.push_back(Builder::countObjects(expanded_.back()));
-                total_ += sizes_.back();
+            // The objects the file builds once its templates are applied pace the build,
+            // and a file that would build too many loads nothing.
+            for (const json& root : parsed_.doc["objects"]) {
+                total_ = std::min(total_ + builder_.countObjects(root), Builder::kMaxObjects + 1);
+                if (total_ > Builder::kMaxObjects)
+                    return fail(fmt::format("{}: objects: expected at most {} objects in one file, templates built",
+                                            file_, Builder::kMaxObjects));
             }
             scene_ = std::make_unique<Scene>(name_);
         }
-        std::size_t builtNow = 0;
-        while (next_ < expanded_.size() && builtNow < maxObjects) {
-            auto root = builder_.build(expanded_[next_], fmt::format("objects[{}]", next_));
-            builtNow += sizes_[next_];
-            built_ += sizes_[next_];
-            ++next_;
-            if (root) scene_->adoptRoot(std::move(root));
+        const json& roots = parsed_.doc["objects"];
+        // Objects are built one at a time, so a big root spreads over several frames.
+        std::size_t budget = maxObjects;
+        while (budget > 0) {
+            if (builder_.idle()) {
+                if (next_ >= roots.size()) break;
+                builder_.start(roots[next_], fmt::format("objects[{}]", next_));
+                ++next_;
+            }
+            const std::size_t n = builder_.run(budget);
+            budget -= n;
+            built_ += n;
+            for (auto& root : builder_.takeRoots()) scene_->adoptRoot(std::move(root));
         }
-        if (next_ < expanded_.size()) return checkErrors() && false;
+        if (!builder_.idle() || next_ < roots.size()) return checkErrors() && false;
         builder_.resolve([this](std::string_view path) { return scene_->findPath(path); });
         return checkErrors();
     }
@@ -461,8 +602,6 @@ private:
     ParsedScene parsed_;
     bool ready_ = false;
     std::unique_ptr<Scene> scene_;
-    std::vector<json> expanded_;
-    std::vector<std::size_t> sizes_;
     std::size_t next_ = 0;
     std::size_t total_ = 0;
     std::size_t built_ = 0;
@@ -483,6 +622,14 @@ std::unique_ptr<Scene> SceneFiles::buildScene(Engine& engine, const json& doc, s
     }
     Builder builder(engine, registry_, std::string(file));
     builder.readTemplates(doc);
+    std::size_t total = 0;
+    for (const json& root : doc["objects"])
+        total = std::min(total + builder.countObjects(root), Builder::kMaxObjects + 1);
+    if (total > Builder::kMaxObjects) {
+        error = fmt::format("{}: objects: expected at most {} objects in one file, templates built", file,
+                            Builder::kMaxObjects);
+        return nullptr;
+    }
     auto scene = std::make_unique<Scene>(std::string(name));
     const json& roots = doc["objects"];
     for (std::size_t i = 0; i < roots.size(); ++i)

@@ -38,4 +38,9 @@ private:
 // Reads a scene file's text: its document, or an error naming the line and column.
 nlohmann::json parseSceneText(const std::string& text, std::string_view file, std::string& error);
 
+// Reads and builds a scene file's text as loading it would, with an engine of its own
+// and nothing made live, then throws the scene away: the entry point for fuzzing the
+// scene loader and for tools. Returns the errors, or empty when the file is good.
+std::string checkSceneText(const std::string& text, std::string_view file, const ComponentRegistry& registry);
+
 }  // namespace platform

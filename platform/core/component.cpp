@@ -26,6 +26,8 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !dying_ && object_ && object_->activeInHierarchy() && !object_->isBeingDestroyed();
 }
 
+bool Component::isBeingDestroyed() const { return dying_ || (object_ && object_->isBeingDestroyed()); }
+
 void Component::invoke(std::string_view handler, double delay) { engine().scheduler().schedule(*this, handler, delay); }
 
 void Component::invokeRepeating(std::string_view handler, double firstDelay, double period) {

@@ -34,6 +34,8 @@ public:
     void setEnabled(bool enabled);
     // Enabled, on an object that is active in the hierarchy, and not being destroyed.
     bool isActiveAndEnabled() const;
+    // Destroyed this frame (or with its object); it is removed at the frame's end.
+    bool isBeingDestroyed() const;
 
     template <class T>
     T* getComponent() const;

@@ -100,6 +100,10 @@ void Engine::runMoment(std::vector<Component*>& list, void (Component::*moment)(
     if (anyQuiet) std::erase_if(list, [quiet](Component* c) { return c->*quiet; });
 }
 
+// onQuit and onSuspend go to components that exist for the game: created (their object
+// has been active) and not destroyed.
+bool Engine::hearsApplication(const Component& c) { return c.created_ && !c.isBeingDestroyed(); }
+
 bool Engine::usable(const Component& c) { return c.live_ && !c.dying_ && !c.object_->dying_; }
 
 bool Engine::inWorld(const SceneObject& object) const {
@@ -367,7 +371,8 @@ void Engine::quit() {
     if (quitRequested_) return;
     quitRequested_ = true;
     for (auto* list : {&order_, &pending_})
-        for (std::size_t i = 0; i < list->size(); ++i) (*list)[i]->onQuit();
+        for (std::size_t i = 0; i < list->size(); ++i)
+            if (hearsApplication(*(*list)[i])) (*list)[i]->onQuit();
     prefs_.flush("quit");
     trace_.emit("quit");
 }
@@ -377,7 +382,8 @@ void Engine::suspend() {
     suspended_ = true;
     trace_.emit("suspend");
     for (auto* list : {&order_, &pending_})
-        for (std::size_t i = 0; i < list->size(); ++i) (*list)[i]->onSuspend();
+        for (std::size_t i = 0; i < list->size(); ++i)
+            if (hearsApplication(*(*list)[i])) (*list)[i]->onSuspend();
     prefs_.flush("suspend");
 }
 

@@ -108,6 +108,7 @@ public:
 
 private:
     static bool usable(const Component& c);
+    static bool hearsApplication(const Component& c);
     // Runs `moment` for the started, usable components of `list`.
     static void runMoment(std::vector<Component*>& list, void (Component::*moment)(), bool Component::*quiet);
     void awaken(Component& c);

@@ -16,7 +16,7 @@ float normalizeAngle(float degrees) {
     float a = std::fmod(degrees, 360.0f);
     if (a < 0) a += 360.0f;
     if (a >= 360.0f) a -= 360.0f;
-    return a;
+    return a + 0.0f;  // -0 reads back as 0
 }
 
 Vec3 eulerFromQuat(const Quat& q) {

@@ -10,8 +10,19 @@ namespace platform {
 SceneLoader::~SceneLoader() = default;
 
 void SceneLoader::load(std::string_view name) {
+    // The newest request wins: a build still going on is given up.
+    cancelAsync();
     pendingName_ = std::string(name);
     pendingSync_ = true;
+}
+
+void SceneLoader::cancelAsync() {
+    if (asyncLoad_) {
+        asyncLoad_->failed_ = true;
+        asyncLoad_->done_ = true;
+    }
+    asyncLoad_.reset();
+    asyncBuild_.reset();
 }
 
 std::shared_ptr<AsyncLoad> SceneLoader::loadAsync(std::string_view name) {
@@ -22,11 +33,9 @@ std::shared_ptr<AsyncLoad> SceneLoader::loadAsync(std::string_view name) {
         op->done_ = true;
         return op;
     }
-    // A newer request replaces one still building, as the newest choice wins.
-    if (asyncLoad_) {
-        asyncLoad_->failed_ = true;
-        asyncLoad_->done_ = true;
-    }
+    // A newer request replaces one still building or waiting, as the newest choice wins.
+    cancelAsync();
+    pendingSync_ = false;
     asyncLoad_ = op;
     asyncBuild_ = source_->open(engine_, name, true);
     asyncStarted_ = false;

@@ -77,6 +77,7 @@ public:
 private:
     void activate(std::unique_ptr<Scene> scene, std::string_view name, bool async);
     void traceProgress() const;
+    void cancelAsync();
 
     Engine& engine_;
     SceneSource* source_ = nullptr;

@@ -46,6 +46,12 @@ bool Scheduler::isScheduled(const Component& target, std::string_view handler) c
 }
 
 RoutineId Scheduler::start(Component& owner, Routine routine) {
+    // An inactive or dying object runs no routines: it would never be stopped with it.
+    if (owner.isBeingDestroyed() || !owner.object().activeInHierarchy()) {
+        log_.error("{} on \"{}\" cannot start a routine: its object is {}", owner.info().name, owner.object().path(),
+                   owner.isBeingDestroyed() ? "being destroyed" : "inactive");
+        return 0;  // the routine's frame goes with `routine`
+    }
     auto running = std::make_unique<Running>();
     running->id = nextRoutine_++;
     running->owner = owner.handle();
@@ -123,7 +129,8 @@ void Scheduler::runDue() {
         Call& call = calls_[i];
         if (call.cancelled) continue;
         Component* target = call.target.get();
-        if (!target) {
+        // destroy() ends a component's calls at once, not at the frame's end.
+        if (!target || target->isBeingDestroyed()) {
             call.cancelled = true;
             continue;
         }

@@ -1,5 +1,7 @@
 #include "platform/effects/particle_emitter.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -29,7 +31,18 @@ void ParticleEmitter::describe(ClassBuilder<ParticleEmitter>& c) {
         .field("soft", &ParticleEmitter::soft)
         .field("worldSpace", &ParticleEmitter::worldSpace)
         .field("maxParticles", &ParticleEmitter::maxParticles)
-        .field("seed", &ParticleEmitter::seed);
+        .field("seed", &ParticleEmitter::seed)
+        .check([](const ParticleEmitter& e) -> std::string {
+            // Each of these feeds a loop of the frame or the number of particles drawn.
+            if (!(e.rate >= 0 && e.rate <= kMostPerSecond))
+                return fmt::format("a rate from 0 to {} particles a second", kMostPerSecond);
+            if (e.burst < 0 || e.burst > kMostParticles) return fmt::format("a burst from 0 to {}", kMostParticles);
+            if (e.maxParticles < 0 || e.maxParticles > kMostParticles)
+                return fmt::format("a maxParticles from 0 to {}", kMostParticles);
+            if (!(e.lifetime > 0 && e.lifetime <= 600)) return "a lifetime above 0, up to 600 seconds";
+            if (!(e.drag >= 0)) return "a drag that is not negative";
+            return "";
+        });
 }
 
 float ParticleEmitter::random01() {
@@ -104,11 +117,14 @@ void ParticleEmitter::simulate(float dt) {
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
     if (!playing_) return;
-    pending_ += rate * dt;
-    while (pending_ >= 1) {
-        pending_ -= 1;
-        emit();
-    }
+    // Particles due beyond the room left are dropped, so a frame's work stays bounded
+    // whatever the rate.
+    pending_ += std::max(0.0f, rate) * dt;
+    const float due = std::floor(pending_);
+    pending_ -= due;
+    const int room = std::max(0, maxParticles - static_cast<int>(particles_.size()));
+    const int count = due < static_cast<float>(room) ? static_cast<int>(due) : room;
+    for (int i = 0; i < count; ++i) emit();
 }
 
 }  // namespace platform

@@ -25,6 +25,8 @@ class ParticleEmitter : public Component {
     STUNT_COMPONENT(ParticleEmitter)
 public:
     static void describe(ClassBuilder<ParticleEmitter>& c);
+    static constexpr float kMostPerSecond = 10000;
+    static constexpr int kMostParticles = 100000;
 
     bool playOnEnable = true;
     // Particles per second while playing, and a burst when play starts.

@@ -1,5 +1,7 @@
 #include "platform/vehicle/autopilot.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +25,16 @@ void Autopilot::describe(ClassBuilder<Autopilot>& c) {
         .field("fullLockDegrees", &Autopilot::fullLockDegrees)
         .field("useBoost", &Autopilot::useBoost)
         .field("keepLane", &Autopilot::keepLane)
-        .field("laneOffset", &Autopilot::laneOffset);
+        .field("laneOffset", &Autopilot::laneOffset)
+        .check([](const Autopilot& a) -> std::string {
+            // Beyond these the steering and the speed governor have no sense left.
+            if (std::abs(a.laneOffset) > kWidestLane)
+                return fmt::format("a laneOffset from -{0} to {0} metres", kWidestLane);
+            if (!(a.cruiseKmh >= 0 && a.cruiseKmh <= 1000)) return "a cruiseKmh from 0 to 1000";
+            if (!(a.reachRadius > 0 && a.reachRadius <= 1000)) return "a reachRadius above 0, up to 1000 metres";
+            if (!(a.fullLockDegrees > 0 && a.fullLockDegrees <= 180)) return "a fullLockDegrees above 0, up to 180";
+            return "";
+        });
 }
 
 VehicleController* Autopilot::car() {

@@ -24,6 +24,8 @@ public:
 class Autopilot : public Component {
     STUNT_COMPONENT(Autopilot)
 public:
+    // The farthest a kept lane may lie from the course's middle line, in metres.
+    static constexpr float kWidestLane = 50;
     static void describe(ClassBuilder<Autopilot>& c);
 
     // The car it drives; the object tagged "Player" when empty.

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/text.h"
+
 namespace platform {
 
 using nlohmann::json;
@@ -163,12 +165,10 @@ CarCatalog::CarCatalog() : cars_(kGarageSize) {}
 
 CarCatalog CarCatalog::parse(const std::string& text, const std::string& fileName, std::vector<std::string>& problems) {
     CarCatalog catalog;
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        problems.push_back(
-            fmt::format("{}: not valid JSON ({}); every car keeps its built-in data", fileName, e.what()));
+    std::string error;
+    const json doc = parseJsonText(text, fileName, error);
+    if (!error.empty()) {
+        problems.push_back(fmt::format("{}; every car keeps its built-in data", error));
         return catalog;
     }
     if (!doc.is_object() || !doc.contains("cars") || !doc["cars"].is_array()) {

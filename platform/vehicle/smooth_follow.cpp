@@ -17,8 +17,18 @@ void SmoothFollow::describe(ClassBuilder<SmoothFollow>& c) {
         });
 }
 
+SceneObject* SmoothFollow::targetObject() const {
+    if (SceneObject* o = target.get()) return o;
+    // A scene that holds every car of the garage cannot name the one kept for the mission.
+    if (!found_ || !found_->activeInHierarchy() || found_->isBeingDestroyed()) {
+        SceneObject* player = engine().findWithTag("Player");
+        found_ = player ? player->handle() : Handle<SceneObject>();
+    }
+    return found_.get();
+}
+
 void SmoothFollow::onAfterFrame() {
-    SceneObject* t = target.get();
+    SceneObject* t = targetObject();
     if (!t) return;
     const float dt = engine().clock().deltaTime();
     const Vec3 targetPos = t->transform().position();

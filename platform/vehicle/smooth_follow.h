@@ -14,13 +14,18 @@ class SmoothFollow : public Component {
 public:
     static void describe(ClassBuilder<SmoothFollow>& c);
 
-    Handle<SceneObject> target;
-    float distance = 10;        // behind the target, on the level
-    float height = 5;           // above the target
-    float heightDamping = 2;    // per second
-    float rotationDamping = 3;  // per second
+    Handle<SceneObject> target;  // empty: the object tagged "Player"
+    float distance = 10;         // behind the target, on the level
+    float height = 5;            // above the target
+    float heightDamping = 2;     // per second
+    float rotationDamping = 3;   // per second
+
+    SceneObject* targetObject() const;
 
     void onAfterFrame() override;
+
+private:
+    mutable Handle<SceneObject> found_;
 };
 
 }  // namespace platform

@@ -116,7 +116,7 @@ TEST_F(HeadlessRun, ALineThatCannotBeDoneIsTracedWithItsLineNumberAndTheRunGoesO
     auto r =
         run("# nothing here is a component\nat 0.1 call GameManager StartEngine\nat 0.2 press Nowhere\nat 0.3 quit\n",
             "--content " STUNT_TEST_DATA);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 7) << r.err;  // lines that could not be done
     auto errors = events(r, "error");
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0]["line"], 2);
@@ -138,8 +138,15 @@ TEST_F(HeadlessRun, ABadScriptOrArgumentStopsTheRunAndLeavesTheStoreUntouched) {
         {"prefs int cash 5\n", "", "script.txt:1: expected \"at SECONDS ACTION ARGS...\""},
         {"at 0 key back sideways\n", "", "script.txt:1: the state must be down or up"},
         {"at 0 press Canvas/Go -1\n", "", "script.txt:1: HOLD_SECONDS must be a number of seconds from 0"},
+        {"at 1 autopilot lane 1e300\n", "", "script.txt:1: lane takes a number of metres from -50 to 50"},
+        // Bytes that are not UTF-8, wherever they stand in a line.
+        {"at 0 prefs text name caf\xe9\n", "", "script.txt:1: column 25: byte 0xE9 is not UTF-8 text"},
+        {"at 0 quit\nat 0 prefs int \xff 1\n", "", "script.txt:2: column 16: byte 0xFF is not UTF-8 text"},
+        {"at 0 call Game\xc3 Start\n", "", "script.txt:1: column 15: byte 0xC3 is not UTF-8"},
+        {"at 0 press Canvas/\x80\n", "", "script.txt:1: column 19: byte 0x80 is not UTF-8"},
+        {"at 0 load \xed\xa0\x80\n", "", "script.txt:1: column 11: byte 0xED is not UTF-8"},
         {"at 0 press Canvas/Go 1 2\n", "", "script.txt:1: expected \"press PATH [HOLD_SECONDS]\""},
-        {"at 1 load _Menu\n", "", "the run would never end"},
+        {"at 1 key back down\n", "", "the run would never end"},
         {"at 0 quit\n", "--fps 0", "--fps"},
         {"at 0 quit\n", "--scene nope", "--scene nope: there is no scene file"},
     };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/runtime.h"
+#include "app/script_check.h"
 #include "platform/input/input_model.h"
 #include "tests/support/test_runtime.h"
 
@@ -62,6 +63,16 @@ TEST(ScriptWords, AnAxisNameWithBlanksIsOneNameQuotedOrNot) {
         EXPECT_FLOAT_EQ(rt.engine().input().axis("Right Stick X"), 0.25f) << line;
         EXPECT_FLOAT_EQ(rt.engine().input().axis("Right"), 0.0f) << line;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScriptWords, CheckingScriptTextKnowsEveryActionOfTheGame) {
+    EXPECT_EQ(app::checkScriptText("at 0 car select 2\nat 1 autopilot lane 3\nat 2 press \"Canvas/Go\" 0.5\n"), "");
+    EXPECT_NE(app::checkScriptText("at 0 car select 9\n", "s.txt").find("s.txt:1:"), std::string::npos);
+    EXPECT_NE(app::checkScriptText("at 0 prefs text k \"open\n"), "");
 }
 
 }  // namespace

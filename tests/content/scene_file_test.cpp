@@ -1,9 +1,13 @@
 // Scene files: what a good file builds, and the message each broken file gets.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/content/scene_files.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
+#include "platform/core/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "tests/support/probe.h"
@@ -67,12 +71,33 @@ TEST_P(BrokenSceneFile, LoadsNothingAndSaysWhereAndWhatWasExpected) {
     EXPECT_FALSE(scene) << GetParam().what;
     EXPECT_NE(error.find("broken.json"), std::string::npos) << error;
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << GetParam().what << "\n  got: " << error;
+    // The message goes into logs and the trace: bad bytes are quoted, never passed on.
+    EXPECT_TRUE(platform::isUtf8(error)) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenSceneFile,
     ::testing::Values(
         BrokenFile{"torn JSON", "{\"objects\": [\n  {\"name\": \"A\",\n", "line 3, column 1: not valid JSON"},
+        BrokenFile{"a number beyond range", R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})",
+                   "broken.json: not valid JSON: number overflow"},
+        BrokenFile{"a byte that is not UTF-8", "{\"objects\": [{\"name\": \"caf\xe9\"}]}",
+                   "line 1, column 28: not valid JSON"},
+        BrokenFile{"a particle rate that would never end a frame",
+                   R"({"objects": [{"name": "A", "components": [{"type": "ParticleEmitter", "rate": 2e9}]}]})",
+                   "objects[0].components[0]: expected a rate from 0 to 10000 particles a second"},
+        BrokenFile{"an autopilot lane far off the course",
+                   R"({"objects": [{"name": "A", "components": [{"type": "Autopilot", "laneOffset": 3e30}]}]})",
+                   "objects[0].components[0]: expected a laneOffset from -50 to 50 metres"},
+        BrokenFile{"a template among its own children",
+                   R"({"templates": {"T": {"name": "T", "children": [{"template": "T", "name": "x"}]}},
+                       "objects": [{"template": "T", "name": "A"}]})",
+                   "objects[0].children[0].template: expected a template that does not contain itself (\"T\""},
+        BrokenFile{"two templates inside each other",
+                   R"({"templates": {"T": {"name": "T", "children": [{"template": "U"}]},
+                                     "U": {"name": "U", "children": [{"template": "T"}]}},
+                       "objects": [{"template": "T", "name": "A"}]})",
+                   "objects[0].children[0].children[0].template: expected a template that does not contain itself"},
         BrokenFile{"no objects", R"({"scene": "broken"})", "objects: expected a list of objects"},
         BrokenFile{"another scene's name", R"({"scene": "_Menu", "objects": []})",
                    "scene: expected the scene's own name"},
@@ -117,6 +142,56 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"name": "C", "active": "yes"}]}]}]})",
             "objects[0].children[0].children[0].active: expected true or false"}));
 
+TEST(SceneFiles, DeepNestingAndFannedOutTemplatesAreBoundedWithAClearMessage) {
+    // 5,000 objects each inside the last.
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 5000; ++i) deep += "]}";
+    deep = R"({"objects": [)" + deep + "]}";
+    // Six levels of ten: a million objects from a few lines.
+    nlohmann::json fan = {{"objects", {{{"template", "L0"}}}}};
+    for (int level = 0; level < 6; ++level) {
+        nlohmann::json body = {{"name", "L" + std::to_string(level)}, {"children", nlohmann::json::array()}};
+        for (int i = 0; i < 10; ++i) body["children"].push_back({{"template", "L" + std::to_string(level + 1)}});
+        fan["templates"]["L" + std::to_string(level)] = body;
+    }
+    fan["templates"]["L6"] = {{"name", "leaf"}};
+    const struct {
+        const char* what;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"deep nesting", deep, ".children: expected objects nested at most 64 deep"},
+        {"fanned-out templates", fan.dump(), "expected at most 100000 objects in one file"},
+    };
+    for (const auto& c : cases) {
+        test::TestRuntime rt;
+        std::string error;
+        EXPECT_FALSE(build(rt, c.text, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error.substr(0, 300);
+    }
+}
+
+TEST(SceneFiles, ABigRootIsBuiltOverSeveralFramesWithinTheSlice) {
+    const auto folder = std::filesystem::temp_directory_path() / "stuntrun-big-root";
+    std::filesystem::create_directories(folder);
+    nlohmann::json root = {{"name", "Root"}, {"children", nlohmann::json::array()}};
+    for (int i = 0; i < 400; ++i) root["children"].push_back({{"name", "C" + std::to_string(i)}});
+    std::ofstream(folder / "one_root.json") << nlohmann::json{{"objects", {root}}}.dump();
+    test::TestRuntime rt;
+    platform::SceneFiles files(folder, rt.runtime().registry());
+    auto build = files.open(rt.engine(), "one_root", false);
+    int steps = 0;
+    while (build->error().empty() && !build->step(40)) ++steps;
+    ASSERT_TRUE(build->error().empty()) << build->error();
+    EXPECT_GE(steps, 9);  // 401 objects at 40 a step
+    auto scene = build->take();
+    ASSERT_TRUE(scene);
+    ASSERT_NE(scene->findPath("Root/C399"), nullptr);
+    EXPECT_EQ(scene->findPath("Root")->children().front()->name(), "C0");  // children keep their order
+    std::filesystem::remove_all(folder);
+}
+
 TEST(SceneFiles, ABrokenFileOnDiskLeavesTheCurrentSceneInPlaceAndLogsTheError) {
     test::TestRuntime rt;
     std::vector<nlohmann::json> events;
@@ -131,6 +206,23 @@ TEST(SceneFiles, ABrokenFileOnDiskLeavesTheCurrentSceneInPlaceAndLogsTheError) {
         logged |= e["event"] == "log" && e["level"] == "error" &&
                   e["message"].get<std::string>().find("no_such_scene.json") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+}  // namespace
+
+namespace {
+
+// What a fuzz target calls: every input gives an answer, never a crash or a throw.
+TEST(SceneFiles, CheckingSceneTextNeedsNoGameAndAnswersForAnyInput) {
+    test::TestRuntime rt;
+    const auto& registry = rt.runtime().registry();
+    EXPECT_EQ(platform::checkSceneText(R"({"objects": [{"name": "A", "components": [{"type": "Probe"}]}]})", "a.json",
+                                       registry),
+              "");
+    for (const char* text :
+         {"", "{", "[]", "{\"objects\": 1e999}", "{\"objects\": [{\"name\": \"\xff\"}]}",
+          R"({"objects": [{"name": "A", "components": [{"type": "ParticleEmitter", "rate": -1}]}]})"})
+        EXPECT_NE(platform::checkSceneText(text, "bad.json", registry), "") << text;
 }
 
 }  // namespace

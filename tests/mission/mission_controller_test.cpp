@@ -52,7 +52,8 @@ TEST_F(MissionTest, FullHealthWithHalfTheTimeLeftRatesThreeQuarters) {
             order.push_back("save");
         else if (e["event"] == "prefs")
             order.push_back(e["key"]);
-    EXPECT_EQ(order, (std::vector<std::string>{"star1", "unlockedlevel", "save", "cash"}));
+    // The reward is saved as well, so a crash right after the finish keeps it.
+    EXPECT_EQ(order, (std::vector<std::string>{"star1", "unlockedlevel", "save", "cash", "save"}));
     rt.frames(5);
     EXPECT_EQ(rt.engine().clock().timeScale(), 1.0f);
     rt.frames(2);  // 0.1 s after completion
@@ -121,6 +122,7 @@ TEST_F(MissionTest, ACompletionNearTheTopOfTheCashRangeStopsThereAndAStrangeLeve
 
 TEST_F(MissionTest, PauseFreezesAMomentLaterAndResumeRestoresPlay) {
     prefs().setInt("tut", 1);
+    prefs().setFloat("sound", 1);
     start(1);
     gm().StartEngine();
     rt.frames(10);

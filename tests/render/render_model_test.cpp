@@ -166,6 +166,15 @@ TEST_F(RenderModel, AnEffectPlaysWheneverItsObjectBecomesActive) {
     EXPECT_TRUE(fx.playing()) << "and again on the next activation";
 }
 
+TEST_F(RenderModel, AHugeRateSetInCodeFillsTheEffectAndEndsTheFrame) {
+    auto& fx = engine.createObject("Flood").addComponent<platform::ParticleEmitter>();
+    fx.rate = 2e9f;  // a frame would emit 33 million particles, one by one
+    fx.maxParticles = 500;
+    frame();
+    frame();
+    EXPECT_EQ(fx.particles().size(), 500u);
+}
+
 TEST(PictureSet, EveryPictureTheScenesNameIsDrawnAndFitsTheAtlas) {
     platform::FontAtlas fonts;
     std::string error;

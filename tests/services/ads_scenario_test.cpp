@@ -26,7 +26,8 @@ TEST(AdsScenario, ScriptClosesTheInterstitialAndTheNextOneLoads) {
                             (dir / "trace.jsonl").string() + " --content " STUNT_TEST_DATA "/../services/data 2>" +
                             (dir / "err.txt").string();
     const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // 7: a line could not be done (the second close, below).
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
 
     std::vector<std::string> interstitial;
     std::vector<std::string> analytics;

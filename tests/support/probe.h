@@ -37,6 +37,7 @@ public:
     void onAfterFrame() override { record("after"); }
     void onDestroyed() override { record("destroyed"); }
     void onQuit() override { record("quit"); }
+    void onSuspend() override { record("suspend"); }
 };
 
 // Runs before the probes of order 0.

@@ -43,7 +43,9 @@ TEST(CarData, BadValuesAreReportedWithTheirPlaceAndKeepTheBuiltInValue) {
 }
 
 TEST(CarData, AnUnreadableFileKeepsEveryBuiltInCar) {
-    for (const char* text : {"{not json", R"({"cars": 3})"}) {
+    // A number beyond a double's range and a byte that is not UTF-8 are unreadable too.
+    for (const char* text :
+         {"{not json", R"({"cars": 3})", R"({"cars": [{"mass": 1e999}]})", "{\"cars\": [{\"name\": \"caf\xe9\"}]}"}) {
         std::vector<std::string> problems;
         const CarCatalog cars = CarCatalog::parse(text, "cars.json", problems);
         ASSERT_EQ(problems.size(), 1u);

@@ -1,0 +1,13 @@
+#include "controls/CamSwitcher.h"
+
+void CamSwitcher::describe(platform::ClassBuilder<CamSwitcher>& c) {
+    c.field("chaseCam", &CamSwitcher::chaseCam)
+        .field("orbitCam", &CamSwitcher::orbitCam)
+        .handler("ChangeCam", &CamSwitcher::ChangeCam);
+}
+
+void CamSwitcher::ChangeCam() {
+    const bool chasing = chaseCam && chaseCam->enabled();
+    if (chaseCam) chaseCam->setEnabled(!chasing);
+    if (orbitCam) orbitCam->setEnabled(chasing);
+}
