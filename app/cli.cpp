@@ -144,12 +144,12 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         std::ifstream in(courses);
         std::stringstream text;
         text << in.rdbuf();
-        const nlohmann::json data = nlohmann::json::parse(text.str(), nullptr, false);
-        if (data.is_discarded()) {
-            err << "stuntrun: " << courses << " is not valid JSON\n";
-            return 2;
-        }
         std::string error;
+        const nlohmann::json data = platform::parseJsonText(text.str(), courses, error);
+        if (!error.empty()) {
+            err << "stuntrun: " << error << "\n";
+            return kExitUsage;
+        }
         const nlohmann::json scene = builder::buildGameplayScene(data, courses, error);
         if (scene.is_null()) {
             err << "stuntrun: " << error << "\n";

@@ -1,11 +1,18 @@
 #include "app/game_components.h"
 
+#include "controls/AnimCon.h"
+#include "controls/Animatorstarter1.h"
 #include "controls/CamSlower.h"
 #include "controls/CamSwitcher.h"
 #include "controls/DoubleClickTest.h"
 #include "controls/PlayerScript.h"
 #include "controls/SceneSlower.h"
+#include "controls/SetFalseMe.h"
+#include "frontend/Audiorepeater.h"
+#include "frontend/MainMenuController.h"
 #include "frontend/Menu.h"
+#include "frontend/ShowHide.h"
+#include "frontend/SoundController.h"
 #include "frontend/sceneLoader.h"
 #include "frontend/splash.h"
 #include "mission/DT_01CS.h"
@@ -30,6 +37,14 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<splash>();
     registry.add<sceneLoader>();
     registry.add<Menu>();
+    // The front end: the main menu, its sound followers, and the timed UI pieces.
+    registry.add<MainMenuController>();
+    registry.add<SoundController>();
+    registry.add<Audiorepeater>();
+    registry.add<ShowHide>();
+    registry.add<AnimCon>();
+    registry.add<Animatorstarter1>();
+    registry.add<SetFalseMe>();
     registry.add<GameManager>();
     registry.add<carselector>();
     registry.add<newLevelLoader>();

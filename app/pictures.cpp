@@ -270,6 +270,46 @@ std::vector<PictureDef> gamePictures() {
         brake.shapes.push_back(rect({0.2f, y}, {0.8f, y + 0.08f}, Color{1, 1, 1, 0.5f}, 0.03f));
     all.push_back(brake);
 
+    // The front end's round buttons: settings, quit, rate, more games, privacy.
+    PictureDef gear = def("gear");
+    disc(gear, kNavy);
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * std::numbers::pi_v<float> / 4;
+        const Vec2 d{std::cos(a), std::sin(a)};
+        gear.shapes.push_back(
+            line({0.5f + d.x * 0.16f, 0.52f + d.y * 0.16f}, {0.5f + d.x * 0.3f, 0.52f + d.y * 0.3f}, 0.1f, kWhite));
+    }
+    gear.shapes.push_back(circle({0.5f, 0.52f}, 0.22f, kWhite));
+    gear.shapes.push_back(circle({0.5f, 0.52f}, 0.09f, kNavy));
+    all.push_back(gear);
+
+    PictureDef power = def("power");
+    disc(power, kRed);
+    power.shapes.push_back(clipped(ring({0.5f, 0.5f}, 0.22f, 0.07f, kWhite), {0, 0}, {1, 0.62f}));
+    power.shapes.push_back(clipped(ring({0.5f, 0.5f}, 0.22f, 0.07f, kWhite), {0, 0.62f}, {0.38f, 1}));
+    power.shapes.push_back(clipped(ring({0.5f, 0.5f}, 0.22f, 0.07f, kWhite), {0.62f, 0.62f}, {1, 1}));
+    power.shapes.push_back(line({0.5f, 0.5f}, {0.5f, 0.8f}, 0.08f, kWhite));
+    all.push_back(power);
+
+    PictureDef rate = def("rate");
+    disc(rate, kOrange);
+    rate.shapes.push_back(polygon(starPoints({0.5f, 0.51f}, 0.3f, 0.13f), kWhite));
+    all.push_back(rate);
+
+    PictureDef more = def("more");
+    disc(more, kGreen);
+    for (float x : {0.31f, 0.53f})
+        for (float y : {0.33f, 0.55f}) more.shapes.push_back(rect({x, y}, {x + 0.16f, y + 0.16f}, kWhite, 0.04f));
+    all.push_back(more);
+
+    PictureDef shield = def("shield");
+    disc(shield, kGrey);
+    shield.shapes.push_back(
+        polygon({{0.5f, 0.22f}, {0.72f, 0.38f}, {0.72f, 0.7f}, {0.5f, 0.78f}, {0.28f, 0.7f}, {0.28f, 0.38f}}, kWhite));
+    shield.shapes.push_back(line({0.39f, 0.5f}, {0.47f, 0.41f}, 0.06f, kGreen));
+    shield.shapes.push_back(line({0.47f, 0.41f}, {0.62f, 0.6f}, 0.06f, kGreen));
+    all.push_back(shield);
+
     return all;
 }
 

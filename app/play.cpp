@@ -12,6 +12,7 @@
 #include "app/pictures.h"
 #include "app/runtime.h"
 #include "app/script_host.h"
+#include "app/url_opener.h"
 #include "app/window.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/openal_output.h"
@@ -114,6 +115,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         return kExitNoWindow;
     }
 
+    const bool bench = options.benchFrames > 0;
     // The runtime goes before the window: the renderer's GL objects need the context.
     RuntimeOptions ro;
     ro.prefsDir = options.prefsDir.empty() ? defaultPrefsDir() : options.prefsDir;
@@ -125,6 +127,12 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     window->setMouseFeed(&engine.services().get<platform::MouseFeed>());
     engine.clock().setMaximumDelta(kMaximumFrameDelta);
     engine.app().setScreenSize(window->width(), window->height());
+    // A screenshot, a benchmark or a scripted run opens no browser.
+    if (options.screenshot.empty() && !bench && !script)
+        engine.app().setUrlOpener([&log = engine.log()](const std::string& url) {
+            std::string why;
+            if (!openUrlInSystem(url, why)) log.warn("could not open {}: {}", url, why);
+        });
 
     platform::GlRendererSetup setup;
     setup.pictures = gamePictures();
@@ -145,7 +153,6 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         sceneRequested = true;
     }
 
-    const bool bench = options.benchFrames > 0;
     std::vector<double> frameTimes;
     if (bench) frameTimes.reserve(static_cast<std::size_t>(options.benchFrames));
     int exitCode = 0;

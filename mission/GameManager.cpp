@@ -171,9 +171,11 @@ void GameManager::Menu() {
 
 void GameManager::next() {
     // The level screen opens with the highest unlocked level in front, which is the
-    // next one after a first completion; the volume stays as the completion left it.
+    // next one after a first completion. The completion muted the game; the level
+    // screen and the garage must be heard again, as after Menu.
     engine().clock().setTimeScale(1);
     playClick();
+    engine().sound().setMasterVolume(1);
     setUploadBudget(256, 15);
     engine().scenes().load("_LevelScreen");
     Hide_LargeBanner();

@@ -4,7 +4,25 @@
 
 namespace platform {
 
+bool isOpenableUrl(std::string_view url) {
+    constexpr std::string_view kScheme = "https://";
+    if (url.size() <= kScheme.size() || url.substr(0, kScheme.size()) != kScheme) return false;
+    for (const char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7f) return false;
+    }
+    const std::string_view rest = url.substr(kScheme.size());
+    const std::size_t hostEnd = rest.find_first_of("/?#");
+    const std::string_view host = rest.substr(0, hostEnd);
+    // No user part: "https://store.example@evil" would not go where it reads.
+    return !host.empty() && host.find('@') == std::string_view::npos && host.front() != '.' && host.front() != ':';
+}
+
 void Application::openURL(const std::string& url) {
+    if (!isOpenableUrl(url)) {
+        trace_.emit("url", {{"url", url}, {"refused", true}});
+        return;
+    }
     trace_.emit("url", {{"url", url}});
     if (urlOpener_) urlOpener_(url);
 }

@@ -4,6 +4,7 @@
 // the screen size. Each change is written to the trace.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -11,10 +12,16 @@ class Trace;
 
 enum class SleepTimeout { SystemSetting, NeverSleep };
 
+// Links the game may hand to the system: https addresses only, with a host and no
+// spaces or control characters, so a scene value can never start a program or reach a
+// local file.
+bool isOpenableUrl(std::string_view url);
+
 class Application {
 public:
     explicit Application(const Trace& trace) : trace_(trace) {}
 
+    // Refused links are traced with "refused" and go no further.
     void openURL(const std::string& url);
     void setUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
 

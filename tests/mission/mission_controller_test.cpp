@@ -240,7 +240,8 @@ TEST_F(MissionTest, EveryWayOutRestoresTheClockFirst) {
         float volume;  // master volume after leaving
     };
     for (Way way : {Way{&GameManager::replay, "_GamePlay", 0}, Way{&GameManager::Menu, "_LevelScreen", 1},
-                    Way{&GameManager::next, "_LevelScreen", 0}}) {
+                    // After a completion the level screen must not stay silent.
+                    Way{&GameManager::next, "_LevelScreen", 1}}) {
         struct Run : MissionTest {
             void TestBody() override {}
         } run;
