@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -40,7 +41,10 @@ std::string checkPrefs(const std::vector<std::string>& a) {
     }
     if (a[0] == "float") {
         double v;
-        return parseNumber(a[2], v) ? "" : fmt::format("\"{}\" is not a number", a[2]);
+        if (!parseNumber(a[2], v)) return fmt::format("\"{}\" is not a number", a[2]);
+        // The store keeps 32-bit floats; beyond their range a value would turn infinite.
+        if (std::fabs(v) > FLT_MAX) return fmt::format("\"{}\" is outside the range of a 32-bit float", a[2]);
+        return "";
     }
     if (a[0] == "text") return "";
     return fmt::format("the type must be int, float or text, not \"{}\"", a[0]);

@@ -8,6 +8,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "services/Ads_Manager.h"
 #include "services/GameAnalytics.h"
+#include "state/cash.h"
 #include "state/keys.h"
 
 void GameManager::describe(platform::ClassBuilder<GameManager>& c) {
@@ -197,8 +198,16 @@ void GameManager::MissionCompleted() {
     float time = 1;
     if (auto* countdown = getComponent<Timer>(); countdown && countdown->Filler) time = countdown->Filler->fillAmount();
     const float rating = (health + time) * 0.5f;
-    prefs.setFloat(state::starKey(level), rating);
-    if (level >= prefs.getInt(state::kUnlockedLevel)) prefs.setInt(state::kUnlockedLevel, level + 1);
+    // A level the game has no reward for comes only from a damaged store: nothing is
+    // rated or unlocked for it, and no arithmetic runs on its number.
+    const bool known = level >= 1 && level <= static_cast<int>(kLevelRewards.size());
+    if (known) {
+        prefs.setFloat(state::starKey(level), rating);
+        if (level >= prefs.getInt(state::kUnlockedLevel)) prefs.setInt(state::kUnlockedLevel, level + 1);
+    } else {
+        engine().log().warn("\"currentlevel\" = {} is no level of the game's {}; nothing rated or unlocked", level,
+                            kLevelRewards.size());
+    }
     prefs.save();
     mc = true;
     show(GamePlayUI, false);
@@ -207,7 +216,7 @@ void GameManager::MissionCompleted() {
     if (starsImage) starsImage->setFillAmount(prefs.getFloat(state::starKey(level)));
     const int reward = GetLevelReward();
     if (cashText) cashText->setText("$" + std::to_string(reward));
-    prefs.setInt(state::kCash, prefs.getInt(state::kCash) + reward);
+    prefs.setInt(state::kCash, state::cashAfter(prefs.getInt(state::kCash), reward));
     // The reward is saved too, so a crash right after the finish does not lose it.
     prefs.save();
     engine().trace().emit("mission", {{"result", "completed"},

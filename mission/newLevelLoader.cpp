@@ -15,9 +15,11 @@ void newLevelLoader::describe(platform::ClassBuilder<newLevelLoader>& c) {
 
 void newLevelLoader::onFirstFrame() {
     if (carselector::instance) car = carselector::instance->playerCar;
-    const int k = engine().prefs().getInt(state::kCurrentLevel) - 1;
-    const bool inTable = k >= 0 && k < static_cast<int>(positions.size());
-    if (!inTable) engine().log().warn("level {} has no start pose among the {} of this scene", k + 1, positions.size());
+    const int level = engine().prefs().getInt(state::kCurrentLevel);
+    // Checked before any arithmetic: a damaged store may hold any number.
+    const bool inTable = level >= 1 && level <= static_cast<int>(positions.size());
+    if (!inTable) engine().log().warn("level {} has no start pose among the {} of this scene", level, positions.size());
+    const int k = level >= 1 ? level - 1 : -1;
     if (inTable && car && positions[static_cast<std::size_t>(k)]) {
         const platform::Transform& start = positions[static_cast<std::size_t>(k)]->transform();
         car->transform().setPosition(start.position());

@@ -4,6 +4,7 @@
 #include "platform/ads/ad_network.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
+#include "state/cash.h"
 #include "state/keys.h"
 
 using platform::ads::AdEventArgs;
@@ -235,7 +236,7 @@ void Ads_Manager::HandleShowResult(platform::ads::ShowResult result) {
     switch (result) {
         case platform::ads::ShowResult::Finished: {
             auto& prefs = engine().prefs();
-            prefs.setInt(state::kCash, prefs.getInt(state::kCash, 0) + kRewardedVideoCash);
+            prefs.setInt(state::kCash, state::cashAfter(prefs.getInt(state::kCash, 0), kRewardedVideoCash));
             // The player watched a whole video for it: a crash must not take it back.
             prefs.save();
             break;

@@ -193,9 +193,8 @@ void FieldCodec<AnimationClip>::read(AnimationClip& out, const nlohmann::json& v
         return r.fail("a clip with a non-empty \"name\"");
     out.name = v["name"].get<std::string>();
     if (v.contains("layer")) {
-        if (!v["layer"].is_number_integer())
+        if (!detail::readInt(v["layer"], out.layer))
             return r.fail(fmt::format("clip \"{}\": \"layer\" as a whole number", out.name));
-        out.layer = v["layer"].get<int>();
     }
     if (v.contains("wrapMode")) {
         out.wrapMode = v["wrapMode"].is_string() ? parseWrapMode(v["wrapMode"].get<std::string>()) : std::nullopt;

@@ -19,6 +19,19 @@ namespace platform {
 
 namespace detail {
 inline bool finiteNumber(const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+// A whole number that fits an int; JSON's unsigned numbers above it count as too big,
+// not as the negative number their bits would make.
+inline bool readInt(const nlohmann::json& v, int& out) {
+    if (v.is_number_unsigned()) {
+        if (v.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
+            return false;
+    } else if (!v.is_number_integer() || v.get<long long>() < std::numeric_limits<int>::min() ||
+               v.get<long long>() > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    out = v.get<int>();
+    return true;
+}
 inline bool readFloats(const nlohmann::json& v, float* out, std::size_t n) {
     if (!v.is_array() || v.size() != n) return false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -42,11 +55,7 @@ struct FieldCodec<bool> {
 template <>
 struct FieldCodec<int> {
     static void read(int& out, const nlohmann::json& v, FieldReader& r) {
-        if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
-            v.get<long long>() <= std::numeric_limits<int>::max())
-            out = v.get<int>();
-        else
-            r.fail("a whole number");
+        if (!detail::readInt(v, out)) r.fail("a whole number");
     }
 };
 

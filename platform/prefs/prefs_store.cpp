@@ -1,8 +1,16 @@
 #include "platform/prefs/prefs_store.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
@@ -11,7 +19,11 @@
 namespace platform {
 
 namespace {
-constexpr int kFormatVersion = 1;
+// Files written before they carried a check.
+constexpr int kUncheckedVersion = 1;
+
+using Json = nlohmann::json;
+constexpr auto kReplace = Json::error_handler_t::replace;
 
 nlohmann::json toJson(const PrefsStore::Value& v) {
     if (auto* i = std::get_if<std::int32_t>(&v)) return {{"int", *i}};
@@ -28,76 +40,370 @@ const char* typeName(const PrefsStore::Value& v) {
     if (std::holds_alternative<float>(v)) return "float";
     return "text";
 }
+
+bool validUtf8(std::string_view s) {
+    // The least code point of each sequence length, so overlong forms are refused.
+    static constexpr std::array<std::uint32_t, 4> kLeast = {0, 0x80, 0x800, 0x10000};
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0)
+            n = 1, cp = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0)
+            n = 2, cp = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0)
+            n = 3, cp = c & 0x07;
+        else
+            return false;
+        if (s.size() - i <= n) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// A key or text as a log line can carry it: bytes that are not UTF-8 as \xNN.
+std::string printable(std::string_view s) {
+    if (validUtf8(s)) return std::string(s);
+    std::string out;
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80)
+            out += ch;
+        else
+            out += fmt::format("\\x{:02x}", c);
+    }
+    return out;
+}
+
+std::uint32_t crc32(std::string_view s) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (char ch : s) c = table[(c ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// The check covers the whole document but the check itself, in one canonical spelling,
+// so a changed byte anywhere that matters (a digit, a key, the version) is noticed.
+std::string checkOf(const Json& docWithoutCheck) {
+    return fmt::format("{:08x}", crc32(docWithoutCheck.dump(-1, ' ', false, kReplace)));
+}
+
+// Why a stored entry cannot be a value of the store, or empty when it can.
+std::string readValue(const Json& entry, PrefsStore::Value& out) {
+    if (!entry.is_object() || entry.size() != 1) return "not {type: value}";
+    const auto first = entry.begin();
+    const std::string& type = first.key();
+    const Json& v = first.value();
+    if (type == "int") {
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX)) {
+            out = static_cast<std::int32_t>(v.get<std::uint64_t>());
+        } else if (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() >= INT32_MIN &&
+                   v.get<std::int64_t>() <= INT32_MAX) {
+            out = static_cast<std::int32_t>(v.get<std::int64_t>());
+        } else {
+            return fmt::format("{} is not a 32-bit whole number", v.dump(-1, ' ', false, kReplace));
+        }
+    } else if (type == "float") {
+        if (!v.is_number()) return fmt::format("{} is not a number", v.dump(-1, ' ', false, kReplace));
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
+            return fmt::format("{} is outside the range of a 32-bit float", v.dump(-1, ' ', false, kReplace));
+        out = static_cast<float>(d);
+    } else if (type == "text") {
+        if (!v.is_string()) return fmt::format("{} is not a text", v.dump(-1, ' ', false, kReplace));
+        out = v.get<std::string>();
+    } else {
+        return fmt::format("\"{}\" is not a type of int, float or text", type);
+    }
+    return {};
+}
+
+enum class FileState { Missing, Unreadable, Read };
+
+FileState readWhole(const std::filesystem::path& path, std::string& text, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return FileState::Missing;
+        why = std::strerror(errno);
+        return FileState::Unreadable;
+    }
+    text.clear();
+    std::array<char, 16384> buffer;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            ::close(fd);
+            return FileState::Unreadable;
+        }
+        if (n == 0) break;
+        text.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return FileState::Read;
+}
+
 }  // namespace
 
-PrefsStore::PrefsStore(std::filesystem::path file, const Log* log) : file_(std::move(file)), log_(log) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return;
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!in.bad()) {
-        if (auto parsed = parse(text.str(), error)) {
-            values_ = std::move(*parsed);
-            return;
-        }
-    } else {
-        error = "cannot be read";
+PrefsStore::Reading PrefsStore::read(std::string_view text) {
+    Reading r;
+    Json doc;
+    try {
+        doc = Json::parse(text, nullptr, false);
+    } catch (const std::exception&) {  // a number beyond what a double holds
+        doc = Json(Json::value_t::discarded);
     }
-    // Keep the damaged file for whoever wants to look at it, under a name that no
-    // earlier damaged file has taken, and start from defaults.
+    if (doc.is_discarded()) {
+        r.error = "not valid JSON";
+        return r;
+    }
+    if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) {
+        r.error = "no \"values\" object";
+        return r;
+    }
+    r.version = kUncheckedVersion;
+    if (doc.contains("version")) {
+        const Json& v = doc["version"];
+        if (v.is_number_unsigned())
+            r.version = v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)
+                            ? INT32_MAX
+                            : static_cast<long long>(v.get<std::uint64_t>());
+        else if (v.is_number_integer())
+            r.version = v.get<std::int64_t>();
+        else
+            r.version = 0;
+        if (r.version < kUncheckedVersion) {
+            r.error = "\"version\" is not a format number";
+            return r;
+        }
+    }
+    if (doc.contains("check")) {
+        Json rest = doc;
+        rest.erase("check");
+        if (!doc["check"].is_string() || doc["check"].get<std::string>() != checkOf(rest)) {
+            r.error = "its contents do not match their check";
+            return r;
+        }
+    } else if (r.version > kUncheckedVersion) {
+        r.error = "it has no check";
+        return r;
+    }
+    if (r.version > kFormatVersion) {
+        r.kind = Reading::Kind::Newer;
+        r.error = std::to_string(r.version);
+        return r;
+    }
+    for (auto& [key, entry] : doc["values"].items()) {
+        Value value;
+        if (std::string why = readValue(entry, value); !why.empty())
+            r.dropped.push_back(fmt::format("values.{}: {}", key, why));
+        else
+            r.values[key] = std::move(value);
+    }
+    r.kind = Reading::Kind::Good;
+    return r;
+}
+
+std::optional<PrefsStore::Values> PrefsStore::parse(std::string_view text, std::string& error) {
+    Reading r = read(text);
+    switch (r.kind) {
+        case Reading::Kind::Good:
+            if (r.dropped.empty()) return std::move(r.values);
+            error = r.dropped.front();
+            return std::nullopt;
+        case Reading::Kind::Newer:
+            error = "written by a newer game (format " + r.error + ")";
+            return std::nullopt;
+        case Reading::Kind::Damaged:
+            error = r.error;
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+PrefsStore::PrefsStore(std::filesystem::path file, const Log* log) : file_(std::move(file)), log_(log) {
+    if (lock()) removeLeftovers();
+    load();
+}
+
+PrefsStore::~PrefsStore() {
+    if (lockFd_ >= 0) ::close(lockFd_);  // closing releases the lock
+}
+
+std::filesystem::path PrefsStore::previousFile() const {
+    return file_.empty() ? file_ : std::filesystem::path(file_.string() + ".previous");
+}
+
+bool PrefsStore::lock() {
+    if (lockFd_ >= 0) return true;
+    std::error_code ec;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    const std::string name = file_.string() + ".lock";
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);  // a read-only folder
+    // No lock file can be made where no file can be saved either; the save says why.
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held && !busy_) {
+            busy_ = true;
+            refusal_ = fmt::format("another game is using the preferences in {}", file_.parent_path().string());
+            if (log_)
+                log_->error("another game is using the preferences in {}; this one reads them but saves nothing",
+                            file_.parent_path().string());
+        }
+        return false;
+    }
+    lockFd_ = fd;
+    return true;
+}
+
+void PrefsStore::removeLeftovers() const {
+    // Temporary files of writes that a crash cut short; no other game writes here
+    // while this one holds the lock.
+    const std::string prefix = temporaryPrefix(file_.filename());
+    std::error_code ec;
+    const std::filesystem::path folder = file_.has_parent_path() ? file_.parent_path() : ".";
+    // Stepped with error codes: a folder that cannot be listed costs nothing but the cleanup.
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
+    }
+}
+
+std::string PrefsStore::moveAside() {
+    if (busy_) return "left it as it is for the game that is using it";
+    // Under a name that no earlier damaged file has taken.
+    std::error_code ec;
     std::filesystem::path aside;
     for (int n = 1;; ++n) {
         aside = file_.string() + ".damaged-" + std::to_string(n);
         if (!std::filesystem::exists(aside, ec)) break;
     }
     std::filesystem::rename(file_, aside, ec);
+    if (ec) {
+        // It stays where it is, and the next save writes over it.
+        return fmt::format("could not move it aside ({})", ec.message());
+    }
     setAside_ = aside;
-    if (log_)
-        log_->warn("preferences file {} is damaged ({}); kept it as {} and started from defaults", file_.string(),
-                   error, aside.string());
+    return fmt::format("kept it as {}", aside.string());
 }
 
-std::optional<std::map<std::string, PrefsStore::Value, std::less<>>> PrefsStore::parse(std::string_view text,
-                                                                                       std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "not valid JSON";
-        return std::nullopt;
+void PrefsStore::load() {
+    std::string text, why;
+    const FileState state = readWhole(file_, text, why);
+    if (state == FileState::Unreadable) {
+        refusal_ = fmt::format("the file {} could not be read ({}) and is left as it is", file_.string(), why);
+        if (log_)
+            log_->error(
+                "preferences file {} cannot be read ({}); left it as it is, started from defaults and will "
+                "not save over it",
+                file_.string(), why);
+        return;
     }
-    if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) {
-        error = "no \"values\" object";
-        return std::nullopt;
-    }
-    std::map<std::string, Value, std::less<>> out;
-    for (auto& [key, entry] : doc["values"].items()) {
-        if (!entry.is_object() || entry.size() != 1) {
-            error = "value of \"" + key + "\" is not {type: value}";
-            return std::nullopt;
+    Reading current;
+    if (state == FileState::Read) {
+        current = read(text);
+        if (current.kind == Reading::Kind::Newer) {
+            refusal_ = fmt::format("the file {} was written by a newer game and is left as it is", file_.string());
+            if (log_)
+                log_->error(
+                    "preferences file {} was written by a newer game (format {}); left it as it is, started "
+                    "from defaults and will not save over it",
+                    file_.string(), current.error);
+            return;
         }
-        const auto first = entry.begin();
-        const std::string type = first.key();
-        const nlohmann::json& v = first.value();
-        if (type == "int" && v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN &&
-            v.get<std::int64_t>() <= INT32_MAX) {
-            out[key] = static_cast<std::int32_t>(v.get<std::int64_t>());
-        } else if (type == "float" && v.is_number()) {
-            out[key] = v.get<float>();
-        } else if (type == "text" && v.is_string()) {
-            out[key] = v.get<std::string>();
-        } else {
-            error = "value of \"" + key + "\" has a bad type or value";
-            return std::nullopt;
+        if (current.kind == Reading::Kind::Good) {
+            values_ = std::move(current.values);
+            fileIsGood_ = true;
+            if (!current.dropped.empty()) {
+                // The other values count; the file is kept so the dropped ones are not lost.
+                std::string joined;
+                for (const std::string& d : current.dropped) joined += (joined.empty() ? "" : "; ") + d;
+                const std::string aside = moveAside();
+                if (log_)
+                    log_->warn("preferences file {}: left out {} ({}); {}", file_.string(),
+                               current.dropped.size() == 1 ? "a value" : "values", joined, aside);
+            }
+            return;
         }
     }
-    return out;
+
+    // The file is missing or damaged: the previous generation stands in for it.
+    std::string whatHappened;
+    if (state == FileState::Read)
+        whatHappened =
+            fmt::format("preferences file {} is damaged ({}); {}", file_.string(), current.error, moveAside());
+    const std::filesystem::path previous = previousFile();
+    std::string previousText, previousWhy;
+    const FileState previousState = readWhole(previous, previousText, previousWhy);
+    if (previousState == FileState::Missing) {
+        if (!whatHappened.empty() && log_) log_->warn("{} and started from defaults", whatHappened);
+        return;
+    }
+    if (whatHappened.empty()) whatHappened = fmt::format("preferences file {} is missing", file_.string());
+    if (previousState == FileState::Unreadable) {
+        if (log_)
+            log_->warn("{}; the previous save {} cannot be read ({}); started from defaults", whatHappened,
+                       previous.string(), previousWhy);
+        return;
+    }
+    Reading prior = read(previousText);
+    switch (prior.kind) {
+        case Reading::Kind::Good:
+            values_ = std::move(prior.values);
+            recovered_ = true;
+            if (log_)
+                log_->warn("{}; went back to the previous save {}{}", whatHappened, previous.string(),
+                           prior.dropped.empty() ? "" : fmt::format(" (it left out {})", prior.dropped.size()));
+            return;
+        case Reading::Kind::Newer:
+            refusal_ = fmt::format("the previous save {} was written by a newer game", previous.string());
+            if (log_)
+                log_->error(
+                    "{}; the previous save {} was written by a newer game (format {}); started from defaults "
+                    "and will not save over them",
+                    whatHappened, previous.string(), prior.error);
+            return;
+        case Reading::Kind::Damaged:
+            if (log_)
+                log_->warn("{}; the previous save {} is damaged too ({}); started from defaults", whatHappened,
+                           previous.string(), prior.error);
+            return;
+    }
 }
 
 std::string PrefsStore::serialize() const {
-    nlohmann::json values = nlohmann::json::object();
+    Json values = Json::object();
     for (auto& [key, v] : values_) values[key] = toJson(v);
-    return nlohmann::json{{"version", kFormatVersion}, {"values", values}}.dump(1) + "\n";
+    Json doc{{"version", kFormatVersion}, {"values", values}};
+    doc["check"] = checkOf(doc);
+    return doc.dump(1, ' ', false, kReplace) + "\n";
 }
 
 std::int32_t PrefsStore::getInt(std::string_view key, std::int32_t fallback) const {
@@ -121,27 +427,60 @@ std::string PrefsStore::getString(std::string_view key, std::string_view fallbac
     return v ? *v : std::string(fallback);
 }
 
-void PrefsStore::setInt(std::string_view key, std::int32_t value) { set(key, value); }
-void PrefsStore::setFloat(std::string_view key, float value) { set(key, value); }
-void PrefsStore::setString(std::string_view key, std::string_view value) { set(key, std::string(value)); }
+bool PrefsStore::setInt(std::string_view key, std::int32_t value) { return set(key, value); }
+
+bool PrefsStore::setFloat(std::string_view key, float value) {
+    // The file holds numbers only: an infinity would come back as nothing at all.
+    if (!std::isfinite(value)) return refuse(key, fmt::format("{} is not a finite number", value));
+    return set(key, value);
+}
+
+bool PrefsStore::setString(std::string_view key, std::string_view value) {
+    if (!validUtf8(value)) return refuse(key, fmt::format("\"{}\" is not UTF-8 text", printable(value)));
+    return set(key, std::string(value));
+}
 
 bool PrefsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
-void PrefsStore::set(std::string_view key, Value value) {
+bool PrefsStore::refuse(std::string_view key, std::string_view why) const {
+    if (log_) log_->warn("preferences: refused the value of \"{}\": {}; kept what it held", printable(key), why);
+    return false;
+}
+
+bool PrefsStore::set(std::string_view key, Value value) {
+    if (!validUtf8(key)) return refuse(key, "the key is not UTF-8 text");
     if (trace_) trace_->emit("prefs", {{"key", key}, {"type", typeName(value)}, {"value", plain(value)}});
     auto it = values_.find(key);
     if (it == values_.end())
         values_.emplace(std::string(key), std::move(value));
     else
         it->second = std::move(value);
+    return true;
 }
 
 bool PrefsStore::write() {
     if (file_.empty()) return true;
-    std::error_code ec;
-    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-    const std::string why = writeFileDurably(file_, serialize());
-    if (why.empty()) return true;
+    if (refusal_.empty() && lockFd_ < 0) lock();  // the folder may exist by now
+    if (!refusal_.empty()) {
+        if (log_) log_->error("preferences not saved: {}", refusal_);
+        return false;
+    }
+    if (file_.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(file_.parent_path(), ec);
+        if (ec) {
+            if (log_)
+                log_->error("preferences not saved: cannot create the folder {}: {}", file_.parent_path().string(),
+                            ec.message());
+            return false;
+        }
+    }
+    const std::filesystem::path previous = previousFile();
+    const std::string why = writeFileDurably(file_, serialize(), fileIsGood_ ? &previous : nullptr);
+    if (why.empty()) {
+        fileIsGood_ = true;
+        return true;
+    }
     if (log_) log_->error("preferences not saved, previous file kept: {}", why);
     return false;
 }

@@ -27,8 +27,11 @@ void FieldCodec<HandlerBinding>::read(HandlerBinding& out, const nlohmann::json&
     out.handler = v["handler"].get<std::string>();
     if (v.contains("arg")) {
         const auto& a = v["arg"];
-        if (a.is_number_integer())
-            out.arg = a.get<int>();
+        int whole = 0;
+        if (detail::readInt(a, whole))
+            out.arg = whole;
+        else if (a.is_number_integer())
+            return r.fail("an \"arg\" that is a 32-bit whole number");
         else if (a.is_number())
             out.arg = a.get<float>();
         else if (a.is_string())

@@ -92,6 +92,7 @@ TEST(GameplayScene, LoadsWithEightCarsAndALevelsWorthOfCourse) {
     test::TestRuntime rt;
     rt.prefs().setInt("currentlevel", 2);
     rt.prefs().setInt("currentcar", 7);
+    rt.prefs().setInt("skyline", 1);  // bought in the garage
     std::ifstream in(STUNT_CONTENT_DIR "/scenes/_GamePlay.json");
     std::string text((std::istreambuf_iterator<char>(in)), {});
     rt.loadScene(text, "_GamePlay");

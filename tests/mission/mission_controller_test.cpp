@@ -5,6 +5,8 @@
 #include "mission/McompChecker.h"
 #include "platform/audio/sound_player.h"
 #include "platform/ui/graphics.h"
+#include "state/cash.h"
+#include "state/keys.h"
 #include "tests/mission/mission_fixture.h"
 
 namespace {
@@ -79,6 +81,43 @@ TEST_F(MissionTest, UnlockingMovesOnlyForwardAndTheLatestRatingWins) {
     rt.component<platform::FillImage>("Canvas/GamePlayUI/HealthBar").setFillAmount(0.2f);
     gm().MissionCompleted();
     EXPECT_LT(prefs().getFloat("star1"), first);
+}
+
+TEST(CashChange, SaturatesAtTheTopAndNeverGoesBelowZero) {
+    struct Case {
+        std::int32_t cash;
+        std::int64_t change;
+        std::int32_t expected;
+    };
+    for (Case c : {Case{500, 8000, 8500}, Case{2147483000, 8000, INT32_MAX}, Case{INT32_MAX, 10000, INT32_MAX},
+                   Case{60000, -60000, 0}, Case{1000, -60000, 0}, Case{-5, 10000, 9995}, Case{INT32_MIN, 8000, 0},
+                   Case{0, INT64_MAX, INT32_MAX}, Case{INT32_MAX, INT64_MIN, 0}})
+        EXPECT_EQ(state::cashAfter(c.cash, c.change), c.expected) << c.cash << " + " << c.change;
+}
+
+TEST_F(MissionTest, ACompletionNearTheTopOfTheCashRangeStopsThereAndAStrangeLevelUnlocksNothing) {
+    start(1);
+    prefs().setInt("cash", 2147483000);
+    gm().MissionCompleted();
+    EXPECT_EQ(prefs().getInt("cash"), INT32_MAX);
+    // Only a damaged store holds these levels; none of them rates or unlocks anything.
+    for (int level : {0, -1, INT32_MIN, INT32_MAX, 20}) {
+        test::TestRuntime fresh;
+        std::vector<nlohmann::json> logs;
+        fresh.engine().trace().setSink([&](const nlohmann::json& e) {
+            if (e["event"] == "log") logs.push_back(e);
+        });
+        fresh.prefs().setInt("unlockedlevel", 3);
+        fresh.prefs().setInt("currentlevel", level);
+        fresh.prefs().setInt("cash", 100);
+        GameManager& manager = fresh.engine().createObject("gm").addComponent<GameManager>();
+        manager.MissionCompleted();
+        EXPECT_EQ(fresh.prefs().getInt("unlockedlevel"), 3) << "level " << level;
+        EXPECT_FALSE(fresh.prefs().hasKey(state::starKey(level))) << "level " << level;
+        EXPECT_EQ(fresh.prefs().getInt("cash"), 100) << "level " << level;
+        ASSERT_EQ(logs.size(), 1u) << "level " << level;
+        EXPECT_EQ(logs[0]["level"], "warning");
+    }
 }
 
 TEST_F(MissionTest, PauseFreezesAMomentLaterAndResumeRestoresPlay) {

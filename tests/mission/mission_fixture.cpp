@@ -104,8 +104,11 @@ void MissionTest::start(int level, int partsPerCar) {
     rt.engine().trace().setSink([this](const nlohmann::json& e) { trace.push_back(e); });
     prefs().setInt("currentlevel", level);
     if (!prefs().hasKey("currentcar")) prefs().setInt("currentcar", 0);
-    carIndex = prefs().getInt("currentcar");
     rt.loadScene(missionScene(partsPerCar), "_GamePlay");
+    // The car the selector kept, which is car 0 when "currentcar" names none it may drive.
+    carIndex = 0;
+    if (carselector::instance && carselector::instance->playerCar)
+        carIndex = std::stoi(carselector::instance->playerCar->name().substr(3));
     car().setBody(std::make_unique<platform::ScriptedBody>());
     rt.frames(1);
 }

@@ -20,10 +20,53 @@ using test::MissionTest;
 
 TEST_F(MissionTest, TheSelectorKeepsOnlyTheChosenCar) {
     prefs().setInt("currentcar", 2);
+    prefs().setInt("gtr", 1);  // bought in the garage
     start(1);
     EXPECT_EQ(carselector::instance->playerCar.get(), &rt.object("Cars/Car2"));
     EXPECT_EQ(rt.object("Cars").children().size(), 1u);
     EXPECT_EQ(gm().vehicle.get(), &car());
+}
+
+TEST(CarSelector, ACarThatIsNotOwnedOrNotInTheSceneGivesWayToCarZeroWithAWarning) {
+    struct Case {
+        int selected;
+        const char* ownedKey;  // bought in the garage, or nullptr
+        const char* expected;
+        bool warned;
+    };
+    const std::vector<Case> cases = {
+        {0, nullptr, "Cars/Car0", false},        {2, "gtr", "Cars/Car2", false},  {2, nullptr, "Cars/Car0", true},
+        {1, "gtr", "Cars/Car0", true},           {9, nullptr, "Cars/Car0", true}, {-1, nullptr, "Cars/Car0", true},
+        {INT32_MIN, nullptr, "Cars/Car0", true},
+    };
+    for (const Case& c : cases) {
+        struct Mission : test::MissionTest {
+            void TestBody() override {}
+        } m;
+        m.prefs().setInt("currentcar", c.selected);
+        if (c.ownedKey) m.prefs().setInt(c.ownedKey, 1);
+        m.start(1);
+        ASSERT_NE(carselector::instance, nullptr);
+        EXPECT_EQ(carselector::instance->playerCar.get(), &m.rt.object(c.expected)) << "car " << c.selected;
+        EXPECT_EQ(m.rt.object("Cars").children().size(), 1u);
+        int warnings = 0;
+        for (auto& e : m.trace)
+            warnings += e["event"] == "log" && e["level"] == "warning" &&
+                        e["message"].get<std::string>().find("\"currentcar\"") != std::string::npos;
+        EXPECT_EQ(warnings, c.warned ? 1 : 0) << "car " << c.selected;
+    }
+}
+
+TEST(LevelLoader, ALevelNumberFromADamagedStoreKeepsNoTrapsAndLeavesTheEndingPoints) {
+    for (int level : {0, INT32_MIN, INT32_MAX}) {
+        struct Mission : test::MissionTest {
+            void TestBody() override {}
+        } m;
+        m.start(level);
+        EXPECT_EQ(m.rt.engine().findByName("Traps1"), nullptr) << level;
+        EXPECT_EQ(m.rt.engine().findByName("Traps3"), nullptr) << level;
+        EXPECT_TRUE(m.rt.object("End1").activeSelf()) << level;
+    }
 }
 
 TEST_F(MissionTest, TheLevelLoaderPlacesTheCarKeepsTheLevelsTrapsAndHidesItsEndingPoint) {

@@ -139,12 +139,17 @@ TEST(PrefsStore, ADamagedFileIsKeptAsideWithOneWarningAndTheGameStartsFromDefaul
 TEST(PrefsStore, ASecondDamagedFileDoesNotOverwriteTheFirstOneKeptAside) {
     TempDir dir;
     std::ofstream(dir.file()) << "first damage";
-    PrefsStore first(dir.file(), nullptr);
+    std::optional<fs::path> firstAside;
+    {
+        // One game at a time: the first one ends before the second starts.
+        PrefsStore first(dir.file(), nullptr);
+        firstAside = first.setAside();
+    }
     std::ofstream(dir.file()) << "second damage";
     PrefsStore second(dir.file(), nullptr);
-    ASSERT_TRUE(first.setAside() && second.setAside());
-    EXPECT_NE(*first.setAside(), *second.setAside());
-    EXPECT_TRUE(fs::exists(*first.setAside()));
+    ASSERT_TRUE(firstAside && second.setAside());
+    EXPECT_NE(*firstAside, *second.setAside());
+    EXPECT_TRUE(fs::exists(*firstAside));
 }
 
 TEST(PrefsStore, AFullDiskKeepsThePreviousFileAndLogsAnError) {
@@ -177,7 +182,8 @@ TEST(PrefsStore, AFullDiskKeepsThePreviousFileAndLogsAnError) {
     PrefsStore after(dir.file(), nullptr);
     EXPECT_FALSE(after.setAside().has_value());
     EXPECT_EQ(after.getInt("cash"), 1);
-    EXPECT_FALSE(fs::exists(dir.file().string() + ".tmp"));
+    for (auto& entry : fs::directory_iterator(dir.path()))  // no temporary file is left behind
+        EXPECT_NE(entry.path().filename().string().rfind("prefs.json.tmp", 0), 0u) << entry.path();
 }
 
 TEST(PrefsStore, AProcessKilledWhileSavingLeavesTheOldOrTheNewStateEveryTime) {

@@ -298,6 +298,16 @@ TEST_F(AdsManagerTest, AFinishedRewardedVideoIsSavedRightAfterThePay) {
     rt.engine().trace().setSink({});  // `writes` goes before the runtime does
 }
 
+TEST_F(AdsManagerTest, ARewardedVideoOnABalanceNearTheTopStopsThereInsteadOfWrapping) {
+    rt.prefs().setInt(state::kCash, 2147483000);
+    network.config().videoOutcome = VideoOutcome::Finished;
+    network.config().videoSeconds = 2;
+    Ads_Manager& ads = started();
+    ads.ShowRewardedVideoAd();
+    rt.seconds(3);
+    EXPECT_EQ(rt.prefs().getInt(state::kCash), INT32_MAX);
+}
+
 TEST_F(AdsManagerTest, PlainVideoPaysNothingAndUnreadyVideosAreSkipped) {
     Ads_Manager& ads = make();
     rt.frames(1);
