@@ -6,11 +6,6 @@
 
 namespace builder {
 
-namespace {
-// The top edge of the screen the display leaves to the ad layer's banner strip.
-constexpr float kBannerBand = 60;
-}  // namespace
-
 json hud() {
     json canvas = obj("Canvas");
     add(canvas, {{"type", "Canvas"}});

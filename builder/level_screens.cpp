@@ -34,6 +34,20 @@ json slotTurn(int s) { return {0, s == 0 ? 0 : 360 - 24 * s, 0}; }
 
 json centred(json size) { return rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, size); }
 
+// The title and the way back share a row just below the banner's strip.
+constexpr float kTopRowHeight = 60;
+constexpr float kTopRow = -kBannerBand - kTopRowHeight / 2;
+
+// The page of the paged selector sits low enough that on a wide phone, where the
+// canvas is shorter, it clears the top row.
+constexpr float kPageY = -35;
+
+json screenTitle() {
+    json title = label("Title", {0, kTopRow, 0}, {600, kTopRowHeight}, "SELECT LEVEL", 52);
+    title["components"][0] = rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {600, kTopRowHeight});
+    return title;
+}
+
 json picture(const std::string& name, json pos, json size, const std::string& pic, json color = {1, 1, 1},
              const std::string& fill = "none") {
     json o = ui(name, pos, centred(size));
@@ -97,10 +111,8 @@ json screenButton(const std::string& name, json anchor, json pos, json size, con
 json controlsCanvas() {
     json canvas = obj("Controls");
     add(canvas, {{"type", "Canvas"}, {"sortOrder", 1}});
-    json title = label("Title", {0, -50, 0}, {600, 70}, "SELECT LEVEL", 52);
-    title["components"][0] = rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {600, 70});
-    title["components"][1]["bold"] = true;
-    canvas["children"].push_back(title);
+    canvas["children"].push_back(screenTitle());
+    canvas["children"].back()["components"][1]["bold"] = true;
     // The left arrow brings the card on the left to the front: a lower level.
     canvas["children"].push_back(screenButton("Left", {0, 0.5}, {120, 40, 0}, {130, 130}, "arrow_left", "next"));
     canvas["children"].push_back(screenButton("Right", {1, 0.5}, {-120, 40, 0}, {130, 130}, "arrow_right", "Back"));
@@ -119,10 +131,10 @@ json controlsCanvas() {
     play["children"].push_back(lock);
     canvas["children"].push_back(play);
 
-    json back = ui("BackButton", {100, -60, 0}, rect({0, 1}, {0, 1}, {0.5, 0.5}, {160, 70}));
+    json back = ui("BackButton", {100, kTopRow, 0}, rect({0, 1}, {0, 1}, {0.5, 0.5}, {160, 60}));
     add(back, image({0.3, 0.45, 0.85}, "panel"));
     add(back, click("Screen", "LevelsR", "prev"));
-    back["children"].push_back(label("Caption", {0, 0, 0}, {160, 70}, "BACK", 34));
+    back["children"].push_back(label("Caption", {0, 0, 0}, {160, 60}, "BACK", 34));
     canvas["children"].push_back(back);
     return canvas;
 }
@@ -212,19 +224,17 @@ json buildLevelScreen() {
 json buildLevelPages() {
     json canvas = obj("Canvas");
     add(canvas, {{"type", "Canvas"}});
-    json title = label("Title", {0, -50, 0}, {600, 70}, "SELECT LEVEL", 52);
-    title["components"][0] = rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {600, 70});
-    canvas["children"].push_back(title);
+    canvas["children"].push_back(screenTitle());
 
     // One page: the level's number, its rating and the play button or the lock.
-    json page = ui("Page", {0, 10, 0}, centred({420, 460}));
+    json page = ui("Page", {0, kPageY, 0}, centred({420, 460}));
     add(page, image({0.16, 0.4, 0.7}, "panel"));
     auto slide = [](const std::string& name, float from) {
-        return clip(name, 0.5f, 0, {track("", "position", {{0, {from, 10, 0}}, {0.5, {0, 10, 0}}})});
+        return clip(name, 0.5f, 0, {track("", "position", {{0, {from, kPageY, 0}}, {0.5, {0, kPageY, 0}}})});
     };
     json forward = slide("page_forward", 360), backward = slide("page_back", -360);
     forward["wrapMode"] = backward["wrapMode"] = "once";
-    json rest = clip("page_rest", 0.1f, 0, {track("", "position", {{0, {0, 10, 0}}})});
+    json rest = clip("page_rest", 0.1f, 0, {track("", "position", {{0, {0, kPageY, 0}}})});
     add(page, {{"type", "Animator"},
                {"parameters", {{"forward", true}, {"reverse", true}}},
                {"clips", {forward, backward, rest}},
@@ -254,12 +264,12 @@ json buildLevelPages() {
         add(b, click("Selector", "Levels", handler));
         return b;
     };
-    canvas["children"].push_back(arrow("PreviousButton", {0.5, 0.5}, {-330, 10, 0}, "arrow_left", "previous"));
-    canvas["children"].push_back(arrow("NextButton", {0.5, 0.5}, {330, 10, 0}, "arrow_right", "next"));
-    json back = ui("BackButton", {100, -60, 0}, rect({0, 1}, {0, 1}, {0.5, 0.5}, {160, 70}));
+    canvas["children"].push_back(arrow("PreviousButton", {0.5, 0.5}, {-330, kPageY, 0}, "arrow_left", "previous"));
+    canvas["children"].push_back(arrow("NextButton", {0.5, 0.5}, {330, kPageY, 0}, "arrow_right", "next"));
+    json back = ui("BackButton", {100, kTopRow, 0}, rect({0, 1}, {0, 1}, {0.5, 0.5}, {160, 60}));
     add(back, image({0.3, 0.45, 0.85}, "panel"));
     add(back, click("Selector", "Levels", "backlevel"));
-    back["children"].push_back(label("Caption", {0, 0, 0}, {160, 70}, "BACK", 34));
+    back["children"].push_back(label("Caption", {0, 0, 0}, {160, 60}, "BACK", 34));
     canvas["children"].push_back(back);
 
     json selector = obj("Selector");

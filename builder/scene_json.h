@@ -8,6 +8,10 @@ namespace builder {
 
 using nlohmann::json;
 
+// The top edge of the screen every screen leaves to the ad layer's banner strip (the
+// strip is 54 units of the ad layer's canvas; the rest is air between them).
+constexpr float kBannerBand = 60;
+
 // --- objects and 3D components ---
 json obj(const std::string& name, json pos = {0, 0, 0}, json rot = {0, 0, 0});
 json& add(json& o, json component);

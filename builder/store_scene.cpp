@@ -279,17 +279,21 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
 
     json storeUI = ui("StoreUI", {0, 0, 0}, rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}));
     storeUI["active"] = false;
-    json& top = child(storeUI, ui("TopBar", {0, 0, 0}, rect({0, 1}, {1, 1}, {0.5, 1}, {0, 96})));
+    // The top bar hangs just below the banner's strip, its buttons centred in it.
+    constexpr float kTopBar = 68;
+    const float barMiddle = -kBannerBand - kTopBar / 2;
+    json& top = child(storeUI, ui("TopBar", {0, -kBannerBand, 0}, rect({0, 1}, {1, 1}, {0.5, 1}, {0, kTopBar})));
     add(top, image({0.02, 0.025, 0.04, 0.7}));
     storeUI["children"].push_back(
-        storeButton("Back", {90, -48, 0}, {140, 64}, {0, 1}, {0.3, 0.33, 0.4}, "BACK", "backLevel"));
-    json& cashPanel = child(storeUI, ui("CashPanel", {0, -48, 0}, rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {300, 64})));
+        storeButton("Back", {90, barMiddle, 0}, {140, 56}, {0, 1}, {0.3, 0.33, 0.4}, "BACK", "backLevel"));
+    json& cashPanel =
+        child(storeUI, ui("CashPanel", {0, barMiddle, 0}, rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {300, 56})));
     add(cashPanel, image({0.1, 0.1, 0.13, 0.95}, "panel"));
-    json cashLabel = label("Cash", {0, 0, 0}, {280, 60}, "$ 0", 40, kGold);
+    json cashLabel = label("Cash", {0, 0, 0}, {280, 52}, "$ 0", 38, kGold);
     cashLabel["components"][1]["bold"] = true;
     cashPanel["children"].push_back(cashLabel);
-    storeUI["children"].push_back(
-        storeButton("FreeLook", {-90, -48, 0}, {150, 64}, {1, 1}, {0.2, 0.45, 0.75}, "360 VIEW", "switchCamera", 24));
+    storeUI["children"].push_back(storeButton("FreeLook", {-90, barMiddle, 0}, {150, 56}, {1, 1}, {0.2, 0.45, 0.75},
+                                              "360 VIEW", "switchCamera", 24));
 
     // The rewarded video: covered while no video is ready.
     json video = storeButton("RewardedVideo", {-120, 210, 0}, {210, 78}, {1, 0}, {0.85, 0.55, 0.1}, "FREE $10000",

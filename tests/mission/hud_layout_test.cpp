@@ -1,12 +1,17 @@
 // The gameplay display on screens of every shape a player may have: nothing overlaps
 // from 4:3 to 21:9 and on a 2400 × 1080 phone, everything stays on the screen and below
-// the banner's strip, and an upright screen is covered by the hint to turn it.
+// the banner's strip, and an upright screen is covered by the hint to turn it. The
+// garage and the level screens keep below the strip as well.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/portrait_hint.h"
+#include "garage/Store.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_layers.h"
@@ -25,8 +30,8 @@ Box boxOf(platform::SceneObject& o) {
     return {c[0].x, c[0].y, c[2].x, c[2].y};
 }
 
-std::string sceneText() {
-    std::ifstream in(STUNT_CONTENT_DIR "/scenes/_GamePlay.json");
+std::string sceneText(const std::string& scene = "_GamePlay") {
+    std::ifstream in(STUNT_CONTENT_DIR "/scenes/" + scene + ".json");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -45,6 +50,10 @@ const char* const kDriving[] = {
     "Canvas/CarControls/Throttle/Caption", "Canvas/CarControls/Brake/Caption",
 };
 
+// The banner strip's lower edge on this screen, in screen pixels from the bottom (the
+// ad layer's canvas scales as any canvas left at its defaults).
+float bannerBottom(platform::Canvas& canvas, int h) { return static_cast<float>(h) - 54 * canvas.scaleFactor(); }
+
 }  // namespace
 
 TEST(HudLayout, NothingOverlapsFromFourThreeToTwentyOneNineAndOnAPhone) {
@@ -56,8 +65,7 @@ TEST(HudLayout, NothingOverlapsFromFourThreeToTwentyOneNineAndOnAPhone) {
          {std::pair{1280, 720}, {800, 600}, {1024, 768}, {1920, 1080}, {2560, 1080}, {2400, 1080}, {3440, 1440}}) {
         rt.engine().app().setScreenSize(w, h);
         // The banner strip's height on this screen (the ad layer's canvas scales alike).
-        const float scale = rt.component<platform::Canvas>("Canvas").scaleFactor();
-        const float bannerBottom = static_cast<float>(h) - 54 * scale;
+        const float bannerBottom = ::bannerBottom(rt.component<platform::Canvas>("Canvas"), h);
         std::vector<std::pair<std::string, Box>> boxes;
         for (const char* path : kDriving) boxes.emplace_back(path, boxOf(rt.object(path)));
         for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -84,6 +92,52 @@ TEST(HudLayout, NothingOverlapsFromFourThreeToTwentyOneNineAndOnAPhone) {
         const Box tutorial = boxOf(rt.object("Canvas/NosTutorial"));
         EXPECT_FALSE(tutorial.overlaps(boxOf(rt.object("Canvas/GamePlayUI/Progress")))) << w << "x" << h;
         EXPECT_FALSE(tutorial.overlaps(boxOf(rt.object("Canvas/CarControls/BoostButton")))) << w << "x" << h;
+    }
+}
+
+TEST(HudLayout, TheGarageAndTheLevelScreensKeepBelowTheBanner) {
+    struct Screen {
+        const char* scene;
+        const char* canvas;  // one left at the defaults, as the ad layer's is
+        std::vector<std::string> parts;
+        std::vector<std::pair<std::string, std::string>> apart;
+    };
+    const std::string stats = "Canvas/CarStats/" + std::string(Store::kNames[0]);
+    const Screen screens[] = {
+        {"_Store",
+         "Canvas",
+         {"Canvas/StoreUI/TopBar", "Canvas/StoreUI/Back", "Canvas/StoreUI/CashPanel", "Canvas/StoreUI/FreeLook", stats,
+          "Canvas/StartingDialog/Card", "Canvas/StartingDialog/Title"},
+         {{"Canvas/StoreUI/TopBar", stats}}},
+        {"_LevelScreen",
+         "Controls",
+         {"Controls/Title", "Controls/BackButton", "Controls/Left", "Controls/Right", "Controls/PlayPanel"},
+         {{"Controls/Title", "Controls/BackButton"}}},
+        {"_LevelPages",
+         "Canvas",
+         {"Canvas/Title", "Canvas/BackButton", "Canvas/Page", "Canvas/PreviousButton", "Canvas/NextButton"},
+         {{"Canvas/Title", "Canvas/Page"}, {"Canvas/BackButton", "Canvas/Page"}}},
+    };
+    for (const Screen& screen : screens) {
+        test::TestRuntime rt;
+        rt.loadScene(sceneText(screen.scene), screen.scene);
+        rt.frames(1);
+        for (auto [w, h] : {std::pair{1280, 720}, {2400, 1080}}) {
+            rt.engine().app().setScreenSize(w, h);
+            const float top = bannerBottom(rt.component<platform::Canvas>(screen.canvas), h);
+            for (const std::string& part : screen.parts) {
+                const Box b = boxOf(rt.object(part));
+                const std::string where =
+                    part + " of " + screen.scene + " at " + std::to_string(w) + "x" + std::to_string(h);
+                EXPECT_GE(b.x0, 0) << where;
+                EXPECT_GE(b.y0, 0) << where;
+                EXPECT_LE(b.x1, w + 0.5f) << where;
+                EXPECT_LE(b.y1, top + 0.5f) << where << " is under the banner";
+            }
+            for (const auto& [a, b] : screen.apart)
+                EXPECT_FALSE(boxOf(rt.object(a)).overlaps(boxOf(rt.object(b))))
+                    << a << " overlaps " << b << " at " << w << "x" << h;
+        }
     }
 }
 
