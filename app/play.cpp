@@ -72,10 +72,20 @@ public:
         frames_ = 0;
         total_ = 0;
         const float scale = renderer.sceneScale();
-        if (mean > budget * 0.95 && scale > kLowest)
-            renderer.setSceneScale(std::max(kLowest, scale - 0.1f));
-        else if (mean < budget * 0.6 && scale < 1)
+        // Smooth edges go first when the frame is late (on a software renderer they cost
+        // about as much as the scene itself), then resolution down to the floor; they come
+        // back in the same order reversed, smooth edges only with plenty of time to spare.
+        if (!wanted_) wanted_ = renderer.antialiasSamples();
+        if (mean > budget * 0.95) {
+            if (renderer.antialiasSamples() > 1)
+                renderer.setAntialiasSamples(1);
+            else if (scale > kLowest)
+                renderer.setSceneScale(std::max(kLowest, scale - 0.1f));
+        } else if (mean < budget * 0.6 && scale < 1) {
             renderer.setSceneScale(std::min(1.0f, scale + 0.1f));
+        } else if (mean < budget * 0.35 && scale >= 1 && renderer.antialiasSamples() < wanted_) {
+            renderer.setAntialiasSamples(wanted_);
+        }
     }
 
 private:
@@ -85,6 +95,7 @@ private:
     static constexpr float kLowest = 0.75f;
     int frames_ = 0;
     double total_ = 0;
+    int wanted_ = 0;  // the smoothing asked for, restored when there is time for it
 };
 
 }  // namespace
@@ -156,6 +167,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     setup.pictures = gamePictures();
     setup.log = &engine.log();
     setup.sceneScale = options.renderScale > 0 ? static_cast<float>(options.renderScale) : 1.0f;
+    setup.antialiasSamples = options.antialias;
     std::unique_ptr<platform::GlRenderer> made = platform::GlRenderer::create(setup, error);
     if (!made) {
         err << "stuntrun: " << error << "\n";

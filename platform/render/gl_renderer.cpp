@@ -89,6 +89,11 @@ struct GlRenderer::State {
     // The scene drawn smaller than the window, before it is stretched onto it.
     GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
     int frameW = 0, frameH = 0;
+    // The scene's edges are smoothed by drawing it into a multisampled target that is
+    // resolved onto the scene's own target before the blur and the UI.
+    int samples = 1, maxSamples = 1;
+    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    int msaaW = 0, msaaH = 0, msaaSamples = 0;
     int historyW = 0, historyH = 0;
     bool historyValid = false;
     SceneBatch batch;
@@ -129,6 +134,35 @@ struct GlRenderer::State {
         if (frameFbo) glDeleteFramebuffers(1, &frameFbo);
         if (frameColor) glDeleteRenderbuffers(1, &frameColor);
         if (frameDepth) glDeleteRenderbuffers(1, &frameDepth);
+        if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
+        if (msaaColor) glDeleteRenderbuffers(1, &msaaColor);
+        if (msaaDepth) glDeleteRenderbuffers(1, &msaaDepth);
+    }
+
+    void ensureMultisampleTarget() {
+        if (msaaFbo && msaaW == sceneW && msaaH == sceneH && msaaSamples == samples) return;
+        if (!msaaFbo) {
+            glGenFramebuffers(1, &msaaFbo);
+            glGenRenderbuffers(1, &msaaColor);
+            glGenRenderbuffers(1, &msaaDepth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sceneW, sceneH);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sceneW, sceneH);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // A driver that offers samples but cannot draw into them: no smoothing.
+            if (log) log->warn("renderer: no multisampled target here; edges are not smoothed");
+            samples = 1;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        msaaW = sceneW;
+        msaaH = sceneH;
+        msaaSamples = samples;
     }
 
     void ensureFrameTarget() {
@@ -162,6 +196,10 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
     auto s = std::make_unique<State>();
     s->log = setup.log;
     s->sceneScale = std::clamp(setup.sceneScale, 0.25f, 1.0f);
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    s->maxSamples = std::max(1, static_cast<int>(maxSamples));
+    s->samples = std::clamp(setup.antialiasSamples, 1, s->maxSamples);
     if (!s->meshLit.build("scene", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
         !s->meshShadowed.build("shadowed scene", shaders::kMeshVertex, shaders::kMeshFragment, error,
                                "#define SHADOWS\n") ||
@@ -257,6 +295,10 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
 
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : s_(std::move(state)) {}
 
+int GlRenderer::antialiasSamples() const { return s_->samples; }
+
+void GlRenderer::setAntialiasSamples(int samples) { s_->samples = std::clamp(samples, 1, s_->maxSamples); }
+
 float GlRenderer::sceneScale() const { return s_->sceneScale; }
 void GlRenderer::setSceneScale(float scale) { s_->sceneScale = std::clamp(scale, 0.25f, 1.0f); }
 GlRenderer::~GlRenderer() = default;
@@ -346,7 +388,10 @@ void GlRenderer::onDraw(Engine& engine) {
     // that is stretched onto the window afterwards.
     const bool scaled = s.sceneW != s.width || s.sceneH != s.height;
     if (scaled) s.ensureFrameTarget();
-    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? s.frameFbo : 0);
+    const GLuint sceneTarget = scaled ? s.frameFbo : 0;
+    if (s.samples > 1) s.ensureMultisampleTarget();
+    const bool multisampled = s.samples > 1;
+    glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? s.msaaFbo : sceneTarget);
     glViewport(0, 0, s.sceneW, s.sceneH);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
@@ -441,6 +486,13 @@ void GlRenderer::onDraw(Engine& engine) {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
+    }
+
+    if (multisampled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sceneTarget);
+        glBlitFramebuffer(0, 0, s.sceneW, s.sceneH, 0, 0, s.sceneW, s.sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
     }
 
     // Motion blur: the last frame's picture laid over this one, then this one kept.

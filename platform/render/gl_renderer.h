@@ -21,6 +21,8 @@ struct GlRendererSetup {
     int shadowMapSize = 1024;
     // The 3D scene's resolution as a fraction of the window's; the UI is always sharp.
     float sceneScale = 1.0f;
+    // Samples per pixel for the 3D scene's edges (1: none); clamped to what the driver offers.
+    int antialiasSamples = 1;
     const Log* log = nullptr;  // missing pictures and fonts are reported here
 };
 
@@ -34,6 +36,9 @@ public:
     bool capture(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
     float sceneScale() const;
     void setSceneScale(float scale);
+    // Samples per pixel on the scene's edges now in use (1: none), and a change of it.
+    int antialiasSamples() const;
+    void setAntialiasSamples(int samples);
 
     struct State;
 
