@@ -14,33 +14,14 @@
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
 #include "platform/prefs/prefs_store.h"
+#include "tests/support/prefs_dir.h"
 
 namespace fs = std::filesystem;
 using platform::PrefsStore;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() /
-                ("stuntrun-recovery-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path file() const { return path_ / "prefs.json"; }
-    fs::path previous() const { return path_ / "prefs.json.previous"; }
-
-private:
-    static inline int counter_ = 0;
-    fs::path path_;
-};
+using TempDir = test::PrefsDir;
 
 struct Recorder {
     platform::Trace trace;

@@ -14,28 +14,14 @@
 
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
+#include "tests/support/prefs_dir.h"
 
 namespace fs = std::filesystem;
 using platform::PrefsStore;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() /
-                ("stuntrun-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    fs::path file() const { return path_ / "prefs.json"; }
-
-private:
-    static inline int counter_ = 0;
-    fs::path path_;
-};
+using TempDir = test::PrefsDir;
 
 // Collects log lines and trace events.
 struct Recorder {

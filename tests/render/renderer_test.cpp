@@ -22,21 +22,34 @@ Rgb at(const std::vector<std::uint8_t>& rgba, int width, int x, int yFromTop) {
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
 }
 
-TEST(GlRenderer, DrawsTheShowcaseWithItsHudOverTheSky) {
+// An offscreen window whose GL context the renderer draws in; null (and `error`) on a
+// machine without one, where the test skips.
+std::unique_ptr<app::Window> offscreenWindow(std::string& error) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LP_NUM_THREADS", "2", 0);
+    return app::Window::open({}, error);
+}
+
+// The game's renderer with its picture set, drawing `engine` at the window's size.
+platform::GlRenderer* addRenderer(platform::Engine& engine, const app::Window& window, platform::GlRendererSetup setup,
+                                  std::string& error) {
+    engine.app().setScreenSize(window.width(), window.height());
+    setup.pictures = app::gamePictures();
+    auto made = platform::GlRenderer::create(setup, error);
+    if (!made) return nullptr;
+    return &static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
+}
+
+TEST(GlRenderer, DrawsTheShowcaseWithItsHudOverTheSky) {
     std::string error;
-    std::unique_ptr<app::Window> window = app::Window::open({}, error);
+    std::unique_ptr<app::Window> window = offscreenWindow(error);
     if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
 
     auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
     platform::Engine& engine = runtime->engine();
-    engine.app().setScreenSize(window->width(), window->height());
-    platform::GlRendererSetup setup;
-    setup.pictures = app::gamePictures();
-    auto made = platform::GlRenderer::create(setup, error);
+    platform::GlRenderer* made = addRenderer(engine, *window, {}, error);
     ASSERT_TRUE(made) << error;
-    auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
+    platform::GlRenderer& renderer = *made;
     engine.scenes().load("showcase");
     for (int i = 0; i < 20; ++i) engine.tick(1.0 / 60);
 
@@ -87,19 +100,14 @@ TEST(GlRenderer, DrawsTheShowcaseWithItsHudOverTheSky) {
 }
 
 TEST(GlRenderer, TheFirstFrameDrawnShowsTheScene) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "2", 0);
     std::string error;
-    std::unique_ptr<app::Window> window = app::Window::open({}, error);
+    std::unique_ptr<app::Window> window = offscreenWindow(error);
     if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
     auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
     platform::Engine& engine = runtime->engine();
-    engine.app().setScreenSize(window->width(), window->height());
-    platform::GlRendererSetup setup;
-    setup.pictures = app::gamePictures();
-    auto made = platform::GlRenderer::create(setup, error);
+    platform::GlRenderer* made = addRenderer(engine, *window, {}, error);
     ASSERT_TRUE(made) << error;
-    auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
+    platform::GlRenderer& renderer = *made;
     // As the window starts the game: the first scene is there before the first frame.
     engine.scenes().loadNow("showcase");
     engine.tick(0);
@@ -145,21 +153,19 @@ TEST(GlRenderer, BuildsItsShadersForOpenGlEsAsAPhoneWould) {
 // Smoothed edges: the same frame drawn with four samples a pixel differs from the
 // plain one only along edges, where it blends the two sides instead of stepping.
 TEST(GlRenderer, SmoothedEdgesBlendOnlyWhereTheSceneHasEdges) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "2", 0);
     std::string error;
-    std::unique_ptr<app::Window> window = app::Window::open({}, error);
+    std::unique_ptr<app::Window> window = offscreenWindow(error);
     if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
 
     auto frame = [&](int samples, int& usedSamples) {
         auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
         platform::Engine& engine = runtime->engine();
-        engine.app().setScreenSize(window->width(), window->height());
         platform::GlRendererSetup setup;
         setup.antialiasSamples = samples;
-        auto made = platform::GlRenderer::create(setup, error);
+        platform::GlRenderer* made = addRenderer(engine, *window, setup, error);
         EXPECT_TRUE(made) << error;
-        auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
+        if (!made) return std::vector<std::uint8_t>{};
+        platform::GlRenderer& renderer = *made;
         engine.scenes().load("showcase");
         for (int i = 0; i < 3; ++i) engine.tick(1.0 / 60);
         std::vector<std::uint8_t> rgba;
