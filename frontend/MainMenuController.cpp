@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/MusicPlayer.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/camera.h"
@@ -153,7 +154,7 @@ void MainMenuController::applyVolumes(float factor) {
 }
 
 void MainMenuController::setMusicVolume(float volume) {
-    if (platform::SceneObject* player = engine().findWithTag("music"))
+    if (platform::SceneObject* player = engine().findWithTag(kMusicTag))
         if (auto* source = player->getComponent<platform::AudioSource>()) source->setVolume(volume);
 }
 
@@ -170,11 +171,7 @@ void MainMenuController::InitialSound() {
     if (!prefs.hasKey(state::kSound)) prefs.setFloat(state::kSound, 1.0f);
     const float sound = prefs.getFloat(state::kSound);
     showSoundPictures(sound != 0);
-    if (!engine().findWithTag("music") && music) {
-        if (platform::SceneObject* player =
-                engine().instantiate(music, transform().position(), platform::Quat(1, 0, 0, 0)))
-            engine().keepAcrossScenes(*player);
-    }
+    ensureMusicPlayer(*this, music);
     setMusicVolume(sound);
     Soun.resize(Soundaudio.size(), 0.0f);
     for (std::size_t k = 0; k < Soundaudio.size(); ++k)

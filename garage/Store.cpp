@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "controls/camRot.h"
+#include "frontend/MusicPlayer.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
@@ -87,11 +88,7 @@ bool Store::owned(int car) const {
 }
 
 void Store::onCreated() {
-    if (!engine().findWithTag("music") && music) {
-        if (platform::SceneObject* player =
-                engine().instantiate(music, transform().position(), platform::Quat(1, 0, 0, 0)))
-            engine().keepAcrossScenes(*player);
-    }
+    ensureMusicPlayer(*this, music);
     invoke("EnableEnvironment", kEnvironmentDelay);
     invoke("SetPrice", kPriceDelay);
     i = engine().prefs().getInt(state::kCurrentCar, 0);

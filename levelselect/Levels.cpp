@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/MusicPlayer.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_loader.h"
@@ -39,10 +40,7 @@ void show(const platform::Handle<platform::SceneObject>& o, bool visible) {
 void Levels::onCreated() {
     platform::PrefsStore& prefs = engine().prefs();
     if (!prefs.hasKey(state::kUnlockedLevel)) prefs.setInt(state::kUnlockedLevel, 1);
-    if (music && !engine().findWithTag("music"))
-        if (platform::SceneObject* player =
-                engine().instantiate(music, transform().position(), platform::Quat(1, 0, 0, 0)))
-            engine().keepAcrossScenes(*player);
+    ensureMusicPlayer(*this, music);
     // Once the last level is finished the stored value is 16: the page stops at the
     // last level that has a course.
     counter = std::clamp(prefs.getInt(state::kUnlockedLevel), 1, kPages);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "frontend/MusicPlayer.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_loader.h"
@@ -96,10 +97,7 @@ void LevelsR::onEnabled() {
     else
         counter = selectedLevel(n);
 
-    if (music && !engine().findWithTag("music"))
-        if (platform::SceneObject* player =
-                engine().instantiate(music, transform().position(), platform::Quat(1, 0, 0, 0)))
-            engine().keepAcrossScenes(*player);
+    ensureMusicPlayer(*this, music);
 
     const auto w = static_cast<float>(engine().app().screenWidth());
     const auto h = static_cast<float>(engine().app().screenHeight());

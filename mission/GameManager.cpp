@@ -1,5 +1,6 @@
 #include "mission/GameManager.h"
 
+#include "frontend/MusicPlayer.h"
 #include "mission/Timer.h"
 #include "mission/carCrashManager.h"
 #include "mission/carselector.h"
@@ -72,7 +73,7 @@ void GameManager::onCreated() {
     instance = this;
     engine().sound().setMasterVolume(engine().prefs().getFloat(state::kSound) == 1.0f ? 1.0f : 0.0f);
     mf = mc = p = false;
-    if (platform::SceneObject* music = engine().findWithTag("music")) engine().destroy(*music);
+    if (platform::SceneObject* music = engine().findWithTag(kMusicTag)) engine().destroy(*music);
     engine().app().setTargetFrameRate(-1);
 }
 
