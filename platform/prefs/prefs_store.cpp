@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/text.h"
 #include "platform/core/trace.h"
 #include "platform/prefs/durable_file.h"
 
@@ -41,41 +42,9 @@ const char* typeName(const PrefsStore::Value& v) {
     return "text";
 }
 
-bool validUtf8(std::string_view s) {
-    // The least code point of each sequence length, so overlong forms are refused.
-    static constexpr std::array<std::uint32_t, 4> kLeast = {0, 0x80, 0x800, 0x10000};
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0)
-            n = 1, cp = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0)
-            n = 2, cp = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0)
-            n = 3, cp = c & 0x07;
-        else
-            return false;
-        if (s.size() - i <= n) return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += n + 1;
-    }
-    return true;
-}
-
 // A key or text as a log line can carry it: bytes that are not UTF-8 as \xNN.
 std::string printable(std::string_view s) {
-    if (validUtf8(s)) return std::string(s);
+    if (isUtf8(s)) return std::string(s);
     std::string out;
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
@@ -436,7 +405,7 @@ bool PrefsStore::setFloat(std::string_view key, float value) {
 }
 
 bool PrefsStore::setString(std::string_view key, std::string_view value) {
-    if (!validUtf8(value)) return refuse(key, fmt::format("\"{}\" is not UTF-8 text", printable(value)));
+    if (!isUtf8(value)) return refuse(key, fmt::format("\"{}\" is not UTF-8 text", printable(value)));
     return set(key, std::string(value));
 }
 
@@ -448,7 +417,7 @@ bool PrefsStore::refuse(std::string_view key, std::string_view why) const {
 }
 
 bool PrefsStore::set(std::string_view key, Value value) {
-    if (!validUtf8(key)) return refuse(key, "the key is not UTF-8 text");
+    if (!isUtf8(key)) return refuse(key, "the key is not UTF-8 text");
     if (trace_) trace_->emit("prefs", {{"key", key}, {"type", typeName(value)}, {"value", plain(value)}});
     auto it = values_.find(key);
     if (it == values_.end())
