@@ -63,6 +63,22 @@ constexpr double kLongestRun = 7 * 24 * 3600;
 
 }  // namespace
 
+namespace {
+
+// A generated scene goes to its file whole, or the command says it could not.
+int writeGeneratedScene(const std::string& file, const std::string& text, std::ostream& out, std::ostream& err) {
+    std::ofstream outFile(file);
+    outFile << text;
+    if (!outFile) {
+        err << "stuntrun: cannot write " << file << "\n";
+        return kExitUsage;
+    }
+    out << "wrote " << file << "\n";
+    return kExitOk;
+}
+
+}  // namespace
+
 int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
     // Log lines go to standard error: standard output carries the trace, pure JSON lines.
     spdlog::set_default_logger(
@@ -181,9 +197,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             err << "stuntrun: " << error << "\n";
             return 2;
         }
-        std::ofstream(sceneOut) << builder::sceneText(scene);
-        out << "wrote " << sceneOut << "\n";
-        return 0;
+        return writeGeneratedScene(sceneOut, builder::sceneText(scene), out, err);
     }
     if (buildStore->parsed()) {
         // The panels show the cars' real figures, so broken car data stops the build
@@ -194,21 +208,13 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
             for (const std::string& p : problems) err << "stuntrun: " << p << "\n";
             return 2;
         }
-        std::ofstream(storeOut) << builder::buildStoreScene(catalog).dump(1) << "\n";
-        out << "wrote " << storeOut << "\n";
-        return 0;
+        return writeGeneratedScene(storeOut, builder::buildStoreScene(catalog).dump(1) + "\n", out, err);
     }
     if (buildScreens->parsed()) {
         for (const auto& [name, scene] : {std::pair{"_LevelScreen", builder::buildLevelScreen()},
                                           std::pair{"_LevelPages", builder::buildLevelPages()}}) {
-            const std::string file = screensDir + "/" + name + ".json";
-            std::ofstream outFile(file);
-            outFile << scene.dump(1) << "\n";
-            if (!outFile) {
-                err << "stuntrun: cannot write " << file << "\n";
-                return 2;
-            }
-            out << "wrote " << file << "\n";
+            const int code = writeGeneratedScene(screensDir + "/" + name + ".json", scene.dump(1) + "\n", out, err);
+            if (code != kExitOk) return code;
         }
         return 0;
     }

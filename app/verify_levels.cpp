@@ -13,6 +13,7 @@
 #include "app/car_actions.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
+#include "platform/core/text.h"
 
 namespace app {
 
@@ -83,8 +84,15 @@ Outcome driveLevel(int level, int car, double limit, const std::filesystem::path
 int verifyLevels(const VerifyOptions& options, std::ostream& out, std::ostream& err) {
     const std::string file = std::string(STUNT_CONTENT_DIR) + "/courses/levels.json";
     std::ifstream in(file);
-    const auto data = nlohmann::json::parse(in, nullptr, false);
-    if (data.is_discarded() || !data.contains("levels") || !data["levels"].is_array()) {
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    const auto data = platform::parseJsonText(text.str(), file, error);
+    if (!error.empty()) {
+        err << "stuntrun: " << error << "\n";
+        return 2;
+    }
+    if (!data.contains("levels") || !data["levels"].is_array()) {
         err << "stuntrun: " << file << ": expected {\"levels\": [...]}\n";
         return 2;
     }
