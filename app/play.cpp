@@ -151,7 +151,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     platform::Engine& engine = runtime->engine();
     // As the level screen would have chosen it.
     if (options.level > 0) runtime->prefs().setInt(state::kCurrentLevel, options.level);
-    engine.sound().setOutput(chooseAudioOutput(options, engine.log()));
+    engine.services().get<platform::SoundPlayer>().setOutput(chooseAudioOutput(options, engine.log()));
     window->setMouseFeed(&engine.services().get<platform::MouseFeed>());
     engine.clock().setMaximumDelta(kMaximumFrameDelta);
     engine.services().get<platform::WallClock>().useSystemClock();
@@ -202,7 +202,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     const Clock::time_point benchStart = last;
 
     while (!engine.quitRequested()) {
-        const WindowEvents events = window->poll(engine.input());
+        const WindowEvents events = window->poll(engine.services().get<platform::InputModel>());
         if (events.quit) {
             engine.quit();
             break;

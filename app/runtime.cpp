@@ -9,6 +9,7 @@
 #include "platform/core/wall_clock.h"
 #include "platform/input/touch_dispatcher.h"
 #include "platform/physics/physics_system.h"
+#include "platform/setup/standard_setup.h"
 #include "platform/ui/ui_system.h"
 
 namespace app {
@@ -30,7 +31,8 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
         prefs_ = std::make_unique<platform::PrefsStore>();
     else
         prefs_ = std::make_unique<platform::PrefsStore>(options.prefsDir / kPrefsFileName, &bootLog_);
-    engine_ = std::make_unique<platform::Engine>(*prefs_);
+    engine_ = std::make_unique<platform::Engine>();
+    platform::addStandardServices(*engine_, *prefs_);
     engine_->trace().setSink(options.traceSink);
     prefs_->setTrace(&engine_->trace());
     prefs_->setLog(&engine_->log());

@@ -139,12 +139,12 @@ ScriptActions::ScriptActions() {
                       auto* rect = o->getComponent<platform::RectTransform>();
                       if (!rect) return fmt::format("\"{}\" is not a UI element", a[0]);
                       const platform::Vec2 at = rect->screenCenter();
-                      engine.input().queueTouch(kPressFinger, platform::TouchPhase::Began, at);
+                      engine.services().get<platform::InputModel>().queueTouch(kPressFinger, platform::TouchPhase::Began, at);
                       // A finger lifts on the next frame, or once it has been held down as long as asked.
                       double hold = 0;
                       if (a.size() > 1) parseNumber(a[1], hold);
                       ctx.laterSeconds(hold, [&engine, at] {
-                          engine.input().queueTouch(kPressFinger, platform::TouchPhase::Ended, at);
+                          engine.services().get<platform::InputModel>().queueTouch(kPressFinger, platform::TouchPhase::Ended, at);
                       });
                       return std::string();
                   }});
@@ -158,7 +158,7 @@ ScriptActions::ScriptActions() {
              parseNumber(a[2], y);
              int finger = 0;
              if (a.size() > 3) parseInt(a[3], finger);
-             ctx.runtime.engine().input().queueTouch(finger, phase, {static_cast<float>(x), static_cast<float>(y)});
+             ctx.runtime.engine().services().get<platform::InputModel>().queueTouch(finger, phase, {static_cast<float>(x), static_cast<float>(y)});
              return std::string();
          }});
     add("key", {2, 2, "key NAME down|up",
@@ -166,7 +166,7 @@ ScriptActions::ScriptActions() {
                     return a[1] == "down" || a[1] == "up" ? "" : std::string("the state must be down or up");
                 },
                 [](ScriptContext& ctx, const std::vector<std::string>& a) {
-                    ctx.runtime.engine().input().queueKey(a[0], a[1] == "down");
+                    ctx.runtime.engine().services().get<platform::InputModel>().queueKey(a[0], a[1] == "down");
                     return std::string();
                 }});
     // An axis name may hold blanks ("Mouse ScrollWheel"): quoted, or as the words
@@ -181,7 +181,7 @@ ScriptActions::ScriptActions() {
                      parseNumber(a.back(), v);
                      std::string name = a[0];
                      for (std::size_t i = 1; i + 1 < a.size(); ++i) name += " " + a[i];
-                     ctx.runtime.engine().input().queueAxis(name, static_cast<float>(v));
+                     ctx.runtime.engine().services().get<platform::InputModel>().queueAxis(name, static_cast<float>(v));
                      return std::string();
                  }});
     add("ad", {1, 1, "ad close|tap|finish|skip|fail",

@@ -85,9 +85,10 @@ void BM_MissionLevel1_PhysicsAlone(benchmark::State& state) {
         car->pushInputs();
         // As many frames as a mission takes, stepping nothing but the world.
         constexpr std::int64_t kFrames = 1200;
+        platform::FixedStep fixedStep;
         for (std::int64_t i = 0; i < kFrames; ++i) {
             engine.clock().advance(kFrame);
-            physics->onPhysics(engine);
+            physics->onPhysics(engine, fixedStep.stepsFor(engine.clock().deltaTime()));
         }
         return kFrames;
     });

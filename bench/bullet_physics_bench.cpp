@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/setup/standard_setup.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigid_body.h"
@@ -52,7 +53,7 @@ Vec3 hazardPosition(int i, std::uint64_t step) {
 
 void BM_PhysicsStepOurSystem(benchmark::State& state) {
     platform::PrefsStore prefs;
-    platform::Engine engine(prefs);
+    platform::StandardEngine engine(prefs);
     auto& physics =
         static_cast<platform::PhysicsSystem&>(engine.addSystem(std::make_unique<platform::PhysicsSystem>()));
     auto& course = engine.createObject("Course");

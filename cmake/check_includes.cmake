@@ -2,7 +2,8 @@
 # - SDL, GL (epoxy), Bullet and OpenAL are included only by their backend files, named
 #   sdl_*, gl_*, bullet_* and openal_* (a backend's tests and benchmarks are named so too),
 #   and a header that includes one of them is itself reached only from backend files;
-# - platform/ includes no game or app header; the game's folders include no app header.
+# - platform/ includes no game or app header; the game's folders include no app header;
+# - platform/core owns no subsystem: it includes nothing from the other platform/ folders.
 # Include paths alone cannot enforce this: epoxy, AL and SDL2/ sit in /usr/include.
 # Prints every broken rule with file and line and fails.
 cmake_minimum_required(VERSION 3.25)
@@ -74,6 +75,9 @@ foreach(file ${FILES})
       string(REGEX MATCH "^[a-z]+" top "${target}")
       if(file MATCHES "^platform/" AND (top IN_LIST game_folders OR top STREQUAL "app" OR top STREQUAL "builder"))
         list(APPEND broken "${file}:${number}: the engine knows no game code: ${target}")
+      endif()
+      if(file MATCHES "^platform/core/" AND target MATCHES "^platform/" AND NOT target MATCHES "^platform/core/")
+        list(APPEND broken "${file}:${number}: the core owns no subsystem: ${target}")
       endif()
       string(REGEX MATCH "^[a-z]+" own_top "${file}")
       if(own_top IN_LIST game_folders AND (top STREQUAL "app" OR top STREQUAL "builder"))

@@ -74,7 +74,7 @@ void DoubleClickTest::doubleTap() {
     if (Effect) Effect->setActive(true);
     if (mb) mb->setEnabled(true);
 
-    platform::PrefsStore& prefs = engine().prefs();
+    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     if (prefs.getInt(state::kTutorial, 0) != 0) return;
     prefs.setInt(state::kTutorial, 1);
     engine().clock().setTimeScale(1);

@@ -49,7 +49,7 @@ void camRot::onFirstFrame() {
 }
 
 void camRot::onFrame() {
-    const platform::InputModel& input = engine().input();
+    const platform::InputModel& input = engine().services().get<platform::InputModel>();
     const float dt = engine().clock().deltaTime();
     const platform::Touch* first = input.touch(0);
     if (first && TouchArea.contains(first->position)) {
@@ -86,7 +86,7 @@ void camRot::onFrame() {
 }
 
 void camRot::onAfterFrame() {
-    const platform::InputModel& input = engine().input();
+    const platform::InputModel& input = engine().services().get<platform::InputModel>();
     const float dt = engine().clock().deltaTime();
     if (!move) x1 = lerpClamped(x1, 0, 2 * dt);
     platform::SceneObject* around = target.get();

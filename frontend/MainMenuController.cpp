@@ -83,7 +83,7 @@ void MainMenuController::onFirstFrame() {
 void MainMenuController::playClick() {
     const platform::Camera* camera = platform::findMainCamera(engine());
     const platform::Vec3 at = camera ? camera->transform().position() : transform().position();
-    engine().sound().playClipAtPoint(click, at, engine().prefs().getFloat(state::kSound));
+    engine().services().get<platform::SoundPlayer>().playClipAtPoint(click, at, engine().services().get<platform::PrefsStore>().getFloat(state::kSound));
 }
 
 void MainMenuController::smallBannerBack() {
@@ -166,8 +166,8 @@ void MainMenuController::showSoundPictures(bool on) {
 }
 
 void MainMenuController::InitialSound() {
-    platform::PrefsStore& prefs = engine().prefs();
-    engine().sound().setMasterVolume(1);
+    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
+    engine().services().get<platform::SoundPlayer>().setMasterVolume(1);
     if (!prefs.hasKey(state::kSound)) prefs.setFloat(state::kSound, 1.0f);
     const float sound = prefs.getFloat(state::kSound);
     showSoundPictures(sound != 0);
@@ -180,7 +180,7 @@ void MainMenuController::InitialSound() {
 }
 
 void MainMenuController::soundOn() {
-    platform::PrefsStore& prefs = engine().prefs();
+    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     if (prefs.getFloat(state::kSound) != 0.0f) return;
     prefs.setFloat(state::kSound, 1.0f);
     applyVolumes(1);
@@ -189,7 +189,7 @@ void MainMenuController::soundOn() {
 }
 
 void MainMenuController::soundOFF() {
-    platform::PrefsStore& prefs = engine().prefs();
+    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     if (prefs.getFloat(state::kSound) != 1.0f) return;
     prefs.setFloat(state::kSound, 0.0f);
     applyVolumes(0);
@@ -211,7 +211,7 @@ void MainMenuController::showSteeringPictures(platform::SteeringMode mode) {
 
 void MainMenuController::InitialControl() {
     platform::VehicleSettings& vs = vehicleSettings();
-    const std::string stored = engine().prefs().getString(state::kControl);
+    const std::string stored = engine().services().get<platform::PrefsStore>().getString(state::kControl);
     if (stored == state::kControlTilt)
         vs.setSteeringMode(platform::SteeringMode::Tilt);
     else if (stored == state::kControlWheel)
@@ -226,7 +226,7 @@ void MainMenuController::TiltControl() {
     platform::VehicleSettings& vs = vehicleSettings();
     if (vs.useAccelerometerForSteering) return;
     vs.setSteeringMode(platform::SteeringMode::Tilt);
-    engine().prefs().setString(state::kControl, state::kControlTilt);
+    engine().services().get<platform::PrefsStore>().setString(state::kControl, state::kControlTilt);
     showSteeringPictures(platform::SteeringMode::Tilt);
 }
 
@@ -234,7 +234,7 @@ void MainMenuController::SteeringControl() {
     platform::VehicleSettings& vs = vehicleSettings();
     if (vs.useSteeringWheelForSteering) return;
     vs.setSteeringMode(platform::SteeringMode::Wheel);
-    engine().prefs().setString(state::kControl, state::kControlWheel);
+    engine().services().get<platform::PrefsStore>().setString(state::kControl, state::kControlWheel);
     showSteeringPictures(platform::SteeringMode::Wheel);
 }
 
@@ -242,6 +242,6 @@ void MainMenuController::ButtonControl() {
     platform::VehicleSettings& vs = vehicleSettings();
     if (!vs.useAccelerometerForSteering && !vs.useSteeringWheelForSteering) return;
     vs.setSteeringMode(platform::SteeringMode::Buttons);
-    engine().prefs().setString(state::kControl, state::kControlButtons);
+    engine().services().get<platform::PrefsStore>().setString(state::kControl, state::kControlButtons);
     showSteeringPictures(platform::SteeringMode::Buttons);
 }

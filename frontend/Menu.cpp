@@ -12,5 +12,5 @@ void Menu::Load2(int nam) {
     // The load takes effect after this frame, so the level is stored before the new
     // scene reads it.
     engine().scenes().load("scene10");
-    engine().prefs().setInt(state::kCurrentLevel, nam);
+    engine().services().get<platform::PrefsStore>().setInt(state::kCurrentLevel, nam);
 }

@@ -11,6 +11,6 @@ void SoundController::onCreated() {
     auto* source = getComponent<platform::AudioSource>();
     if (!source) return;
     // Before the menu has written "sound" on a first run this reads 0: silent.
-    const float sound = engine().prefs().getFloat(state::kSound, 0.0f);
+    const float sound = engine().services().get<platform::PrefsStore>().getFloat(state::kSound, 0.0f);
     source->setVolume(vol != 0 ? sound * vol : sound);
 }

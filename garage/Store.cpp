@@ -84,14 +84,14 @@ void Store::describe(platform::ClassBuilder<Store>& c) {
 
 bool Store::owned(int car) const {
     const auto key = state::kCarKeys[static_cast<std::size_t>(car)];
-    return engine().prefs().getInt(key, state::carOwnedDefault(car)) == 1;
+    return engine().services().get<platform::PrefsStore>().getInt(key, state::carOwnedDefault(car)) == 1;
 }
 
 void Store::onCreated() {
     ensureMusicPlayer(*this, music);
     invoke("EnableEnvironment", kEnvironmentDelay);
     invoke("SetPrice", kPriceDelay);
-    i = engine().prefs().getInt(state::kCurrentCar, 0);
+    i = engine().services().get<platform::PrefsStore>().getInt(state::kCurrentCar, 0);
     if (i < 0 || i >= kCarCount) {
         // Only a damaged store holds such a car; the stored value stays as it is until
         // the player browses onto a car of the garage.
@@ -128,7 +128,7 @@ void Store::onFirstFrame() {
 void Store::onFrame() {
     // A rewarded video pays while the garage is open; the label and the button's cover
     // follow at once rather than at the next visit.
-    if (engine().prefs().getInt(state::kCash, 0) != shownCash_) ShowStoreCash();
+    if (engine().services().get<platform::PrefsStore>().getInt(state::kCash, 0) != shownCash_) ShowStoreCash();
     CheckingRewardedAd();
     if (starting && !Rotating) glide();
 }
@@ -235,7 +235,7 @@ void Store::refreshFace() {
         setFace(play);
         show(PriceHolder, false);
         // Browsing onto an owned car chooses it; a car not owned leaves the choice alone.
-        engine().prefs().setInt(state::kCurrentCar, i);
+        engine().services().get<platform::PrefsStore>().setInt(state::kCurrentCar, i);
     } else {
         setFace(Purchase);
         show(PriceHolder, true);
@@ -255,7 +255,7 @@ void Store::load() {
 
 void Store::buy() {
     if (i < 1 || i >= kCarCount) return;
-    platform::PrefsStore& prefs = engine().prefs();
+    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     const int price = kPrices[static_cast<std::size_t>(i)];
     const int money = prefs.getInt(state::kCash, 0);
     if (money < price) return;
@@ -294,7 +294,7 @@ void Store::switchCamera() {
 }
 
 void Store::ShowStoreCash() {
-    shownCash_ = engine().prefs().getInt(state::kCash, 0);
+    shownCash_ = engine().services().get<platform::PrefsStore>().getInt(state::kCash, 0);
     if (cash) cash->setText("$ " + std::to_string(shownCash_));
 }
 
@@ -309,11 +309,11 @@ void Store::ShowRewardedAd() {
 }
 
 std::string Store::GetCarName() const {
-    const int car = engine().prefs().getInt(state::kCurrentCar, 0);
+    const int car = engine().services().get<platform::PrefsStore>().getInt(state::kCurrentCar, 0);
     if (car < 0 || car >= static_cast<int>(kNames.size())) return std::string(kNames.back());
     return std::string(kNames[static_cast<std::size_t>(car)]);
 }
 
 void Store::playClick() {
-    engine().sound().playClipAtPoint(click, mainCameraPosition, engine().prefs().getFloat(state::kSound, 0));
+    engine().services().get<platform::SoundPlayer>().playClipAtPoint(click, mainCameraPosition, engine().services().get<platform::PrefsStore>().getFloat(state::kSound, 0));
 }

@@ -38,7 +38,7 @@ void show(const platform::Handle<platform::SceneObject>& o, bool visible) {
 }  // namespace
 
 void Levels::onCreated() {
-    platform::PrefsStore& prefs = engine().prefs();
+    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     if (!prefs.hasKey(state::kUnlockedLevel)) prefs.setInt(state::kUnlockedLevel, 1);
     ensureMusicPlayer(*this, music);
     // Once the last level is finished the stored value is 16: the page stops at the
@@ -53,7 +53,7 @@ void Levels::onCreated() {
 void Levels::playClick() {
     const platform::Camera* camera = platform::findMainCamera(engine());
     const platform::Vec3 at = camera ? camera->transform().position() : platform::Vec3(0);
-    engine().sound().playClipAtPoint(click, at, engine().prefs().getFloat(state::kSound));
+    engine().services().get<platform::SoundPlayer>().playClipAtPoint(click, at, engine().services().get<platform::PrefsStore>().getFloat(state::kSound));
 }
 
 void Levels::showArrows(bool visible) {
@@ -80,7 +80,7 @@ void Levels::turn(bool forward) {
 }
 
 void Levels::showPage() {
-    platform::PrefsStore& prefs = engine().prefs();
+    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     if (LevelNumber) LevelNumber->setText(std::to_string(counter));
     const bool isLocked = prefs.getInt(state::kUnlockedLevel) < counter;
     show(PlayButton, !isLocked);
@@ -106,7 +106,7 @@ void Levels::Play() {
 }
 
 platform::Routine Levels::lod() {
-    platform::PrefsStore& prefs = engine().prefs();
+    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     if (counter <= prefs.getInt(state::kUnlockedLevel)) prefs.setInt(state::kCurrentLevel, counter);
     async = engine().scenes().loadAsync("scene10");
     co_await platform::waitFor(async);
@@ -118,6 +118,6 @@ void Levels::backlevel() {
 }
 
 void Levels::onAfterFrame() {
-    if (engine().input().keyDown(platform::kBackKey)) backlevel();
+    if (engine().services().get<platform::InputModel>().keyDown(platform::kBackKey)) backlevel();
     if (async && progressBar && progressBar->isActiveAndEnabled()) progressBar->setFillAmount(async->progress());
 }

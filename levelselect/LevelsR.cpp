@@ -70,7 +70,7 @@ void LevelsR::onEnabled() {
         engine().log().error("{}: LevelsR expected {}; the ring stays as it is", object().path(), problem);
         return;
     }
-    platform::PrefsStore& prefs = engine().prefs();
+    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     if (nxt) nxt->interactable = true;
     left = Right = true;
     invoke("disabling", kSettleAfterStep);
@@ -151,7 +151,7 @@ void LevelsR::playClick() {
         if (platform::Camera* camera = platform::findMainCamera(engine()))
             mainCameraTransform = camera->object().handle();
     const platform::Vec3 at = mainCameraTransform ? mainCameraTransform->transform().position() : platform::Vec3(0);
-    engine().sound().playClipAtPoint(click, at, 1.0f);
+    engine().services().get<platform::SoundPlayer>().playClipAtPoint(click, at, 1.0f);
 }
 
 void LevelsR::next() { step(true); }
@@ -170,7 +170,7 @@ void LevelsR::step(bool forward) {
     i = n;
     counter = selectedLevel(n);
     if (nxt) {
-        nxt->setNormalPicture(isLocked(counter, engine().prefs().getInt(state::kUnlockedLevel)) ? locked : Unlocked);
+        nxt->setNormalPicture(isLocked(counter, engine().services().get<platform::PrefsStore>().getInt(state::kUnlockedLevel)) ? locked : Unlocked);
     }
     retarget();
 }
@@ -197,7 +197,7 @@ void LevelsR::load() {
     playClick();
     if (nxt && !locked.empty() && nxt->normalPicture == locked) return;
     if (LoadingScreen) LoadingScreen->setActive(true);
-    platform::PrefsStore& prefs = engine().prefs();
+    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     if (counter <= prefs.getInt(state::kUnlockedLevel)) prefs.setInt(state::kCurrentLevel, counter);
     invoke("ShowLoadingAd", kAdDelay);
     startRoutine(LoadALevel());

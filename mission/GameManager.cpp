@@ -50,7 +50,7 @@ void show(const platform::Handle<platform::SceneObject>& o, bool visible) {
 bool showing(const platform::Handle<platform::SceneObject>& o) { return o && o->activeInHierarchy(); }
 }  // namespace
 
-int GameManager::currentLevel() const { return engine().prefs().getInt(state::kCurrentLevel); }
+int GameManager::currentLevel() const { return engine().services().get<platform::PrefsStore>().getInt(state::kCurrentLevel); }
 
 int GameManager::GetLevelReward() const {
     const int level = currentLevel();
@@ -61,7 +61,7 @@ int GameManager::GetLevelReward() const {
 
 void GameManager::playClick() {
     const platform::Vec3 at = mainCamera ? mainCamera->transform().position() : platform::Vec3(0);
-    engine().sound().playClipAtPoint(click, at, engine().prefs().getFloat(state::kSound));
+    engine().services().get<platform::SoundPlayer>().playClipAtPoint(click, at, engine().services().get<platform::PrefsStore>().getFloat(state::kSound));
 }
 
 void GameManager::setUploadBudget(int buffer, int slice) {
@@ -71,7 +71,7 @@ void GameManager::setUploadBudget(int buffer, int slice) {
 
 void GameManager::onCreated() {
     instance = this;
-    engine().sound().setMasterVolume(engine().prefs().getFloat(state::kSound) == 1.0f ? 1.0f : 0.0f);
+    engine().services().get<platform::SoundPlayer>().setMasterVolume(engine().services().get<platform::PrefsStore>().getFloat(state::kSound) == 1.0f ? 1.0f : 0.0f);
     mf = mc = p = false;
     if (platform::SceneObject* music = engine().findWithTag(kMusicTag)) engine().destroy(*music);
     engine().app().setTargetFrameRate(-1);
@@ -111,7 +111,7 @@ void GameManager::StartEngine() {
 }
 
 void GameManager::Nostut() {
-    if (engine().prefs().getInt(state::kTutorial, 0) == 0) {
+    if (engine().services().get<platform::PrefsStore>().getInt(state::kTutorial, 0) == 0) {
         if (GameAnalytics::instance) GameAnalytics::instance->TutorialStartEvent();
         engine().clock().setTimeScale(0);
         show(NosTutorial, true);
@@ -121,7 +121,7 @@ void GameManager::Nostut() {
 
 void GameManager::pause() {
     playClick();
-    engine().sound().setMasterVolume(0);
+    engine().services().get<platform::SoundPlayer>().setMasterVolume(0);
     p = true;
     show(GamePlayUI, false);
     show(Pause, true);
@@ -131,7 +131,7 @@ void GameManager::pause() {
 
 void GameManager::mediation() {
     engine().clock().setTimeScale(0);
-    engine().sound().setMasterVolume(0);
+    engine().services().get<platform::SoundPlayer>().setMasterVolume(0);
     if (Ads_Manager::Instance) Ads_Manager::Instance->ShowInterstitial();
 }
 
@@ -143,7 +143,7 @@ void GameManager::unpause() {
     // Resuming into the boost tutorial returns to its freeze, which only a boost ends.
     engine().clock().setTimeScale(showing(NosTutorial) ? 0.0f : 1.0f);
     playClick();
-    engine().sound().setMasterVolume(engine().prefs().getFloat(state::kSound) == 1.0f ? 1.0f : 0.0f);
+    engine().services().get<platform::SoundPlayer>().setMasterVolume(engine().services().get<platform::PrefsStore>().getFloat(state::kSound) == 1.0f ? 1.0f : 0.0f);
     p = false;
     show(Pause, false);
     show(GamePlayUI, true);
@@ -164,7 +164,7 @@ void GameManager::replay() {
 void GameManager::Menu() {
     engine().clock().setTimeScale(1);
     playClick();
-    engine().sound().setMasterVolume(1);
+    engine().services().get<platform::SoundPlayer>().setMasterVolume(1);
     setUploadBudget(256, 15);
     engine().scenes().load("_LevelScreen");
     Hide_LargeBanner();
@@ -176,7 +176,7 @@ void GameManager::next() {
     // screen and the garage must be heard again, as after Menu.
     engine().clock().setTimeScale(1);
     playClick();
-    engine().sound().setMasterVolume(1);
+    engine().services().get<platform::SoundPlayer>().setMasterVolume(1);
     setUploadBudget(256, 15);
     engine().scenes().load("_LevelScreen");
     Hide_LargeBanner();
@@ -191,7 +191,7 @@ void GameManager::OpenPromoB() {
 }
 
 void GameManager::MissionCompleted() {
-    platform::PrefsStore& prefs = engine().prefs();
+    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     const int level = currentLevel();
     // A bar that is missing from the scene counts as full.
     float health = 1;

@@ -28,7 +28,7 @@ std::string Timer::format(int m, int s) { return fmt::format("{:02}:{:02}", m, s
 
 void Timer::onCreated() {
     _length = static_cast<int>(SceneTimes.size());
-    const int level = engine().prefs().getInt(state::kCurrentLevel);
+    const int level = engine().services().get<platform::PrefsStore>().getInt(state::kCurrentLevel);
     if (level >= 1 && level <= _length) gameTime = SceneTimes[static_cast<std::size_t>(level - 1)];
 }
 

@@ -9,13 +9,13 @@ void carselector::describe(platform::ClassBuilder<carselector>& c) { c.order(-30
 void carselector::onCreated() {
     instance = this;
     _length = static_cast<int>(cars.size());
-    int selected = engine().prefs().getInt(state::kCurrentCar, 0);
+    int selected = engine().services().get<platform::PrefsStore>().getInt(state::kCurrentCar, 0);
     if (selected < 0 || selected >= _length) {
         // Only a damaged store holds such a number; the first car is always owned.
         engine().log().warn("\"currentcar\" = {} names no car of the {} in this scene; driving car 0", selected,
                             _length);
         selected = 0;
-    } else if (engine().prefs().getInt(state::kCarKeys[static_cast<std::size_t>(selected)],
+    } else if (engine().services().get<platform::PrefsStore>().getInt(state::kCarKeys[static_cast<std::size_t>(selected)],
                                        state::carOwnedDefault(selected)) != 1) {
         // The garage only selects owned cars; the first car is always owned.
         engine().log().warn("\"currentcar\" = {} is a car the player does not own; driving car 0", selected);

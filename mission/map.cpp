@@ -24,7 +24,7 @@ void map::describe(platform::ClassBuilder<map>& c) {
 
 void map::onFirstFrame() {
     _length = static_cast<int>(distances.size());
-    const int level = engine().prefs().getInt(state::kCurrentLevel);
+    const int level = engine().services().get<platform::PrefsStore>().getInt(state::kCurrentLevel);
     if (level >= 1 && level <= _length) distance = distances[static_cast<std::size_t>(level - 1)];
     if (carselector::instance) Player = carselector::instance->playerCar;
     if (Player) strtPos = Player->transform().position().z;

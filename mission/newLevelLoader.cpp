@@ -15,7 +15,7 @@ void newLevelLoader::describe(platform::ClassBuilder<newLevelLoader>& c) {
 
 void newLevelLoader::onFirstFrame() {
     if (carselector::instance) car = carselector::instance->playerCar;
-    const int level = engine().prefs().getInt(state::kCurrentLevel);
+    const int level = engine().services().get<platform::PrefsStore>().getInt(state::kCurrentLevel);
     // Checked before any arithmetic: a damaged store may hold any number.
     const bool inTable = level >= 1 && level <= static_cast<int>(positions.size());
     if (!inTable) engine().log().warn("level {} has no start pose among the {} of this scene", level, positions.size());

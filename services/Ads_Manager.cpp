@@ -235,7 +235,7 @@ void Ads_Manager::ShowRewardedVideoAd() {
 void Ads_Manager::HandleShowResult(platform::ads::ShowResult result) {
     switch (result) {
         case platform::ads::ShowResult::Finished: {
-            auto& prefs = engine().prefs();
+            auto& prefs = engine().services().get<platform::PrefsStore>();
             prefs.setInt(state::kCash, state::cashAfter(prefs.getInt(state::kCash, 0), kRewardedVideoCash));
             // The player watched a whole video for it: a crash must not take it back.
             prefs.save();

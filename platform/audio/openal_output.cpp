@@ -258,7 +258,7 @@ std::unique_ptr<AudioOutput> makeAudioOutput(bool headless, const Log& log) {
 }
 
 void OpenAlListenerSystem::onDraw(Engine& engine) {
-    auto* out = dynamic_cast<OpenAlOutput*>(&engine.sound().output());
+    auto* out = dynamic_cast<OpenAlOutput*>(&engine.services().get<platform::SoundPlayer>().output());
     if (!out) return;
     Camera* chosen = nullptr;
     for (Component* c : engine.components())

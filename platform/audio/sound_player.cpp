@@ -43,7 +43,7 @@ void AudioSource::traceAction(const char* action) const {
 }
 
 void AudioSource::play() {
-    AudioOutput& out = engine().sound().output();
+    AudioOutput& out = engine().services().get<platform::SoundPlayer>().output();
     if (voice_) out.stopVoice(voice_);
     voice_ = out.startVoice(clip, std::clamp(volume, 0.0f, 1.0f), pitch, loop);
     if (voice_ && spatial) out.placeVoice(voice_, transform().position());
@@ -52,25 +52,25 @@ void AudioSource::play() {
 
 void AudioSource::stop() {
     if (!voice_) return;
-    engine().sound().output().stopVoice(voice_);
+    engine().services().get<platform::SoundPlayer>().output().stopVoice(voice_);
     voice_ = 0;
     traceAction("stop");
 }
 
-bool AudioSource::isPlaying() const { return voice_ && engine().sound().output().voicePlaying(voice_); }
+bool AudioSource::isPlaying() const { return voice_ && engine().services().get<platform::SoundPlayer>().output().voicePlaying(voice_); }
 
 void AudioSource::setVolume(float v) {
     v = std::clamp(v, 0.0f, 1.0f);
     if (v == volume) return;
     volume = v;
     if (!voice_) return;
-    engine().sound().output().updateVoice(voice_, volume, pitch, loop);
+    engine().services().get<platform::SoundPlayer>().output().updateVoice(voice_, volume, pitch, loop);
     traceAction("volume");
 }
 
 void AudioSource::setPitch(float p) {
     pitch = p;
-    if (voice_) engine().sound().output().updateVoice(voice_, volume, pitch, loop);
+    if (voice_) engine().services().get<platform::SoundPlayer>().output().updateVoice(voice_, volume, pitch, loop);
 }
 
 void AudioSource::onEnabled() {
@@ -80,7 +80,7 @@ void AudioSource::onEnabled() {
 void AudioSource::onDisabled() { stop(); }
 
 void AudioSource::onAfterFrame() {
-    if (voice_ && spatial) engine().sound().output().placeVoice(voice_, transform().position());
+    if (voice_ && spatial) engine().services().get<platform::SoundPlayer>().output().placeVoice(voice_, transform().position());
 }
 
 void SoundOnShow::describe(ClassBuilder<SoundOnShow>& c) {
@@ -88,7 +88,7 @@ void SoundOnShow::describe(ClassBuilder<SoundOnShow>& c) {
 }
 
 void SoundOnShow::onEnabled() {
-    if (!clip.empty()) engine().sound().playClipAtPoint(clip, transform().position(), volume);
+    if (!clip.empty()) engine().services().get<platform::SoundPlayer>().playClipAtPoint(clip, transform().position(), volume);
 }
 
 }  // namespace platform

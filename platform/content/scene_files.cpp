@@ -11,6 +11,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
+#include "platform/setup/standard_setup.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/scene.h"
 #include "platform/core/text.h"
@@ -29,7 +30,7 @@ std::string checkSceneText(const std::string& text, std::string_view file, const
     const json doc = parseSceneText(text, file, error);
     if (!error.empty()) return error;
     PrefsStore prefs;  // in memory: nothing is stored
-    Engine engine(prefs);
+    StandardEngine engine(prefs);
     SceneFiles files(std::filesystem::path(), registry);
     const std::string name = doc.is_object() && doc.contains("scene") && doc["scene"].is_string()
                                  ? doc["scene"].get<std::string>()

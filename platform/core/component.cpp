@@ -26,6 +26,11 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !dying_ && object_ && object_->activeInHierarchy() && !object_->isBeingDestroyed();
 }
 
+bool Component::runsBefore(const Component& a, const Component& b) {
+    const int orderA = a.info().executionOrder, orderB = b.info().executionOrder;
+    return orderA != orderB ? orderA < orderB : a.sequence_ < b.sequence_;
+}
+
 bool Component::isBeingDestroyed() const { return dying_ || (object_ && object_->isBeingDestroyed()); }
 
 void Component::invoke(std::string_view handler, double delay) { engine().scheduler().schedule(*this, handler, delay); }

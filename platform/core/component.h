@@ -40,6 +40,9 @@ public:
     template <class T>
     T* getComponent() const;
 
+    // Frame order: execution order, then order of arrival in the world.
+    static bool runsBefore(const Component& a, const Component& b);
+
     Handle<Component> handle() { return {this, token_}; }
     template <class T>
     Handle<T> handleAs() {

@@ -2,22 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/audio/sound_player.h"
 #include "platform/core/component.h"
-#include "platform/input/input_model.h"
-#include "platform/prefs/prefs_store.h"
 
 namespace platform {
 
-Engine::Engine(PrefsStore& prefs)
-    : prefs_(prefs),
-      log_(&trace_),
+Engine::Engine()
+    : log_(&trace_),
       clock_(&trace_),
       scheduler_(clock_, log_),
       loader_(*this),
       app_(trace_),
-      input_(std::make_unique<InputModel>()),
-      sound_(std::make_unique<SoundPlayer>(trace_)),
       persistent_(std::make_unique<Scene>("(persistent)")),
       active_(std::make_unique<Scene>("(empty)")) {
     trace_.setClock(&clock_);
@@ -30,6 +24,7 @@ Engine::~Engine() {
         while (!scene->roots().empty()) removeNow(*scene->roots().back());
     }
     systems_.clear();
+    services_.clear();
 }
 
 System& Engine::addSystem(std::unique_ptr<System> system) {
@@ -38,9 +33,10 @@ System& Engine::addSystem(std::unique_ptr<System> system) {
 }
 
 // One frame, in this order (docs/architecture.md, "The frame"):
-//  1. input is polled;
+//  1. input is polled (the input system is the first one);
 //  2. pending first-frame hooks run, so set-up happens before physics sees it;
-//  3. physics steps run for the scaled time that passed, with their trigger callbacks;
+//  3. the fixed steps owed for the scaled time that passed run, with their trigger
+//     callbacks;
 //  4. onFrame runs for every enabled component of every active object;
 //  5. due delayed calls, and routines waiting on time, the next frame or a load;
 //  6. onAfterFrame runs;
@@ -52,7 +48,6 @@ void Engine::tick(double unscaledSeconds) {
     clock_.advance(unscaledSeconds);
     const Scene* activeAtStart = active_.get();
 
-    input_->beginFrame();
     for (auto& s : systems_) s->onInput(*this);
 
     mergePending();
@@ -69,7 +64,8 @@ void Engine::tick(double unscaledSeconds) {
     }
     if (anyStarted) std::erase_if(unstarted_, [](Component* c) { return c->started_; });
 
-    for (auto& s : systems_) s->onPhysics(*this);
+    const int steps = fixedStep_.stepsFor(clock_.deltaTime());
+    for (auto& s : systems_) s->onPhysics(*this, steps);
 
     runMoment(frameList_, &Component::onFrame, &Component::quietFrame_);
     scheduler_.runDue();
@@ -150,9 +146,32 @@ void Engine::adopt(std::unique_ptr<SceneObject> root, SceneObject* parent) {
     if (!inWorld(ref)) return;
     std::vector<Component*> made;
     collectComponents(ref, made);
+    arrive(made);
+}
+
+// Everything that arrives together is announced to the systems first and set up after,
+// so a component's onCreated already finds the others (the scene's cameras).
+void Engine::arrive(std::vector<Component*>& made) {
     std::stable_sort(made.begin(), made.end(),
                      [](Component* a, Component* b) { return a->info().executionOrder < b->info().executionOrder; });
+    for (Component* c : made) enlist(*c);
     for (Component* c : made) awaken(*c);
+}
+
+void Engine::enlist(Component& c) {
+    if (c.registered_) return;
+    c.registered_ = true;
+    c.sequence_ = nextSequence_++;
+    pending_.push_back(&c);
+    for (auto& s : systems_) s->onComponentAdded(c);
+}
+
+void Engine::tellChanged(Component& c) {
+    for (auto& s : systems_) s->onComponentChanged(c);
+}
+
+void Engine::tellRemoved(Component& c) {
+    for (auto& s : systems_) s->onComponentRemoved(c);
 }
 
 void Engine::collectComponents(SceneObject& object, std::vector<Component*>& out) const {
@@ -161,15 +180,13 @@ void Engine::collectComponents(SceneObject& object, std::vector<Component*>& out
 }
 
 void Engine::componentAttached(Component& component) {
-    if (inWorld(component.object())) awaken(component);
+    if (!inWorld(component.object())) return;
+    enlist(component);
+    awaken(component);
 }
 
 void Engine::awaken(Component& c) {
-    if (!c.registered_) {
-        c.registered_ = true;
-        c.sequence_ = nextSequence_++;
-        pending_.push_back(&c);
-    }
+    enlist(c);
     if (c.dying_ || c.object().isBeingDestroyed() || !c.object().activeInHierarchy()) return;
     if (!c.created_) {
         c.created_ = true;
@@ -177,6 +194,7 @@ void Engine::awaken(Component& c) {
     }
     if (c.enabled_ && !c.live_ && c.object().activeInHierarchy() && !c.dying_) {
         c.live_ = true;
+        tellChanged(c);
         c.onEnabled();
     }
 }
@@ -185,7 +203,16 @@ void Engine::sleep(Component& c) {
     if (c.live_) {
         c.live_ = false;
         c.onDisabled();
+        tellChanged(c);
     }
+}
+
+void Engine::parentChanged(SceneObject& object) {
+    if (!inWorld(object)) return;
+    std::vector<Component*> moved;
+    collectComponents(object, moved);
+    for (Component* c : moved)
+        if (c->registered_) tellChanged(*c);
 }
 
 void Engine::enabledChanged(Component& c) {
@@ -260,6 +287,7 @@ void Engine::flushDestroyed() {
         if (c->created_) c->onDestroyed();
         scheduler_.cancelAll(*c);
         scheduler_.stopAll(*c);
+        if (c->registered_) tellRemoved(*c);
         for (auto* list : {&order_, &pending_, &unstarted_, &frameList_, &afterList_}) std::erase(*list, c);
         auto& list = c->object_->components_;
         std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
@@ -282,6 +310,8 @@ void Engine::removeNow(SceneObject& object) {
         scheduler_.cancelAll(*c);
         scheduler_.stopAll(*c);
     }
+    for (Component* c : gone)
+        if (c->registered_) tellRemoved(*c);
     if (!gone.empty()) {
         for (auto* list : {&order_, &pending_, &unstarted_, &frameList_, &afterList_})
             std::erase_if(*list, [](Component* c) { return c->dying_; });
@@ -302,15 +332,14 @@ void Engine::removeNow(SceneObject& object) {
 void Engine::replaceActiveScene(std::unique_ptr<Scene> scene, bool async) {
     while (!active_->roots().empty()) removeNow(*active_->roots().back());
     active_ = std::move(scene);
+    fixedStep_.reset();
     std::vector<Component*> made;
     for (auto& root : active_->roots()) {
         root->scene_ = active_.get();
         collectComponents(*root, made);
     }
-    std::stable_sort(made.begin(), made.end(),
-                     [](Component* a, Component* b) { return a->info().executionOrder < b->info().executionOrder; });
     trace_.emit("scene", {{"name", active_->name()}, {"async", async}});
-    for (Component* c : made) awaken(*c);
+    arrive(made);
     for (auto& s : systems_) s->onSceneActivated(*this);
 }
 
@@ -373,7 +402,7 @@ void Engine::quit() {
     for (auto* list : {&order_, &pending_})
         for (std::size_t i = 0; i < list->size(); ++i)
             if (hearsApplication(*(*list)[i])) (*list)[i]->onQuit();
-    prefs_.flush("quit");
+    for (auto& s : systems_) s->onQuit(*this);
     trace_.emit("quit");
 }
 
@@ -384,7 +413,7 @@ void Engine::suspend() {
     for (auto* list : {&order_, &pending_})
         for (std::size_t i = 0; i < list->size(); ++i)
             if (hearsApplication(*(*list)[i])) (*list)[i]->onSuspend();
-    prefs_.flush("suspend");
+    for (auto& s : systems_) s->onSuspend(*this);
 }
 
 void Engine::resume() {

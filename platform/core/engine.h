@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/application.h"
+#include "platform/core/fixed_step.h"
 #include "platform/core/game_clock.h"
 #include "platform/core/log.h"
 #include "platform/core/math.h"
@@ -21,13 +22,12 @@
 namespace platform {
 
 class Component;
-class InputModel;
-class PrefsStore;
-class SoundPlayer;
 
+// The core owns no subsystem: input, sound, the store and the rest are services the app
+// puts in `services()` and systems it adds with `addSystem`, in stage order.
 class Engine {
 public:
-    explicit Engine(PrefsStore& prefs);
+    Engine();
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -39,9 +39,7 @@ public:
     SceneLoader& scenes() { return loader_; }
     Application& app() { return app_; }
     const Application& app() const { return app_; }
-    PrefsStore& prefs() { return prefs_; }
-    InputModel& input() { return *input_; }
-    SoundPlayer& sound() { return *sound_; }
+    // The one way to reach a service: engine.services().get<T>().
     Services& services() { return services_; }
 
     Scene& activeScene() { return *active_; }
@@ -87,11 +85,12 @@ public:
         return nullptr;
     }
 
-    // The player quits: every component hears of it and the store flushes.
+    // The player quits: every component hears of it, then every system (the store
+    // flushes).
     void quit();
     bool quitRequested() const { return quitRequested_; }
-    // The application goes to the background: components hear of it and the store
-    // flushes, once until it comes back.
+    // The application goes to the background: components, then systems hear of it
+    // (the store flushes), once until it comes back.
     void suspend();
     void resume();
     bool suspended() const { return suspended_; }
@@ -100,6 +99,7 @@ public:
     void componentAttached(Component& component);
     void activationChanged(SceneObject& object, bool wasActive);
     void enabledChanged(Component& component);
+    void parentChanged(SceneObject& object);
     void replaceActiveScene(std::unique_ptr<Scene> scene, bool async);
     // Brings a detached subtree into the world under `parent` or the active scene.
     void adopt(std::unique_ptr<SceneObject> root, SceneObject* parent);
@@ -112,22 +112,24 @@ private:
     static bool hearsApplication(const Component& c);
     // Runs `moment` for the started, usable components of `list`.
     static void runMoment(std::vector<Component*>& list, void (Component::*moment)(), bool Component::*quiet);
+    void arrive(std::vector<Component*>& made);
+    void enlist(Component& c);
     void awaken(Component& c);
+    void tellChanged(Component& c);
+    void tellRemoved(Component& c);
     void sleep(Component& c);
     void mergePending();
     void flushDestroyed();
     void removeNow(SceneObject& object);
     void collectComponents(SceneObject& object, std::vector<Component*>& out) const;
 
-    PrefsStore& prefs_;
     Trace trace_;
     Log log_;
     GameClock clock_;
     Scheduler scheduler_;
     SceneLoader loader_;
     Application app_;
-    std::unique_ptr<InputModel> input_;
-    std::unique_ptr<SoundPlayer> sound_;
+    FixedStep fixedStep_;
     std::vector<std::unique_ptr<System>> systems_;
     Services services_;
 

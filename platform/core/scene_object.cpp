@@ -87,6 +87,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     }
     if (keepWorldPose) transform_.setPositionAndRotation(worldPos, worldRot);
     engine_.activationChanged(*this, wasActive);
+    engine_.parentChanged(*this);
 }
 
 SceneObject& SceneObject::adoptChild(std::unique_ptr<SceneObject> child) {

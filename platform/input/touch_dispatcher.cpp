@@ -114,7 +114,7 @@ void TouchDispatcher::call(TouchPhase phase, int fingerId, Vec2 platformPosition
 void TouchDispatcher::dispatch() {
     MouseFeed& mouse = engine().services().get<MouseFeed>();
     const bool simulate = simulateMouseWithTouches(engine());
-    const std::vector<Touch> touches = engine().input().touches();
+    const std::vector<Touch> touches = engine().services().get<platform::InputModel>().touches();
     for (const Touch& t : touches) {
         if (simulate && mouse.mirroredFinger == t.fingerId) continue;
         call(t.phase, t.fingerId, t.position);

@@ -73,7 +73,6 @@ void BulletWorld::clear() {
     contactsBefore_.clear();
     ids_.clear();
     forceStructurePass();
-    accumulator_ = 0;
     // A fresh world, not an emptied one: only a fresh world replays bit for bit.
     createWorld();
 }
@@ -488,18 +487,10 @@ void BulletWorld::step(Engine& engine) {
     dispatchEvents();
 }
 
-void BulletWorld::frame(Engine& engine) {
+void BulletWorld::frame(Engine& engine, int steps) {
     engine_ = &engine;
     syncStructure(engine);
-    const double dt = engine.clock().deltaTime();
-    if (dt > 0) {
-        accumulator_ += dt;
-        int n = static_cast<int>(std::floor(accumulator_ / PhysicsSystem::kStepSeconds + 1e-6));
-        accumulator_ -= n * PhysicsSystem::kStepSeconds;
-        if (accumulator_ < 0) accumulator_ = 0;
-        n = std::min(n, PhysicsSystem::kMaxStepsPerFrame);
-        for (int i = 0; i < n; ++i) step(engine);
-    }
+    for (int i = 0; i < steps; ++i) step(engine);
     for (auto& r : records_)
         if (r->vehicle) r->vehicle->syncWheelVisuals();
 }
@@ -523,7 +514,7 @@ PhysicsSystem::PhysicsSystem(std::filesystem::path carsFile)
 
 PhysicsSystem::~PhysicsSystem() = default;
 
-void PhysicsSystem::onPhysics(Engine& engine) { world_->frame(engine); }
+void PhysicsSystem::onPhysics(Engine& engine, int steps) { world_->frame(engine, steps); }
 void PhysicsSystem::onObjectRemoved(SceneObject& object) { world_->objectRemoved(object); }
 void PhysicsSystem::onSceneActivated(Engine& engine) {
     // A fresh world for every scene, so a level replays the same way each visit; the

@@ -114,7 +114,7 @@ public:
     ~BulletWorld();
 
     void clear();
-    void frame(Engine& engine);  // the frame's steps for its scaled time
+    void frame(Engine& engine, int steps);  // the frame's fixed steps
     void syncOnly(Engine& engine) {
         engine_ = &engine;
         syncStructure(engine);
@@ -171,7 +171,6 @@ private:
     std::vector<BulletRaycastVehicle*> vehicles_;
     std::uint64_t nextId_ = 1;
     std::uint64_t steps_ = 0;
-    double accumulator_ = 0;
     std::uint64_t stamp_ = 0;
     Engine* engine_ = nullptr;
     // Scratch lists of the structure pass, kept to save allocations.

@@ -1,6 +1,6 @@
 #pragma once
-// The physics world of the active scene: Bullet behind a plain interface. It steps at a
-// fixed 120 Hz of scaled time (frozen clock: no step; slow motion: fewer steps), builds
+// The physics world of the active scene: Bullet behind a plain interface. It runs the
+// fixed steps the frame owes it (FixedStep: 120 Hz of scaled time), builds
 // bodies for the colliders and rigid bodies it finds, writes dynamic poses back to their
 // transforms, and after each step reports trigger and contact events to components.
 // Nothing here includes Bullet; the world lives in bullet_world.cpp.
@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/fixed_step.h"
 #include "platform/core/math.h"
 #include "platform/core/system.h"
 #include "platform/vehicle/car_data.h"
@@ -29,15 +30,13 @@ struct RaycastHit {
 
 class PhysicsSystem final : public System {
 public:
-    static constexpr double kStepSeconds = 1.0 / 120.0;
-    // More steps than this in one frame are dropped, so a long stall cannot snowball.
-    static constexpr int kMaxStepsPerFrame = 8;
+    static constexpr double kStepSeconds = FixedStep::kStepSeconds;
 
     // `carsFile` holds the garage's car data (content/cars.json).
     explicit PhysicsSystem(std::filesystem::path carsFile = std::filesystem::path(STUNT_CONTENT_DIR) / "cars.json");
     ~PhysicsSystem() override;
 
-    void onPhysics(Engine& engine) override;
+    void onPhysics(Engine& engine, int steps) override;
     void onObjectRemoved(SceneObject& object) override;
     void onSceneActivated(Engine& engine) override;
 

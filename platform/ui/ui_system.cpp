@@ -55,7 +55,7 @@ SceneObject* UiSystem::hitAt(Engine& engine, Vec2 p) {
 SceneObject* UiSystem::receiverAt(Engine& engine, Vec2 p) { return receiverFor(hitAt(engine, p)); }
 
 void UiSystem::onInput(Engine& engine) {
-    for (const Touch& t : engine.input().touches()) {
+    for (const Touch& t : engine.services().get<platform::InputModel>().touches()) {
         PointerEvent e;
         e.fingerId = t.fingerId;
         e.position = t.position;

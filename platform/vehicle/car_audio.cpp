@@ -96,7 +96,7 @@ void CarAudio::onFrame() {
         }
     }
     const bool boosting = car->boosting();
-    if (boosting && !wasBoosting_) engine().sound().playClipAtPoint(boostClip, transform().position(), 1.0f);
+    if (boosting && !wasBoosting_) engine().services().get<platform::SoundPlayer>().playClipAtPoint(boostClip, transform().position(), 1.0f);
     wasBoosting_ = boosting;
 }
 
@@ -113,7 +113,7 @@ void CarAudio::onCollisionEnter(const Contact& contact) {
     const double now = engine().clock().time();
     if (now - lastCrash_ < crashGapSeconds) return;
     lastCrash_ = now;
-    engine().sound().playClipAtPoint(crashClip, contact.point, volume);
+    engine().services().get<platform::SoundPlayer>().playClipAtPoint(crashClip, contact.point, volume);
 }
 
 }  // namespace platform

@@ -91,7 +91,7 @@ void VehicleInputFeeder::showModeControls() {
 
 void VehicleInputFeeder::onFrame() {
     const VehicleSettings& settings = engine().services().get<VehicleSettings>();
-    const InputModel& in = engine().input();
+    const InputModel& in = engine().services().get<platform::InputModel>();
     const float dt = engine().clock().deltaTime();
     const float rise = settings.UIButtonSensitivity, fall = settings.UIButtonGravity;
 

@@ -53,7 +53,7 @@ void OrbitBehaviour::onFrame() {
     // The orbit is the player's view, not the game's: it answers in real time even
     // while the game runs slowly or stands still.
     const float dt = engine().clock().unscaledDeltaTime();
-    const InputModel& in = engine().input();
+    const InputModel& in = engine().services().get<platform::InputModel>();
     idle_ += dt;
 
     const Touch* drag = nullptr;

@@ -86,7 +86,7 @@ void SteeringWheel::onFrame() {
     const float dt = engine().clock().deltaTime();
     if (finger_ >= 0) {
         const Touch* touch = nullptr;
-        for (const Touch& t : engine().input().touches())
+        for (const Touch& t : engine().services().get<platform::InputModel>().touches())
             if (t.fingerId == finger_) touch = &t;
         if (!touch || touch->phase == TouchPhase::Ended || touch->phase == TouchPhase::Cancelled) {
             finger_ = -1;

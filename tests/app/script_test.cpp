@@ -60,8 +60,8 @@ TEST(ScriptWords, AnAxisNameWithBlanksIsOneNameQuotedOrNot) {
         app::ScriptContext ctx{rt.runtime()};
         EXPECT_EQ(actions.find("axis")->run(ctx, lines[0].args), "");
         rt.frames(1);
-        EXPECT_FLOAT_EQ(rt.engine().input().axis("Right Stick X"), 0.25f) << line;
-        EXPECT_FLOAT_EQ(rt.engine().input().axis("Right"), 0.0f) << line;
+        EXPECT_FLOAT_EQ(rt.engine().services().get<platform::InputModel>().axis("Right Stick X"), 0.25f) << line;
+        EXPECT_FLOAT_EQ(rt.engine().services().get<platform::InputModel>().axis("Right"), 0.0f) << line;
     }
 }
 

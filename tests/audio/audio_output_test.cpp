@@ -18,7 +18,7 @@ protected:
     app::Runtime runtime{app::RuntimeOptions{.traceSink = [this](const nlohmann::json& e) {
         if (e.value("event", "") == "volume") events.push_back(e);
     }}};
-    SoundPlayer& sound = runtime.engine().sound();
+    SoundPlayer& sound = runtime.engine().services().get<platform::SoundPlayer>();
 };
 
 // OpenAL Soft reads its drivers when first used: ask for the silent device before that.

@@ -10,6 +10,7 @@
 #include "platform/audio/sound_player.h"
 #include "platform/core/contact.h"
 #include "platform/core/engine.h"
+#include "platform/setup/standard_setup.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -69,7 +70,7 @@ private:
 
 struct SoundingCar : ::testing::Test {
     PrefsStore prefs;
-    Engine engine{prefs};
+    StandardEngine engine{prefs};
     RecordingOutput* out = nullptr;
     SceneObject& object = engine.createObject("Car");
     VehicleController& car = object.addComponent<VehicleController>();
@@ -80,7 +81,7 @@ struct SoundingCar : ::testing::Test {
     SoundingCar() {
         auto recording = std::make_unique<RecordingOutput>();
         out = recording.get();
-        engine.sound().setOutput(std::move(recording));
+        engine.services().get<platform::SoundPlayer>().setOutput(std::move(recording));
         car.setBody(std::unique_ptr<VehicleBody>(&body));
         rigid.mass = 1400;
         object.transform().setPosition({3, 0, 40});

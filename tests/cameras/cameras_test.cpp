@@ -150,13 +150,13 @@ TEST_F(CameraFixture, TheOrbitTurnsWithADragAndDriftsWhenLeftAlone) {
     run(1);
     EXPECT_NEAR(glm::length(camPos() - car->transform().position()), orbit.distance, 1e-4f);
 
-    engine.input().queueTouch(1, TouchPhase::Began, {300, 300});
+    engine.services().get<platform::InputModel>().queueTouch(1, TouchPhase::Began, {300, 300});
     run(1);
-    engine.input().queueTouch(1, TouchPhase::Moved, {340, 280});
+    engine.services().get<platform::InputModel>().queueTouch(1, TouchPhase::Moved, {340, 280});
     run(1);
     EXPECT_NEAR(orbit.yaw, 40 * orbit.dragDegreesPerPixel, 1e-4f);
     EXPECT_NEAR(orbit.pitch, 20 + 20 * orbit.dragDegreesPerPixel, 1e-4f);
-    engine.input().queueTouch(1, TouchPhase::Ended, {340, 280});
+    engine.services().get<platform::InputModel>().queueTouch(1, TouchPhase::Ended, {340, 280});
     run(1);
 
     // Nothing for longer than the delay: it drifts round by itself.
@@ -167,7 +167,7 @@ TEST_F(CameraFixture, TheOrbitTurnsWithADragAndDriftsWhenLeftAlone) {
     EXPECT_GT(orbit.yaw, afterDrag + 5);
 
     // Zoom stays within its band.
-    engine.input().queueAxis(kScrollWheelAxis, 100);
+    engine.services().get<platform::InputModel>().queueAxis(kScrollWheelAxis, 100);
     run(1);
     EXPECT_FLOAT_EQ(orbit.distance, orbit.minDistance);
     EXPECT_NEAR(glm::length(camPos() - car->transform().position()), orbit.minDistance, 1e-4f);

@@ -80,11 +80,11 @@ struct Rig {
     platform::VehicleController& car() { return rt.component<platform::VehicleController>("Car"); }
     platform::Vec2 at() { return rt.component<platform::RectTransform>("Canvas/Boost").screenCenter(); }
     void down(int finger = 1) {
-        rt.engine().input().queueTouch(finger, platform::TouchPhase::Began, at());
+        rt.engine().services().get<platform::InputModel>().queueTouch(finger, platform::TouchPhase::Began, at());
         rt.frames(1);
     }
     void up(int finger = 1) {
-        rt.engine().input().queueTouch(finger, platform::TouchPhase::Ended, at());
+        rt.engine().services().get<platform::InputModel>().queueTouch(finger, platform::TouchPhase::Ended, at());
         rt.frames(1);
     }
     // A tap: the finger down, and up on the next frame.

@@ -122,7 +122,7 @@ TEST_F(MainMenuTest, OnAFreshStoreTheSteeringSetUpRunsAtAFifteenthAndTheSoundAtA
     EXPECT_TRUE(shown("Pics/SoundOff"));
     EXPECT_FALSE(shown("Pics/SoundOffSelected"));
     EXPECT_FALSE(shown("Pics/SoundOn"));
-    EXPECT_EQ(rt.engine().sound().masterVolume(), 1.0f);
+    EXPECT_EQ(rt.engine().services().get<platform::SoundPlayer>().masterVolume(), 1.0f);
     EXPECT_FLOAT_EQ(musicVolume(), 1.0f);
     EXPECT_FLOAT_EQ(volume("Whoosh"), 0.6f);
     EXPECT_FLOAT_EQ(volume("Engine"), 0.3f);
@@ -317,7 +317,7 @@ TEST(Audiorepeater, PlaysFiveSecondsAfterItsFirstFrameThenEveryTenAndStandsStill
     test::TestRuntime rt;
     auto out = std::make_unique<RecordingOutput>(rt.engine().clock());
     RecordingOutput& rec = *out;
-    rt.engine().sound().setOutput(std::move(out));
+    rt.engine().services().get<platform::SoundPlayer>().setOutput(std::move(out));
     rt.loadScene(R"({"objects": [{"name": "Horn", "components": [
         {"type": "AudioSource", "clip": "click"}, {"type": "Audiorepeater"}]}]})");
     rt.seconds(26);

@@ -24,7 +24,7 @@ class LevelReader : public platform::Component {
 public:
     static void describe(platform::ClassBuilder<LevelReader>&) {}
     static inline int seen = -1;
-    void onCreated() override { seen = engine().prefs().getInt(state::kCurrentLevel); }
+    void onCreated() override { seen = engine().services().get<platform::PrefsStore>().getInt(state::kCurrentLevel); }
 };
 
 TEST(MenuLoader, Load2AsksForScene10AndTheLevelIsStoredWhenItStarts) {

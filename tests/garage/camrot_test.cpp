@@ -26,7 +26,7 @@ protected:
         return rt.component<camRot>("Cam");
     }
     void touch(TouchPhase phase, platform::Vec2 at, int finger = 0) {
-        rt.engine().input().queueTouch(finger, phase, at);
+        rt.engine().services().get<platform::InputModel>().queueTouch(finger, phase, at);
     }
     platform::Vec3 camPos() { return rt.object("Cam").transform().position(); }
 };
@@ -135,13 +135,13 @@ TEST_F(CamRotTest, ScrollAndPinchZoomWithinTheBand) {
     touch(TouchPhase::Ended, {705, 400}, 1);
     rt.frames(2);
     const float before = cam.distance();
-    rt.engine().input().queueAxis(platform::kScrollWheelAxis, 1);
+    rt.engine().services().get<platform::InputModel>().queueAxis(platform::kScrollWheelAxis, 1);
     rt.frames(1);
     EXPECT_NEAR(cam.distance(), std::max(10.0f, before - 1), 1e-4);
-    rt.engine().input().queueAxis(platform::kScrollWheelAxis, 10);
+    rt.engine().services().get<platform::InputModel>().queueAxis(platform::kScrollWheelAxis, 10);
     rt.frames(1);
     EXPECT_FLOAT_EQ(cam.distance(), 10);
-    rt.engine().input().queueAxis(platform::kScrollWheelAxis, -100);
+    rt.engine().services().get<platform::InputModel>().queueAxis(platform::kScrollWheelAxis, -100);
     rt.frames(1);
     EXPECT_FLOAT_EQ(cam.distance(), 15);
     // The wheel is an impulse: the next frame leaves the distance alone.
@@ -152,7 +152,7 @@ TEST_F(CamRotTest, ScrollAndPinchZoomWithinTheBand) {
 TEST_F(CamRotTest, EnablingAgainResumesWhereItStopped) {
     camRot& cam = make();
     rt.frames(10);
-    rt.engine().input().queueAxis(platform::kScrollWheelAxis, 2);
+    rt.engine().services().get<platform::InputModel>().queueAxis(platform::kScrollWheelAxis, 2);
     rt.frames(1);
     cam.setEnabled(false);
     const float yaw = cam.yaw(), pitch = cam.pitch(), distance = cam.distance();

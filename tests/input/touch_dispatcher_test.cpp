@@ -67,14 +67,14 @@ TEST_F(TouchDispatcherTest, OneSharedInstanceMadeOnRequestSurvivesSceneChanges) 
 TEST_F(TouchDispatcherTest, EachTouchCallsTheListOfItsPhaseWithTopLeftPositions) {
     TouchDispatcher& d = TouchDispatcher::shared(engine);
     probe.listen(d);
-    engine.input().queueTouch(3, TouchPhase::Began, {100, 700});
+    engine.services().get<platform::InputModel>().queueTouch(3, TouchPhase::Began, {100, 700});
     frame();
-    engine.input().queueTouch(3, TouchPhase::Moved, {140, 650});
+    engine.services().get<platform::InputModel>().queueTouch(3, TouchPhase::Moved, {140, 650});
     frame();
     frame();
-    engine.input().queueTouch(3, TouchPhase::Ended, {150, 20});
+    engine.services().get<platform::InputModel>().queueTouch(3, TouchPhase::Ended, {150, 20});
     frame();
-    engine.input().queueTouch(4, TouchPhase::Cancelled, {0, 0});
+    engine.services().get<platform::InputModel>().queueTouch(4, TouchPhase::Cancelled, {0, 0});
     frame();
     const std::vector<TouchProbe::Heard> expected = {{"began", 3, {100, 20}},
                                                      {"moved", 3, {140, 70}},
@@ -102,7 +102,7 @@ TEST_F(TouchDispatcherTest, SubscribingAndUnsubscribingChangesTheLists) {
     probe.listen(d);
     engine.destroy(probe.object());
     frame();
-    engine.input().queueTouch(1, TouchPhase::Began, {5, 5});
+    engine.services().get<platform::InputModel>().queueTouch(1, TouchPhase::Began, {5, 5});
     frame();
     EXPECT_EQ(d.subscriberCount(TouchPhase::Began), 0u);
 }
@@ -119,7 +119,7 @@ TEST_F(TouchDispatcherTest, MouseStandsInForAFingerOnlyWhenSwitchedOn) {
 
     TouchDispatcher::setSimulateMouseWithTouches(engine, true);
     mouse.queuePress(1, {10, 710});
-    engine.input().queueTouch(0, TouchPhase::Began, {10, 710});  // the same click, as the window's touch
+    engine.services().get<platform::InputModel>().queueTouch(0, TouchPhase::Began, {10, 710});  // the same click, as the window's touch
     frame();
     mouse.queueMotion({30, 700});
     mouse.queueRelease(1, {30, 700});

@@ -133,7 +133,7 @@ TEST_F(LevelPages, PlayingAnUnlockedPageStoresItAndLoadsTheLevelScene) {
 TEST_F(LevelPages, TheBackKeyReturnsToTheMenuEvenDuringATurn) {
     Levels& p = open(2);
     p.next();
-    engine.input().queueKey(platform::kBackKey, true);
+    engine.services().get<platform::InputModel>().queueKey(platform::kBackKey, true);
     frames(1);
     EXPECT_EQ(engine.activeScene().name(), "menu");
 }

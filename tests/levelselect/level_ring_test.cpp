@@ -113,7 +113,7 @@ protected:
     Vec3 buttonAt(int k) { return rt.object("Canvas/Ring/Level" + std::to_string(k + 1)).transform().localPosition(); }
     // A touch in the dispatcher's convention (top-left origin) as the platform reports it.
     void touch(platform::TouchPhase phase, float x, float yFromTop) {
-        rt.engine().input().queueTouch(5, phase, {x, 720 - yFromTop});
+        rt.engine().services().get<platform::InputModel>().queueTouch(5, phase, {x, 720 - yFromTop});
         rt.frames(1);
     }
     int steps() {

@@ -58,7 +58,7 @@ TEST_F(MissionTest, FullHealthWithHalfTheTimeLeftRatesThreeQuarters) {
     EXPECT_EQ(rt.engine().clock().timeScale(), 1.0f);
     rt.frames(2);  // 0.1 s after completion
     EXPECT_EQ(rt.engine().clock().timeScale(), 0.0f);
-    EXPECT_EQ(rt.engine().sound().masterVolume(), 0.0f);
+    EXPECT_EQ(rt.engine().services().get<platform::SoundPlayer>().masterVolume(), 0.0f);
 }
 
 TEST_F(MissionTest, UnlockingMovesOnlyForwardAndTheLatestRatingWins) {
@@ -130,7 +130,7 @@ TEST_F(MissionTest, PauseFreezesAMomentLaterAndResumeRestoresPlay) {
     EXPECT_TRUE(GameManager::p);
     EXPECT_TRUE(shown("Canvas/Pause"));
     EXPECT_FALSE(shown("Canvas/GamePlayUI"));
-    EXPECT_EQ(rt.engine().sound().masterVolume(), 0.0f);
+    EXPECT_EQ(rt.engine().services().get<platform::SoundPlayer>().masterVolume(), 0.0f);
     EXPECT_EQ(rt.engine().clock().timeScale(), 1.0f);
     rt.frames(3);  // 0.05 s
     EXPECT_EQ(rt.engine().clock().timeScale(), 0.0f);
@@ -140,7 +140,7 @@ TEST_F(MissionTest, PauseFreezesAMomentLaterAndResumeRestoresPlay) {
     gm().unpause();
     EXPECT_FALSE(GameManager::p);
     EXPECT_EQ(rt.engine().clock().timeScale(), 1.0f);
-    EXPECT_EQ(rt.engine().sound().masterVolume(), 1.0f);
+    EXPECT_EQ(rt.engine().services().get<platform::SoundPlayer>().masterVolume(), 1.0f);
     EXPECT_TRUE(shown("Canvas/GamePlayUI"));
     EXPECT_FALSE(shown("Canvas/Pause"));
 }
@@ -251,7 +251,7 @@ TEST_F(MissionTest, EveryWayOutRestoresTheClockFirst) {
         ASSERT_EQ(run.rt.engine().clock().timeScale(), 0.0f);
         (run.gm().*way.handler)();
         EXPECT_EQ(run.rt.engine().clock().timeScale(), 1.0f);
-        EXPECT_EQ(run.rt.engine().sound().masterVolume(), way.volume);
+        EXPECT_EQ(run.rt.engine().services().get<platform::SoundPlayer>().masterVolume(), way.volume);
         if (way.handler != &GameManager::replay) {
             EXPECT_EQ(run.rt.engine().app().asyncUploadBufferSize(), 256);
         }
@@ -265,7 +265,7 @@ TEST_F(MissionTest, TheMenuMusicIsGoneOnceTheGameplaySceneIsCreated) {
     prefs().setFloat("sound", 1);
     start(1);
     EXPECT_EQ(rt.engine().findWithTag("music"), nullptr);
-    EXPECT_EQ(rt.engine().sound().masterVolume(), 1.0f);
+    EXPECT_EQ(rt.engine().services().get<platform::SoundPlayer>().masterVolume(), 1.0f);
 }
 
 }  // namespace

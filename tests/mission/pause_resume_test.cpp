@@ -29,7 +29,7 @@ TEST_F(MissionTest, AResumeWithinTheFreezeDelayLeavesTheGameRunning) {
         run.gm().unpause();
         run.rt.seconds(1);
         EXPECT_EQ(run.rt.engine().clock().timeScale(), 1.0f) << "resumed after " << c.framesBeforeResume;
-        EXPECT_EQ(run.rt.engine().sound().masterVolume(), c.sound);
+        EXPECT_EQ(run.rt.engine().services().get<platform::SoundPlayer>().masterVolume(), c.sound);
         EXPECT_FALSE(GameManager::p);
         EXPECT_TRUE(run.shown("Canvas/GamePlayUI"));
     }
@@ -47,13 +47,13 @@ TEST_F(MissionTest, AResumeDuringTheTutorialReturnsToItsFreezeAndNothingFreezesL
     gm().unpause();
     EXPECT_EQ(rt.engine().clock().timeScale(), 0.0f);
     EXPECT_TRUE(shown("Canvas/NosTutorial"));
-    EXPECT_EQ(rt.engine().sound().masterVolume(), 1.0f);
+    EXPECT_EQ(rt.engine().services().get<platform::SoundPlayer>().masterVolume(), 1.0f);
     // The boost ends the tutorial: the game runs and stays running and audible.
     prefs().setInt("tut", 1);
     rt.engine().clock().setTimeScale(1);
     rt.seconds(1);
     EXPECT_EQ(rt.engine().clock().timeScale(), 1.0f);
-    EXPECT_EQ(rt.engine().sound().masterVolume(), 1.0f);
+    EXPECT_EQ(rt.engine().services().get<platform::SoundPlayer>().masterVolume(), 1.0f);
 }
 
 TEST_F(MissionTest, ACompletionsFreezeIsNotCancelledByAResume) {

@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/contact.h"
 #include "platform/core/engine.h"
+#include "platform/setup/standard_setup.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigid_body.h"
@@ -18,7 +19,7 @@ namespace stunt_test {
 
 struct PhysicsWorld {
     platform::PrefsStore prefs;
-    platform::Engine engine{prefs};
+    platform::StandardEngine engine{prefs};
     platform::PhysicsSystem& physics;
 
     PhysicsWorld()

@@ -170,11 +170,11 @@ TEST_F(RenderModel, AnOpenModalPanelIsDrawnOnTopTakesTheTouchesAndHidesWhatItCov
     EXPECT_EQ(&layers.elements[2]->object(), &banner);
 
     // A finger on the pedal reaches nothing; the dialog's button and the layer above work.
-    engine.input().queueTouch(1, platform::TouchPhase::Began, {100, 100});
+    engine.services().get<platform::InputModel>().queueTouch(1, platform::TouchPhase::Began, {100, 100});
     frame();
     EXPECT_FALSE(pedalButton.pressed());
-    engine.input().queueTouch(1, platform::TouchPhase::Ended, {100, 100});
-    engine.input().queueTouch(2, platform::TouchPhase::Began, {640, 360});
+    engine.services().get<platform::InputModel>().queueTouch(1, platform::TouchPhase::Ended, {100, 100});
+    engine.services().get<platform::InputModel>().queueTouch(2, platform::TouchPhase::Began, {640, 360});
     frame();
     EXPECT_TRUE(resumeButton.pressed()) << "drawn over the pedal and hit first although earlier in the hierarchy";
     EXPECT_EQ(platform::UiSystem::receiverAt(engine, {640, 695}), &banner);
@@ -190,13 +190,13 @@ TEST_F(RenderModel, ATurnedButtonTakesThePointerOnlyWhereItIsSeen) {
     auto* button = o.getComponent<platform::UiButton>();
     const Vec2 centre(640, 360);
 
-    engine.input().queueTouch(0, platform::TouchPhase::Began, centre + Vec2(80, 0));
+    engine.services().get<platform::InputModel>().queueTouch(0, platform::TouchPhase::Began, centre + Vec2(80, 0));
     frame();
     EXPECT_FALSE(button->pressed()) << "80 px right of the centre lies beyond the turned edge (50 px)";
-    engine.input().queueTouch(0, platform::TouchPhase::Ended, centre + Vec2(80, 0));
+    engine.services().get<platform::InputModel>().queueTouch(0, platform::TouchPhase::Ended, centre + Vec2(80, 0));
     frame();
 
-    engine.input().queueTouch(1, platform::TouchPhase::Began, centre + Vec2(40, 0));
+    engine.services().get<platform::InputModel>().queueTouch(1, platform::TouchPhase::Began, centre + Vec2(40, 0));
     frame();
     EXPECT_TRUE(button->pressed());
     const auto quads = o.getComponent<platform::RectTransform>()->screenCorners();

@@ -87,7 +87,7 @@ TEST_F(UiDepth, TheNearestOfOverlappingElementsTakesThePointer) {
     engine.tick(1.0 / 60);
     EXPECT_EQ(platform::UiSystem::receiverAt(engine, {640, 360}), &near);
 
-    engine.input().queueTouch(0, platform::TouchPhase::Began, {640, 360});
+    engine.services().get<platform::InputModel>().queueTouch(0, platform::TouchPhase::Began, {640, 360});
     engine.tick(1.0 / 60);
     EXPECT_TRUE(near.getComponent<platform::UiButton>()->pressed());
 

@@ -46,8 +46,8 @@ protected:
         SceneObject* o = engine.findPath(path);
         ASSERT_NE(o, nullptr) << path;
         const Vec2 at = o->getComponent<RectTransform>()->screenCenter();
-        engine.input().queueTouch(5, TouchPhase::Began, at);
-        engine.input().queueTouch(5, TouchPhase::Ended, at);
+        engine.services().get<platform::InputModel>().queueTouch(5, TouchPhase::Began, at);
+        engine.services().get<platform::InputModel>().queueTouch(5, TouchPhase::Ended, at);
         frames(3);
     }
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
+#include "platform/setup/standard_setup.h"
 #include "platform/prefs/prefs_store.h"
 
 using namespace platform;
@@ -12,7 +13,7 @@ namespace {
 // A car with a scripted body, whose speed and pose the test sets.
 struct ScriptedCar {
     PrefsStore prefs;
-    Engine engine{prefs};
+    StandardEngine engine{prefs};
     SceneObject& object = engine.createObject("Car");
     VehicleController& car = object.addComponent<VehicleController>();
     ScriptedBody& body;

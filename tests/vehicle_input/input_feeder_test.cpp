@@ -61,10 +61,10 @@ protected:
     }
     // Grabs the wheel at its right edge and turns it a quarter clockwise.
     void turnWheelQuarterRight() {
-        engine.input().queueTouch(7, TouchPhase::Began, {200, 100});
+        engine.services().get<platform::InputModel>().queueTouch(7, TouchPhase::Began, {200, 100});
         run(1);
         wheel->onPointerDown(finger(7, {200, 100}));
-        engine.input().queueTouch(7, TouchPhase::Moved, {100, 0});
+        engine.services().get<platform::InputModel>().queueTouch(7, TouchPhase::Moved, {100, 0});
         run(1);
     }
 
@@ -135,15 +135,15 @@ TEST_F(FeederFixture, EachModeSteersFromItsOwnSource) {
          {Case{SteeringMode::Tilt, -1.0f}, Case{SteeringMode::Wheel, 0.45f}, Case{SteeringMode::Buttons, 0.6f}}) {
         SCOPED_TRACE(std::string(steeringModeName(c.mode)));
         settings().setSteeringMode(c.mode);
-        engine.input().queueAxis(VehicleInputFeeder::kTiltAxis, -0.5f);
+        engine.services().get<platform::InputModel>().queueAxis(VehicleInputFeeder::kTiltAxis, -0.5f);
         turnWheelQuarterRight();
         right->onPointerDown(finger(3));
         run(4);
         EXPECT_NEAR(vc->steerInput, c.steer, 1e-4f);
         // Let go of everything and let it settle before the next mode.
         right->onPointerUp(finger(3));
-        engine.input().queueTouch(7, TouchPhase::Ended, {100, 0});
-        engine.input().queueAxis(VehicleInputFeeder::kTiltAxis, 0);
+        engine.services().get<platform::InputModel>().queueTouch(7, TouchPhase::Ended, {100, 0});
+        engine.services().get<platform::InputModel>().queueAxis(VehicleInputFeeder::kTiltAxis, 0);
         run(20);
         EXPECT_FLOAT_EQ(vc->steerInput, 0.0f);
     }
@@ -153,7 +153,7 @@ TEST_F(FeederFixture, AReleasedWheelSpringsBack) {
     settings().setSteeringMode(SteeringMode::Wheel);
     turnWheelQuarterRight();
     EXPECT_NEAR(wheel->angle(), 90.0f, 1e-3f);
-    engine.input().queueTouch(7, TouchPhase::Ended, {100, 0});
+    engine.services().get<platform::InputModel>().queueTouch(7, TouchPhase::Ended, {100, 0});
     run(2);  // 2 × 0.05 s × 400°/s, less the frame that saw the lift
     EXPECT_LT(wheel->angle(), 90.0f);
     run(5);
@@ -164,21 +164,21 @@ TEST_F(FeederFixture, KeyboardAndGamepadDriveInEveryModeAndTheStrongestWins) {
     for (SteeringMode mode : {SteeringMode::Tilt, SteeringMode::Wheel, SteeringMode::Buttons}) {
         SCOPED_TRACE(std::string(steeringModeName(mode)));
         settings().setSteeringMode(mode);
-        engine.input().queueKey("w", true);
-        engine.input().queueKey("space", true);
-        engine.input().queueAxis(VehicleInputFeeder::kGamepadSteerAxis, -0.3f);
-        engine.input().queueAxis(VehicleInputFeeder::kGamepadBrakeAxis, 0.4f);
+        engine.services().get<platform::InputModel>().queueKey("w", true);
+        engine.services().get<platform::InputModel>().queueKey("space", true);
+        engine.services().get<platform::InputModel>().queueAxis(VehicleInputFeeder::kGamepadSteerAxis, -0.3f);
+        engine.services().get<platform::InputModel>().queueAxis(VehicleInputFeeder::kGamepadBrakeAxis, 0.4f);
         run(10);
         EXPECT_FLOAT_EQ(vc->throttleInput, 1.0f);
         EXPECT_FLOAT_EQ(vc->handbrakeInput, 1.0f);
         EXPECT_FLOAT_EQ(vc->brakeInput, 0.4f);
         EXPECT_FLOAT_EQ(vc->steerInput, -0.3f);
-        engine.input().queueKey("right", true);  // full lock right outweighs the stick
+        engine.services().get<platform::InputModel>().queueKey("right", true);  // full lock right outweighs the stick
         run(10);
         EXPECT_FLOAT_EQ(vc->steerInput, 1.0f);
-        for (const char* k : {"w", "space", "right"}) engine.input().queueKey(k, false);
-        engine.input().queueAxis(VehicleInputFeeder::kGamepadSteerAxis, 0);
-        engine.input().queueAxis(VehicleInputFeeder::kGamepadBrakeAxis, 0);
+        for (const char* k : {"w", "space", "right"}) engine.services().get<platform::InputModel>().queueKey(k, false);
+        engine.services().get<platform::InputModel>().queueAxis(VehicleInputFeeder::kGamepadSteerAxis, 0);
+        engine.services().get<platform::InputModel>().queueAxis(VehicleInputFeeder::kGamepadBrakeAxis, 0);
         run(10);
         EXPECT_FLOAT_EQ(vc->throttleInput, 0.0f);
     }
@@ -198,7 +198,7 @@ TEST_F(FeederFixture, BoostLevelIsScaledAndClamped) {
         EXPECT_FLOAT_EQ(vc->boostInput, c.boostInput) << "level " << c.level;
     }
     boost.level = 0;
-    engine.input().queueKey(VehicleInputFeeder::kBoostKey, true);
+    engine.services().get<platform::InputModel>().queueKey(VehicleInputFeeder::kBoostKey, true);
     run(1);
     EXPECT_FLOAT_EQ(vc->boostInput, 2.5f);
 }
@@ -215,7 +215,7 @@ TEST_F(FeederFixture, ACarOutOfThePlayersControlKeepsItsInputs) {
     vc->handbrakeInput = 1;
     vc->steerInput = 0.25f;
     throttle->onPointerDown(finger(1));
-    engine.input().queueKey("left", true);
+    engine.services().get<platform::InputModel>().queueKey("left", true);
     run(10);
     EXPECT_FLOAT_EQ(vc->throttleInput, 0.0f);
     EXPECT_FLOAT_EQ(vc->handbrakeInput, 1.0f);
@@ -253,11 +253,11 @@ TEST_F(FeederFixture, AButtonTakesRealTouchesThroughTheUi) {
     gas.role = "throttle";
     run(1);  // the canvas joins the frame
     const Vec2 at = rect.screenCenter();
-    engine.input().queueTouch(4, TouchPhase::Began, at);
+    engine.services().get<platform::InputModel>().queueTouch(4, TouchPhase::Began, at);
     run(4);
     EXPECT_TRUE(gas.held());
     EXPECT_NEAR(vc->throttleInput, 0.6f, 1e-5f);
-    engine.input().queueTouch(4, TouchPhase::Ended, at);
+    engine.services().get<platform::InputModel>().queueTouch(4, TouchPhase::Ended, at);
     run(1);
     EXPECT_FALSE(gas.held());
 }
