@@ -113,8 +113,6 @@ int HeadlessRunner::run(const HeadlessOptions& options, std::ostream& err) {
     };
     Runtime runtime(ro);
     platform::Engine& engine = runtime.engine();
-    // The window's renderer has a twin that draws nothing, so both runs have the same systems.
-    engine.addSystem(std::make_unique<platform::NullRenderer>());
 
     begin(runtime);
     const double dt = 1.0 / options.fps;

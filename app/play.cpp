@@ -147,7 +147,34 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         }
         ro.traceSink = [&traceFile](const nlohmann::json& line) { traceFile << line.dump() << '\n'; };
     }
+    // What shows the frame: the GL renderer, then the adverts and the hint to turn the
+    // screen over it.
+    platform::GlRenderer* drawn = nullptr;
+    std::string rendererError;
+    ro.presentation = [&](platform::Engine& engine) {
+        std::vector<std::unique_ptr<platform::System>> shown;
+        platform::GlRendererSetup setup;
+        setup.pictures = gamePictures();
+        setup.log = &engine.log();
+        setup.sceneScale = options.renderScale > 0 ? static_cast<float>(options.renderScale) : 1.0f;
+        setup.antialiasSamples = options.antialias;
+        std::unique_ptr<platform::GlRenderer> made = platform::GlRenderer::create(setup, rendererError);
+        if (!made) return shown;
+        drawn = made.get();
+        shown.push_back(std::move(made));
+        // In a window the player sees the adverts and closes them; the simulated player
+        // that closes an interstitial by itself is only for headless runs.
+        engine.services().get<platform::ads::AdNetwork>().config().interstitialCloseAfterSeconds = -1;
+        shown.push_back(std::make_unique<platform::ads::AdOverlayView>(engine));
+        shown.push_back(std::make_unique<PortraitHint>(engine));
+        return shown;
+    };
     auto runtime = std::make_unique<Runtime>(ro);
+    if (!runtime->shown()) {
+        err << "stuntrun: " << rendererError << "\n";
+        return kExitNoWindow;
+    }
+    platform::GlRenderer& renderer = *drawn;
     platform::Engine& engine = runtime->engine();
     // As the level screen would have chosen it.
     if (options.level > 0) runtime->prefs().setInt(state::kCurrentLevel, options.level);
@@ -163,22 +190,6 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
             if (!openUrlInSystem(url, why)) log.warn("could not open {}: {}", url, why);
         });
 
-    platform::GlRendererSetup setup;
-    setup.pictures = gamePictures();
-    setup.log = &engine.log();
-    setup.sceneScale = options.renderScale > 0 ? static_cast<float>(options.renderScale) : 1.0f;
-    setup.antialiasSamples = options.antialias;
-    std::unique_ptr<platform::GlRenderer> made = platform::GlRenderer::create(setup, error);
-    if (!made) {
-        err << "stuntrun: " << error << "\n";
-        return kExitNoWindow;
-    }
-    auto& renderer = static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
-    // In a window the player sees the adverts and closes them; the simulated player
-    // that closes an interstitial by itself is only for headless runs.
-    engine.services().get<platform::ads::AdNetwork>().config().interstitialCloseAfterSeconds = -1;
-    engine.addSystem(std::make_unique<platform::ads::AdOverlayView>(engine));
-    engine.addSystem(std::make_unique<PortraitHint>(engine));
     if (script) script->begin(*runtime);
     // Without a script the first scene is built at once; with one, after the script's
     // first moment, so "at 0" writes are there before it loads. Either way it is there

@@ -9,6 +9,7 @@
 #include "platform/core/wall_clock.h"
 #include "platform/input/touch_dispatcher.h"
 #include "platform/physics/physics_system.h"
+#include "platform/render/null_renderer.h"
 #include "platform/setup/standard_setup.h"
 #include "platform/ui/ui_system.h"
 
@@ -32,25 +33,43 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     else
         prefs_ = std::make_unique<platform::PrefsStore>(options.prefsDir / kPrefsFileName, &bootLog_);
     engine_ = std::make_unique<platform::Engine>();
-    platform::addStandardServices(*engine_, *prefs_);
     engine_->trace().setSink(options.traceSink);
     prefs_->setTrace(&engine_->trace());
     prefs_->setLog(&engine_->log());
     files_ = std::make_unique<platform::SceneFiles>(options.contentDir / "scenes", registry_);
     engine_->scenes().setSource(files_.get());
-    engine_->addSystem(std::make_unique<platform::UiSystem>());
-    engine_->addSystem(std::make_unique<platform::TouchDispatchSystem>());
-    engine_->addSystem(std::make_unique<platform::OpenAlListenerSystem>());
-    // The stand-ins for the ad and analytics services: ads paced by the run's clock,
-    // analytics written beside the preferences.
-    engine_->addSystem(
-        std::make_unique<platform::ads::AdNetworkSystem>(*engine_, options.contentDir / "config" / "ads.json"));
+    // The analytics stand-in writes beside the preferences.
     engine_->services().get<platform::analytics::AnalyticsService>().open(options.prefsDir, &engine_->trace(),
                                                                           &engine_->log());
-    engine_->addSystem(std::make_unique<platform::PhysicsSystem>(options.contentDir / "cars.json"));
     // Runs replay alike: the date and time start from a fixed moment and go on with the
     // run's own time; only the window reads the machine's clock.
     engine_->services().get<platform::WallClock>().followRunTime(&engine_->clock());
+    addSystems(options);
+}
+
+// Every system of a run, in one place and in stage order: each stage of the frame
+// (input, physics, draw) visits the systems in this order.
+void Runtime::addSystems(const RuntimeOptions& options) {
+    // Input: the player's devices are polled first, then the UI's pointer events and
+    // the touch dispatch; the store flushes on quit and suspend.
+    platform::addStandardServices(*engine_, *prefs_);
+    engine_->addSystem(std::make_unique<platform::UiSystem>());
+    engine_->addSystem(std::make_unique<platform::TouchDispatchSystem>());
+    // The ear follows the main camera.
+    engine_->addSystem(std::make_unique<platform::OpenAlListenerSystem>());
+    // The ad service's stand-in, paced by the run's clock.
+    engine_->addSystem(
+        std::make_unique<platform::ads::AdNetworkSystem>(*engine_, options.contentDir / "config" / "ads.json"));
+    // Physics: the fixed steps and their events.
+    engine_->addSystem(std::make_unique<platform::PhysicsSystem>(options.contentDir / "cars.json"));
+    // Draw: the renderer, then what is drawn over the game.
+    std::vector<std::unique_ptr<platform::System>> shown;
+    if (options.presentation)
+        shown = options.presentation(*engine_);
+    else
+        shown.push_back(std::make_unique<platform::NullRenderer>());
+    shown_ = !shown.empty();
+    for (auto& system : shown) engine_->addSystem(std::move(system));
 }
 
 Runtime::~Runtime() { engine_.reset(); }

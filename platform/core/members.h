@@ -17,9 +17,8 @@ public:
     bool add(Component& c) {
         T* t = dynamic_cast<T*>(&c);
         if (!t) return false;
-        const auto at = std::upper_bound(list_.begin(), list_.end(), t, [](const T* a, const T* b) {
-            return Component::runsBefore(*a, *b);
-        });
+        const auto at = std::upper_bound(list_.begin(), list_.end(), t,
+                                         [](const T* a, const T* b) { return Component::runsBefore(*a, *b); });
         if (at != list_.begin() && *(at - 1) == t) return true;
         list_.insert(at, t);
         return true;

@@ -35,7 +35,8 @@ public:
     // Makes the service now, from `args`, in place of any earlier one.
     template <class T, class... Args>
     T& emplace(Args&&... args) {
-        auto made = std::shared_ptr<void>(new T(std::forward<Args>(args)...), [](void* p) { delete static_cast<T*>(p); });
+        auto made =
+            std::shared_ptr<void>(new T(std::forward<Args>(args)...), [](void* p) { delete static_cast<T*>(p); });
         auto& slot = slots_[std::type_index(typeid(T))];
         slot = std::move(made);
         return *static_cast<T*>(slot.get());
