@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/exit_codes.h"
-#include "app/pictures.h"
+#include "builder/pictures.h"
 #include "app/portrait_hint.h"
 #include "app/runtime.h"
 #include "app/script_host.h"
@@ -154,7 +154,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     ro.presentation = [&](platform::Engine& engine) {
         std::vector<std::unique_ptr<platform::System>> shown;
         platform::GlRendererSetup setup;
-        setup.pictures = gamePictures();
+        setup.pictures = builder::gamePictures();
         setup.log = &engine.log();
         setup.sceneScale = options.renderScale > 0 ? static_cast<float>(options.renderScale) : 1.0f;
         setup.antialiasSamples = options.antialias;

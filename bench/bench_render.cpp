@@ -2,7 +2,7 @@
 // when the car moves, and building the HUD's triangles. No GPU needed.
 #include <benchmark/benchmark.h>
 
-#include "app/pictures.h"
+#include "builder/pictures.h"
 #include "app/runtime.h"
 #include "platform/core/engine.h"
 #include "platform/render/font_atlas.h"
@@ -49,7 +49,7 @@ void BM_HudDrawList(benchmark::State& state) {
     fonts.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error);
     platform::UiAtlas atlas;
-    atlas.build(fonts, app::gamePictures());
+    atlas.build(fonts, builder::gamePictures());
     platform::UiDrawList list;
     for (auto _ : state) {
         list.build(s.runtime.engine(), atlas, fonts, nullptr);

@@ -2,7 +2,7 @@
 // screen, when the scene batch re-bakes, what the UI draws, and how particles live.
 #include <gtest/gtest.h>
 
-#include "app/pictures.h"
+#include "builder/pictures.h"
 #include "app/runtime.h"
 #include "platform/effects/particle_emitter.h"
 #include "platform/input/input_model.h"
@@ -240,7 +240,7 @@ TEST(PictureSet, EveryPictureTheScenesNameIsDrawnAndFitsTheAtlas) {
         << error;
     platform::UiAtlas atlas;
     std::vector<std::string> overflow;
-    const auto pictures = app::gamePictures();
+    const auto pictures = builder::gamePictures();
     atlas.build(fonts, pictures, &overflow);
     EXPECT_TRUE(overflow.empty());
     for (const char* name :

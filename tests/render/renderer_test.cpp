@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/pictures.h"
+#include "builder/pictures.h"
 #include "app/runtime.h"
 #include "app/window.h"
 #include "platform/effects/motion_blur.h"
@@ -34,7 +34,7 @@ std::unique_ptr<app::Window> offscreenWindow(std::string& error) {
 platform::GlRenderer* addRenderer(platform::Engine& engine, const app::Window& window, platform::GlRendererSetup setup,
                                   std::string& error) {
     engine.app().setScreenSize(window.width(), window.height());
-    setup.pictures = app::gamePictures();
+    setup.pictures = builder::gamePictures();
     auto made = platform::GlRenderer::create(setup, error);
     if (!made) return nullptr;
     return &static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));

@@ -1,9 +1,9 @@
-#include "app/pictures.h"
+#include "builder/pictures.h"
 
 #include <cmath>
 #include <numbers>
 
-namespace app {
+namespace builder {
 
 using platform::Color;
 using platform::PictureDef;
@@ -332,4 +332,4 @@ std::vector<PictureDef> gamePictures() {
     return all;
 }
 
-}  // namespace app
+}  // namespace builder
