@@ -9,14 +9,16 @@
 
 namespace builder {
 
-const std::array<CarLook, 8> kCars = {{{"mustang", {0.85f, 0.12f, 0.12f}, 0.55f, 4.3f},
-                                       {"mustang2", {0.15f, 0.35f, 0.85f}, 0.57f, 4.3f},
-                                       {"gtr", {0.75f, 0.77f, 0.8f}, 0.6f, 4.5f},
-                                       {"audi", {0.95f, 0.95f, 0.95f}, 0.62f, 4.4f},
-                                       {"muscle", {0.98f, 0.55f, 0.1f}, 0.66f, 4.6f},
-                                       {"bmw", {0.1f, 0.15f, 0.35f}, 0.68f, 4.5f},
-                                       {"police", {0.08f, 0.08f, 0.1f}, 0.72f, 4.6f},
-                                       {"skyline", {0.55f, 0.2f, 0.75f}, 0.75f, 4.5f}}};
+const std::array<CarLook, state::kCarCount> kCars = {{{{0.85f, 0.12f, 0.12f}, 0.55f, 4.3f},
+                                                      {{0.15f, 0.35f, 0.85f}, 0.57f, 4.3f},
+                                                      {{0.75f, 0.77f, 0.8f}, 0.6f, 4.5f},
+                                                      {{0.95f, 0.95f, 0.95f}, 0.62f, 4.4f},
+                                                      {{0.98f, 0.55f, 0.1f}, 0.66f, 4.6f},
+                                                      {{0.1f, 0.15f, 0.35f}, 0.68f, 4.5f},
+                                                      {{0.08f, 0.08f, 0.1f}, 0.72f, 4.6f},
+                                                      {{0.55f, 0.2f, 0.75f}, 0.75f, 4.5f}}};
+
+std::string carName(int index) { return std::string(state::kCarKeys[static_cast<std::size_t>(index)]); }
 
 namespace {
 
@@ -57,7 +59,7 @@ json car(int index) {
     const CarLook& look = kCars[static_cast<std::size_t>(index)];
     const json paint = {look.paint[0], look.paint[1], look.paint[2]};
     const float l = look.length;
-    json c = obj(look.name, {0, 0.9, 0});
+    json c = obj(carName(index), {0, 0.9, 0});
     c["tag"] = "Player";
     add(c, {{"type", "VehicleController"}, {"carIndex", index}});
     add(c, {{"type", "RigidBody"}, {"mass", 1400}, {"centerOfMass", {0, -0.35, 0}}});
@@ -68,7 +70,7 @@ json car(int index) {
     // The body is the biggest panel: a hit crushes only its end, which must still count.
     add(c, bodywork(kCrumpleZone));
     add(c, {{"type", "carCrashManager"},
-            {"vehicle", fmt::format("Cars/{}", look.name)},
+            {"vehicle", fmt::format("Cars/{}", carName(index))},
             {"CrashDamage", look.crashDamage},
             {"Bust", "Canvas/Bust"},
             {"HealthBar", "Canvas/GamePlayUI/HealthBar"},
@@ -109,7 +111,7 @@ json car(int index) {
         add(hub, mesh("cylinder", {0.36, 0.28, 0.36}, {0.8, 0.8, 0.82}, "glossy"));
         c["children"].push_back(w);
     }
-    if (std::string(look.name) == "police") {
+    if (carName(index) == "police") {
         json& bar = child(c, obj("LightBar", {0, 0.76, -0.25}));
         add(bar, mesh("box", {1.0, 0.12, 0.25}, {0.2, 0.4, 1.0}, "emissive"));
     }

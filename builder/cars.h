@@ -3,20 +3,26 @@
 // tracker, deformable parts (some hinged, some that come off) and four wheels.
 #include <array>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/vehicle/car_data.h"
+#include "state/keys.h"
 
 namespace builder {
 
+// How car `index` of the garage order looks; its name is the garage's own
+// (state::kCarKeys), the one list of the eight cars.
 struct CarLook {
-    const char* name;
     std::array<float, 3> paint;
     float crashDamage;
     float length;
 };
 
 // Garage order; the later cars take harder knocks before they are wrecked.
-extern const std::array<CarLook, 8> kCars;
+extern const std::array<CarLook, state::kCarCount> kCars;
+
+// The name of car `index`: its object in the scenes, its ownership key, its car data.
+std::string carName(int index);
 
 // Car `index` of the garage order, ready for the gameplay scene's "Cars" list.
 nlohmann::json car(int index);

@@ -123,7 +123,7 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
 
     json setup = obj("LevelSetup");
     json carList = json::array();
-    for (const CarLook& look : kCars) carList.push_back(fmt::format("Cars/{}", look.name));
+    for (int i = 0; i < state::kCarCount; ++i) carList.push_back(fmt::format("Cars/{}", carName(i)));
     add(setup, {{"type", "carselector"}, {"cars", carList}});
     add(setup,
         {{"type", "newLevelLoader"}, {"positions", positions}, {"traps", traps}, {"endingPoints", endingPoints}});

@@ -214,7 +214,7 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     json carPaths = json::array(), positions = json::array(), angles = json::array(), stats = json::array();
     for (int i = 0; i < state::kCarCount; ++i) {
         stage["children"].push_back(bayOf(i, catalog.at(i)));
-        carPaths.push_back(fmt::format("Stage/Bay{}/Turntable/{}", i, kCars[static_cast<std::size_t>(i)].name));
+        carPaths.push_back(fmt::format("Stage/Bay{}/Turntable/{}", i, carName(i)));
         positions.push_back(viewpoint(i));
         angles.push_back({kViewPitch, kViewYaw, 0});
         stats.push_back(fmt::format("Canvas/CarStats/{}", Store::kNames[static_cast<std::size_t>(i)]));

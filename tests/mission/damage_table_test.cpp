@@ -71,7 +71,7 @@ Knock knock(int carIndex, Obstacle obstacle, float kmh, int hits = 1) {
     test::TestRuntime rt;
     const float z = obstacleZ(kmh);
     rt.loadScene(knockScene(carIndex, obstacle, z), "knock");
-    const std::string path = fmt::format("Cars/{}", builder::kCars[static_cast<std::size_t>(carIndex)].name);
+    const std::string path = fmt::format("Cars/{}", builder::carName(carIndex));
     auto& car = rt.component<platform::VehicleController>(path);
     rt.frames(2);
     car.KillOrStartEngine();

@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "state/keys.h"
+
 using namespace platform;
 
 TEST(CarData, TheGarageHoldsEightCarsInOrderEachFasterThanTheFirst) {
     std::vector<std::string> problems;
     const CarCatalog cars = CarCatalog::load(std::filesystem::path(STUNT_CONTENT_DIR) / "cars.json", problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
-    const char* names[] = {"mustang", "mustang2", "gtr", "audi", "muscle", "bmw", "police", "skyline"};
-    ASSERT_EQ(cars.size(), 8);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(cars.at(i).name, names[i]);
-    for (int i = 1; i < 8; ++i) EXPECT_GT(cars.at(i).topSpeed, cars.at(0).topSpeed) << names[i];
+    // The car data follows the garage's one list of the eight cars.
+    ASSERT_EQ(cars.size(), state::kCarCount);
+    for (int i = 0; i < state::kCarCount; ++i) EXPECT_EQ(cars.at(i).name, state::kCarKeys[std::size_t(i)]);
+    for (int i = 1; i < 8; ++i) EXPECT_GT(cars.at(i).topSpeed, cars.at(0).topSpeed) << cars.at(i).name;
     EXPECT_GT(cars.at(7).topSpeed, cars.at(0).topSpeed * 1.3f);
     EXPECT_GT(cars.at(7).maxTorque / cars.at(7).mass, cars.at(0).maxTorque / cars.at(0).mass * 1.4f);
 }
