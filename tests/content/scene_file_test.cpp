@@ -10,6 +10,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
+#include "tests/support/prefs_dir.h"
 #include "tests/support/probe.h"
 #include "tests/support/test_runtime.h"
 
@@ -173,7 +174,7 @@ TEST(SceneFiles, DeepNestingAndFannedOutTemplatesAreBoundedWithAClearMessage) {
 }
 
 TEST(SceneFiles, ABigRootIsBuiltOverSeveralFramesWithinTheSlice) {
-    const auto folder = std::filesystem::temp_directory_path() / "stuntrun-big-root";
+    const auto folder = test::tempFolder("stuntrun-big-root");
     std::filesystem::create_directories(folder);
     nlohmann::json root = {{"name", "Root"}, {"children", nlohmann::json::array()}};
     for (int i = 0; i < 400; ++i) root["children"].push_back({{"name", "C" + std::to_string(i)}});

@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/math.h"
 #include "platform/core/routine.h"
+#include "tests/support/prefs_dir.h"
 #include "tests/support/probe.h"
 #include "tests/support/test_runtime.h"
 
@@ -83,7 +84,7 @@ TEST(Moments, ARoutineStartedOnAnInactiveObjectDoesNotRun) {
 }
 
 TEST(Moments, ASynchronousLoadDuringAnAsynchronousBuildWinsAsTheLaterRequest) {
-    const auto folder = std::filesystem::temp_directory_path() / "stuntrun-competing-loads";
+    const auto folder = test::tempFolder("stuntrun-competing-loads");
     std::filesystem::create_directories(folder);
     nlohmann::json objects = nlohmann::json::array();
     for (int i = 0; i < 300; ++i) objects.push_back({{"name", "O" + std::to_string(i)}});

@@ -7,6 +7,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
+#include "tests/support/prefs_dir.h"
 #include "tests/support/probe.h"
 #include "tests/support/test_runtime.h"
 
@@ -58,7 +59,7 @@ public:
 
 TEST(SceneLoader, AnAsynchronousLoadBuildsOverSeveralFramesAndReportsProgressUpToOne) {
     // A scene larger than one frame's time slice.
-    const auto folder = std::filesystem::temp_directory_path() / "stuntrun-async-scene";
+    const auto folder = test::tempFolder("stuntrun-async-scene");
     std::filesystem::create_directories(folder);
     nlohmann::json objects = nlohmann::json::array();
     for (int i = 0; i < 500; ++i) objects.push_back({{"name", "O" + std::to_string(i)}});

@@ -7,6 +7,7 @@
 
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
+#include "tests/support/prefs_dir.h"
 #include "tests/support/probe.h"
 #include "tests/support/test_runtime.h"
 
@@ -68,7 +69,7 @@ TEST(TraceEvents, AnAudioSourceTracesPlayVolumeAndStopWithItsClip) {
 }
 
 TEST(TraceEvents, EveryFrameOfAnAsynchronousBuildTracesItsProgress) {
-    const auto folder = std::filesystem::temp_directory_path() / "stuntrun-loading-events";
+    const auto folder = test::tempFolder("stuntrun-loading-events");
     std::filesystem::create_directories(folder);
     nlohmann::json objects = nlohmann::json::array();
     for (int i = 0; i < 200; ++i) objects.push_back({{"name", "O" + std::to_string(i)}});

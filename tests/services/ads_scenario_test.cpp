@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/prefs_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(AdsScenario, ScriptClosesTheInterstitialAndTheNextOneLoads) {
-    const fs::path dir = fs::temp_directory_path() / "stuntrun-ads-scenario";
+    const fs::path dir = test::tempFolder("stuntrun-ads-scenario");
     fs::remove_all(dir);
     fs::create_directories(dir / "prefs");
     std::ofstream(dir / "script.txt") << "at 1 call Ads_Manager ShowInterstitial\n"

@@ -9,6 +9,12 @@
 
 namespace test {
 
+// A scratch folder name of `name`'s own in this process, so suites of two checkouts
+// running side by side never write into each other's files.
+inline std::filesystem::path tempFolder(const std::string& name) {
+    return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+}
+
 class PrefsDir {
 public:
     PrefsDir() {

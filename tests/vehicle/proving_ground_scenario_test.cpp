@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/prefs_dir.h"
+
 namespace {
 
 struct CarTrace {
@@ -51,7 +53,7 @@ float rollOffLevel(const nlohmann::json& car) {
 }  // namespace
 
 TEST(ProvingGround, TheCarAcceleratesJumpsTheRampAndLandsOnItsWheels) {
-    const auto dir = std::filesystem::temp_directory_path() / "stunt_proving_ground";
+    const auto dir = test::tempFolder("stunt_proving_ground");
     std::filesystem::remove_all(dir);
     const CarTrace first = runProvingGround(dir / "a");
     ASSERT_EQ(first.exitCode, 0);
