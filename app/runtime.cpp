@@ -9,6 +9,7 @@
 #include "platform/core/wall_clock.h"
 #include "platform/input/touch_dispatcher.h"
 #include "platform/physics/physics_system.h"
+#include "platform/render/render_members.h"
 #include "platform/setup/standard_setup.h"
 #include "platform/ui/ui_system.h"
 
@@ -38,6 +39,8 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     prefs_->setLog(&engine_->log());
     files_ = std::make_unique<platform::SceneFiles>(options.contentDir / "scenes", registry_);
     engine_->scenes().setSource(files_.get());
+    // The cameras, meshes and canvases are known from the moment they join the world.
+    engine_->addSystem(std::make_unique<platform::RenderMembers>());
     engine_->addSystem(std::make_unique<platform::UiSystem>());
     engine_->addSystem(std::make_unique<platform::TouchDispatchSystem>());
     engine_->addSystem(std::make_unique<platform::OpenAlListenerSystem>());

@@ -53,11 +53,11 @@ TEST_F(RenderModel, TheHighestDepthCameraDrawsAndTheMainOneWinsATie) {
     auto& b = engine.createObject("B").addComponent<platform::Camera>();
     b.main = true;
     frame();
-    EXPECT_EQ(platform::chooseCamera(engine), &b);
+    EXPECT_EQ(platform::findMainCamera(engine), &b);
     a.depth = 1;
-    EXPECT_EQ(platform::chooseCamera(engine), &a);
+    EXPECT_EQ(platform::findMainCamera(engine), &a);
     a.setEnabled(false);
-    EXPECT_EQ(platform::chooseCamera(engine), &b);
+    EXPECT_EQ(platform::findMainCamera(engine), &b);
 }
 
 TEST_F(RenderModel, TheWorldIsLeftHandedOnlyUntilTheViewMatrix) {
