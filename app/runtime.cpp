@@ -39,7 +39,8 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     prefs_->setLog(&engine_->log());
     files_ = std::make_unique<platform::SceneFiles>(options.contentDir / "scenes", registry_);
     engine_->scenes().setSource(files_.get());
-    // The cameras, meshes and canvases are known from the moment they join the world.
+    // Added before any object exists: the cameras, meshes and canvases are known from the
+    // moment they join the world.
     engine_->addSystem(std::make_unique<platform::RenderMembers>());
     engine_->addSystem(std::make_unique<platform::UiSystem>());
     engine_->addSystem(std::make_unique<platform::TouchDispatchSystem>());
