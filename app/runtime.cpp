@@ -10,6 +10,7 @@
 #include "platform/input/touch_dispatcher.h"
 #include "platform/physics/physics_system.h"
 #include "platform/render/null_renderer.h"
+#include "platform/render/render_members.h"
 #include "platform/setup/standard_setup.h"
 #include "platform/ui/ui_system.h"
 
@@ -53,6 +54,9 @@ void Runtime::addSystems(const RuntimeOptions& options) {
     // Input: the player's devices are polled first, then the UI's pointer events and
     // the touch dispatch; the store flushes on quit and suspend.
     platform::addStandardServices(*engine_, *prefs_);
+    // The world's cameras, meshes and canvases, known from the moment they join it; the
+    // UI, the ear and the renderer read them here.
+    engine_->addSystem(std::make_unique<platform::RenderMembers>());
     engine_->addSystem(std::make_unique<platform::UiSystem>());
     engine_->addSystem(std::make_unique<platform::TouchDispatchSystem>());
     // The ear follows the main camera.

@@ -100,6 +100,11 @@ void Store::onCreated() {
     }
     ShowStoreCash();
     if (starting) placeRig(i == 0 ? 1 : i - 1);
+    // Clicks sound where the garage's camera stands once the rig is in place.
+    if (platform::Camera* camera = platform::findMainCamera(engine())) {
+        mainCameraPosition = camera->transform().position();
+        mainCameraRotation = camera->transform().rotation();
+    }
     if (owned(i)) {
         setFace(play);
         show(PriceHolder, false);
@@ -113,12 +118,6 @@ void Store::onCreated() {
 }
 
 void Store::onFirstFrame() {
-    // The scene's cameras join the engine's lists only once its creation is over, so the
-    // main camera is taken here, before anything has moved it.
-    if (platform::Camera* camera = platform::findMainCamera(engine())) {
-        mainCameraPosition = camera->transform().position();
-        mainCameraRotation = camera->transform().rotation();
-    }
     for (int car = 0; car < kCarCount; ++car) {
         show(cars[static_cast<std::size_t>(car)], car == i);
         show(stats[static_cast<std::size_t>(car)], car == i);
@@ -315,5 +314,6 @@ std::string Store::GetCarName() const {
 }
 
 void Store::playClick() {
-    engine().services().get<platform::SoundPlayer>().playClipAtPoint(click, mainCameraPosition, engine().services().get<platform::PrefsStore>().getFloat(state::kSound, 0));
+    engine().services().get<platform::SoundPlayer>().playClipAtPoint(
+        click, mainCameraPosition, engine().services().get<platform::PrefsStore>().getFloat(state::kSound, 0));
 }

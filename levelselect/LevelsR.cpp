@@ -145,11 +145,7 @@ void LevelsR::retarget() {
 }
 
 void LevelsR::playClick() {
-    // The screen's clicks sound whatever the sound setting says. The camera may have
-    // joined the scene after this screen was set up.
-    if (!mainCameraTransform)
-        if (platform::Camera* camera = platform::findMainCamera(engine()))
-            mainCameraTransform = camera->object().handle();
+    // The screen's clicks sound whatever the sound setting says.
     const platform::Vec3 at = mainCameraTransform ? mainCameraTransform->transform().position() : platform::Vec3(0);
     engine().services().get<platform::SoundPlayer>().playClipAtPoint(click, at, 1.0f);
 }
@@ -170,7 +166,10 @@ void LevelsR::step(bool forward) {
     i = n;
     counter = selectedLevel(n);
     if (nxt) {
-        nxt->setNormalPicture(isLocked(counter, engine().services().get<platform::PrefsStore>().getInt(state::kUnlockedLevel)) ? locked : Unlocked);
+        nxt->setNormalPicture(
+            isLocked(counter, engine().services().get<platform::PrefsStore>().getInt(state::kUnlockedLevel))
+                ? locked
+                : Unlocked);
     }
     retarget();
 }

@@ -260,15 +260,8 @@ std::unique_ptr<AudioOutput> makeAudioOutput(bool headless, const Log& log) {
 void OpenAlListenerSystem::onDraw(Engine& engine) {
     auto* out = dynamic_cast<OpenAlOutput*>(&engine.services().get<platform::SoundPlayer>().output());
     if (!out) return;
-    Camera* chosen = nullptr;
-    for (Component* c : engine.components())
-        if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->isActiveAndEnabled()) {
-            if (cam->main) {
-                chosen = cam;
-                break;
-            }
-            if (!chosen) chosen = cam;
-        }
+    // The ear stands where the eye is.
+    Camera* chosen = findMainCamera(engine);
     if (!chosen) return;
     const Transform& t = chosen->transform();
     out->setListener(t.position(), t.forward(), t.up());

@@ -47,7 +47,8 @@ private:
 // or when no device opens, in which case one line says so.
 std::unique_ptr<AudioOutput> makeAudioOutput(bool headless, const Log& log);
 
-// Keeps the OpenAL listener on the main camera, once per drawn frame.
+// Keeps the OpenAL listener on the main camera (the one the frame is drawn through),
+// once per drawn frame.
 class OpenAlListenerSystem final : public System {
 public:
     void onDraw(Engine& engine) override;

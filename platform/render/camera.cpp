@@ -1,18 +1,18 @@
 #include "platform/render/camera.h"
 
-#include "platform/core/engine.h"
+#include "platform/render/render_members.h"
 
 namespace platform {
 
 Camera* findMainCamera(const Engine& engine) {
-    Camera* first = nullptr;
-    for (Component* c : engine.components()) {
-        auto* camera = dynamic_cast<Camera*>(c);
-        if (!camera || !camera->isActiveAndEnabled()) continue;
-        if (camera->main) return camera;
-        if (!first) first = camera;
+    const RenderMembers* members = RenderMembers::of(engine);
+    if (!members) return nullptr;
+    Camera* best = nullptr;
+    for (Camera* cam : members->cameras()) {
+        if (!cam->isActiveAndEnabled()) continue;
+        if (!best || cam->depth > best->depth || (cam->depth == best->depth && cam->main && !best->main)) best = cam;
     }
-    return first;
+    return best;
 }
 
 }  // namespace platform

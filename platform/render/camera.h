@@ -21,9 +21,9 @@ public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000;
-    // The scene's main camera; click sounds play at its position.
+    // Marked as the scene's main camera: it wins over others of the same depth.
     bool main = false;
-    // Among enabled cameras the highest depth draws last, on top.
+    // Among enabled cameras the one of the highest depth is the main camera.
     int depth = 0;
 };
 
@@ -31,6 +31,10 @@ public:
 
 namespace platform {
 class Engine;
-// The scene's main camera: the enabled camera marked main, else the first enabled one.
+// The one camera the player sees through and hears from: the renderer draws the frame
+// through it, the listener stands on it and the screens play their clicks at it. It is
+// the enabled camera on an active object with the highest depth; at equal depth the one
+// marked main, then the first in frame order. Null when there is none. It finds the
+// cameras of a scene that is still arriving, so set-up code may ask for it.
 Camera* findMainCamera(const Engine& engine);
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "platform/render/gl_program.h"
 #include "platform/render/gl_shaders.h"
 #include "platform/render/lighting.h"
+#include "platform/render/render_members.h"
 #include "platform/render/render_view.h"
 #include "platform/render/scene_batch.h"
 #include "platform/render/ui_atlas.h"
@@ -317,12 +318,15 @@ void GlRenderer::onDraw(Engine& engine) {
     s.sceneH = std::max(1, static_cast<int>(std::lround(static_cast<float>(s.height) * s.sceneScale)));
 
     static const SceneLighting kDefaultLighting;
-    const SceneLighting* light = engine.findComponent<SceneLighting>();
+    static const RenderMembers kNoMembers;
+    const RenderMembers* members = RenderMembers::of(engine);
+    if (!members) members = &kNoMembers;
+    const SceneLighting* light = members->lightings().firstRunning();
     if (!light) light = &kDefaultLighting;
     const Vec3 sunDir = glm::normalize(light->sunDirection());
     const float sunScale = light->sunIntensity;
 
-    Camera* camera = chooseCamera(engine);
+    Camera* camera = findMainCamera(engine);
     const float aspect = static_cast<float>(s.width) / static_cast<float>(s.height);
     Vec3 eye(0, 2, -10);
     Quat eyeRot(1, 0, 0, 0);
@@ -451,9 +455,8 @@ void GlRenderer::onDraw(Engine& engine) {
     s.particleVerts.clear();
     const Vec3 right = eyeRot * kRight, up = eyeRot * kUp;
     int particleCount = 0;
-    for (Component* c : engine.components()) {
-        auto* emitter = dynamic_cast<ParticleEmitter*>(c);
-        if (!emitter || !emitter->isActiveAndEnabled() || emitter->particles().empty()) continue;
+    for (ParticleEmitter* emitter : members->emitters()) {
+        if (!emitter->isActiveAndEnabled() || emitter->particles().empty()) continue;
         const Mat4 toWorld = emitter->simulationToWorld();
         const float soft = emitter->soft ? 1.0f : 0.0f;
         for (const Particle& p : emitter->particles()) {

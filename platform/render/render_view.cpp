@@ -3,21 +3,9 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/core/engine.h"
 #include "platform/core/transform.h"
-#include "platform/render/camera.h"
 
 namespace platform {
-
-Camera* chooseCamera(const Engine& engine) {
-    Camera* best = nullptr;
-    for (Component* c : engine.components()) {
-        auto* cam = dynamic_cast<Camera*>(c);
-        if (!cam || !cam->isActiveAndEnabled()) continue;
-        if (!best || cam->depth > best->depth || (cam->depth == best->depth && cam->main && !best->main)) best = cam;
-    }
-    return best;
-}
 
 Mat4 glViewMatrix(const Vec3& position, const Quat& rotation) {
     // Inverse of the eye's pose gives left-handed eye space (looking down +z); flipping

@@ -1,18 +1,13 @@
 #pragma once
-// Which camera the frame is seen through, and the matrices in OpenGL's conventions.
+// The matrices of the frame in OpenGL's conventions (the camera it is seen through is
+// `findMainCamera`, platform/render/camera.h).
 // Our world is left-handed (x right, y up, z forward); OpenGL's eye space looks down
 // -z. The mirror between them lives in these matrices and nowhere else.
 #include "platform/core/math.h"
 
 namespace platform {
 
-class Camera;
-class Engine;
 class Transform;
-
-// The enabled camera on an active object with the highest depth; at equal depth the
-// main camera, then the first in scene order. Null when there is none.
-Camera* chooseCamera(const Engine& engine);
 
 // World to OpenGL eye space for an eye at `position` turned by `rotation` (scale is
 // ignored: a camera is a point of view).

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/core/engine.h"
 #include "platform/render/mesh.h"
+#include "platform/render/render_members.h"
 
 namespace platform {
 
@@ -55,9 +55,10 @@ void SceneBatch::bake(Entry& e, MeshFilter& filter) {
 bool SceneBatch::update(const Engine& engine) {
     bool changed = false;
     std::vector<const MeshFilter*> order;
-    for (Component* c : engine.components()) {
-        auto* filter = dynamic_cast<MeshFilter*>(c);
-        if (!filter || !filter->visible || !filter->isActiveAndEnabled()) continue;
+    static const Members<MeshFilter> kNone;
+    const RenderMembers* members = RenderMembers::of(engine);
+    for (MeshFilter* filter : members ? members->meshes() : kNone) {
+        if (!filter->visible || !filter->isActiveAndEnabled()) continue;
         Entry& e = entries_[filter];
         if (e.owner.get() != filter) {
             // A new mesh, or a new one built where a destroyed one lived.

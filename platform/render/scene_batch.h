@@ -29,7 +29,8 @@ static_assert(sizeof(MeshVertex) == 32);
 
 class SceneBatch {
 public:
-    // Re-bakes what changed; true when the vertex list differs from last time.
+    // Re-bakes what changed among the meshes the engine's `RenderMembers` knows; true
+    // when the vertex list differs from last time.
     bool update(const Engine& engine);
 
     const std::vector<MeshVertex>& vertices() const { return vertices_; }

@@ -7,6 +7,7 @@
 #include "platform/ui/draw_order.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 
 namespace platform {
 
@@ -32,9 +33,9 @@ const ModalPanel* modalAbove(const Graphic& g) {
 
 UiLayers uiLayers(const Engine& engine) {
     std::vector<Canvas*> canvases;
-    for (Component* c : engine.components())
-        if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && shown(*canvas) && !nestedCanvas(*canvas))
-            canvases.push_back(canvas);
+    if (const UiSystem* ui = engine.system<UiSystem>())
+        for (Canvas* canvas : ui->canvases())
+            if (shown(*canvas) && !nestedCanvas(*canvas)) canvases.push_back(canvas);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
 

@@ -38,6 +38,7 @@ struct UiLayers {
     const ModalPanel* modal = nullptr;
 };
 
+// Starts from the canvases the engine's `UiSystem` keeps; none without one.
 UiLayers uiLayers(const Engine& engine);
 
 }  // namespace platform

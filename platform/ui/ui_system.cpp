@@ -38,6 +38,9 @@ void deliver(SceneObject* target, Fn&& fn) {
 
 }  // namespace
 
+void UiSystem::onComponentAdded(Component& c) { canvases_.add(c); }
+void UiSystem::onComponentRemoved(Component& c) { canvases_.remove(c); }
+
 SceneObject* UiSystem::hitAt(Engine& engine, Vec2 p) {
     // What is drawn is what is hit: the topmost element seen there, and under an open
     // modal panel nothing but the panel (and any layer above it). A canvas in depth

@@ -6,6 +6,8 @@
 
 #include "controls/camRot.h"
 #include "platform/ads/ad_network.h"
+#include "platform/audio/audio_output.h"
+#include "platform/audio/sound_player.h"
 #include "platform/content/scene_files.h"
 #include "platform/ui/controls.h"
 #include "services/GameAnalytics.h"
@@ -188,9 +190,27 @@ TEST_F(StoreTest, TheRewardedButtonIsCoveredUntilAVideoIsReadyAndItsCashShowsAtO
     EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$ 10000");
 }
 
+// Where each one-shot sounds.
+class OneShotPlaces final : public platform::AudioOutput {
+public:
+    std::vector<platform::Vec3> places;
+    void setMasterVolume(float) override {}
+    void playOneShot(const std::string&, const platform::Vec3& at, float) override { places.push_back(at); }
+    platform::VoiceId startVoice(const std::string&, float, float, bool) override { return 1; }
+    void updateVoice(platform::VoiceId, float, float, bool) override {}
+    void stopVoice(platform::VoiceId) override {}
+    bool voicePlaying(platform::VoiceId) const override { return false; }
+};
+
 TEST_F(StoreTest, ClicksPlayAtTheMainCameraWithTheSoundSetting) {
     prefs().setFloat(state::kSound, 1);
-    Store& store = open();
+    auto out = std::make_unique<OneShotPlaces>();
+    OneShotPlaces& heard = *out;
+    rt.engine().services().get<platform::SoundPlayer>().setOutput(std::move(out));
+    // The garage takes its camera while it is set up, so even a click before its first
+    // frame sounds there.
+    Store& store = open(0);
+    const platform::Vec3 camera = rt.object("CameraRig").transform().position();
     events.clear();
     store.next();
     std::vector<nlohmann::json> sounds;
@@ -199,6 +219,9 @@ TEST_F(StoreTest, ClicksPlayAtTheMainCameraWithTheSoundSetting) {
     ASSERT_EQ(sounds.size(), 1u);
     EXPECT_EQ(sounds[0]["clip"], "click");
     EXPECT_EQ(sounds[0]["volume"], 1.0);
+    ASSERT_EQ(heard.places.size(), 1u);
+    EXPECT_LT(glm::distance(heard.places[0], camera), 1e-4f);
+    EXPECT_GT(glm::length(camera), 1.0f) << "the rig stands away from the origin";
 }
 
 TEST_F(StoreTest, PlayingReportsTheChosenCar) {

@@ -204,6 +204,11 @@ TEST_F(LevelRing, StepsWrapBothWays) {
     EXPECT_EQ(top.n, 0);
 }
 
+TEST_F(LevelRing, TheScreenTakesTheMainCameraItsClicksSoundAtWhileItIsSetUp) {
+    rt.loadScene(ringScene().dump(), "_LevelScreen");
+    EXPECT_EQ(screen().mainCameraTransform.get(), &rt.object("Camera")) << "before its first frame";
+}
+
 TEST_F(LevelRing, ALockedLevelShowsTheLockAndCannotBeStarted) {
     LevelsR& r = open(7);
     ASSERT_EQ(r.counter, 7);

@@ -53,11 +53,11 @@ TEST_F(RenderModel, TheHighestDepthCameraDrawsAndTheMainOneWinsATie) {
     auto& b = engine.createObject("B").addComponent<platform::Camera>();
     b.main = true;
     frame();
-    EXPECT_EQ(platform::chooseCamera(engine), &b);
+    EXPECT_EQ(platform::findMainCamera(engine), &b);
     a.depth = 1;
-    EXPECT_EQ(platform::chooseCamera(engine), &a);
+    EXPECT_EQ(platform::findMainCamera(engine), &a);
     a.setEnabled(false);
-    EXPECT_EQ(platform::chooseCamera(engine), &b);
+    EXPECT_EQ(platform::findMainCamera(engine), &b);
 }
 
 TEST_F(RenderModel, TheWorldIsLeftHandedOnlyUntilTheViewMatrix) {
@@ -98,6 +98,35 @@ TEST_F(RenderModel, TheBatchRebakesOnlyWhatMovedOrDented) {
     car.setActive(false);
     ASSERT_TRUE(batch.update(engine));
     EXPECT_EQ(batch.vertices().size(), 36u);
+}
+
+TEST_F(RenderModel, WhatIsDestroyedIsNoLongerDrawnHitOrLookedThrough) {
+    platform::FontAtlas fonts;
+    platform::UiAtlas atlas;
+    atlas.build(fonts, {});
+    auto& mesh = engine.createObject("Mesh");
+    mesh.addComponent<platform::MeshFilter>();
+    auto& hud = canvas();
+    image(hud, {100, 100}, "none", 1).addComponent<platform::UiButton>();
+    auto& eye = engine.createObject("Eye");
+    eye.addComponent<platform::Camera>();
+    frame();
+    platform::SceneBatch batch;
+    platform::UiDrawList list;
+    ASSERT_TRUE(batch.update(engine));
+    list.build(engine, atlas, fonts, nullptr);
+    ASSERT_EQ(list.elements(), 1);
+    ASSERT_NE(platform::UiSystem::hitAt(engine, {640, 360}), nullptr);
+    ASSERT_NE(platform::findMainCamera(engine), nullptr);
+
+    for (platform::SceneObject* o : {&mesh, &hud, &eye}) engine.destroy(*o);
+    frame();
+    EXPECT_TRUE(batch.update(engine));
+    EXPECT_TRUE(batch.vertices().empty());
+    list.build(engine, atlas, fonts, nullptr);
+    EXPECT_EQ(list.elements(), 0);
+    EXPECT_EQ(platform::UiSystem::hitAt(engine, {640, 360}), nullptr);
+    EXPECT_EQ(platform::findMainCamera(engine), nullptr);
 }
 
 TEST_F(RenderModel, FillIsKeptWithinItsRangeWhenDrawn) {
