@@ -29,7 +29,16 @@ Engine::~Engine() {
 
 System& Engine::addSystem(std::unique_ptr<System> system) {
     systems_.push_back(std::move(system));
-    return *systems_.back();
+    System& added = *systems_.back();
+    // A system that comes late hears of the components already in the world, as if it
+    // had been there when they arrived.
+    for (auto* list : {&order_, &pending_})
+        for (Component* c : *list) {
+            if (c->isBeingDestroyed()) continue;
+            added.onComponentAdded(*c);
+            if (c->live_) added.onComponentChanged(*c);
+        }
+    return added;
 }
 
 // One frame, in this order (docs/architecture.md, "The frame"):

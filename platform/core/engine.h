@@ -45,6 +45,8 @@ public:
     Scene& activeScene() { return *active_; }
     Scene& persistentScene() { return *persistent_; }
 
+    // Adds a system after those already there; it hears of every component already in
+    // the world at once.
     System& addSystem(std::unique_ptr<System> system);
     template <class T>
     T* system() const {

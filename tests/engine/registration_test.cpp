@@ -90,6 +90,19 @@ TEST_F(Registration, ChangesAndRemovalReachTheSystemAndMembersStayInFrameOrder) 
     EXPECT_TRUE(sys.probes.empty());
 }
 
+TEST(RegistrationLate, ASystemAddedLateHearsOfTheComponentsAlreadyThere) {
+    Journal journal;
+    test::TestRuntime rt;
+    auto& o = rt.engine().createObject("Early");
+    o.addComponent<Probe>().label = "there";
+    auto& off = o.addComponent<Probe>();
+    off.label = "off";
+    off.setEnabled(false);
+    auto& sys = static_cast<Registrar&>(rt.engine().addSystem(std::make_unique<Registrar>(journal)));
+    EXPECT_EQ(journal, (Journal{"sys.added:there", "sys.changed:there:runs", "sys.added:off"}));
+    EXPECT_EQ(sys.probes.size(), 2u);
+}
+
 TEST(FixedStepClock, OwesWholeStepsOfScaledTimeAndNeverSnowballs) {
     struct Case {
         double seconds;
