@@ -47,7 +47,7 @@ VehicleController* Autopilot::car() {
 
 WaypointContainer* Autopilot::course() {
     if (!route)
-        if (auto* c = engine().findComponent<WaypointContainer>()) route = c->handleAs<WaypointContainer>();
+        if (auto* c = engine().services().get<Routes>().current()) route = c->handleAs<WaypointContainer>();
     return route.get();
 }
 

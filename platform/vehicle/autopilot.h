@@ -40,7 +40,7 @@ public:
 
     // The car it drives; the object tagged "Player" when empty.
     Handle<VehicleController> vehicle;
-    // The route; the first waypoint container in the scene when empty.
+    // The route; the first route that is up (see Routes) when empty.
     Handle<WaypointContainer> route;
     float cruiseKmh = 80;
     // A waypoint counts as reached inside this radius, or once it is behind the car.
