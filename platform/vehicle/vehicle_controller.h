@@ -42,13 +42,13 @@ public:
     void releaseDriver(const VehicleDriver& driver);
     // Who drives now: the brakes once canControl is off, else the driver set.
     VehicleDriver* driver();
-    // Whether `driver` is the one set (the brakes may be driving over it).
-    bool hasDriver(const VehicleDriver& driver) const { return driver_ == &driver; }
     // A game rule takes the car (the finish, a speed gate, a wreck): canControl goes
     // off, the driver hands over, and the brakes drive from now on, holding the inputs
     // the rule asks for (in the inputs at once) and leaving the others as the driver
     // left them. A car taken already keeps its brakes and what they hold, plus `hold`.
     void takeControl(const InputChanges& hold = {});
+
+    // --- nitro and righting ---
     // 0..100; drains while boosting, refills slowly otherwise.
     float NoS = kNitroMax;
     float nitroDrainPerSecond = 25;

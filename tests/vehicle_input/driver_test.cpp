@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "platform/content/scene_files.h"
 #include "platform/input/input_model.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/input_feeder.h"
@@ -137,6 +138,29 @@ TEST_F(DriverFixture, WhatADriverHasDecidedGoesInWhenTheCarIsTakenFromIt) {
     vc->setDriver(&replay);
     EXPECT_FLOAT_EQ(vc->inputs.steer, 0.5f);
     vc->releaseDriver(replay);
+}
+
+}  // namespace
+
+namespace {
+
+// A car a scene file hands over with canControl off is the brakes' from the start.
+TEST(DriverSceneKey, ACarWithoutControlInTheFileIsNotThePlayers) {
+    app::Runtime rt(app::RuntimeOptions{});
+    std::string error;
+    const auto doc = nlohmann::json::parse(R"({"scene": "Held", "objects": [
+        {"name": "Car", "tag": "Player", "components": [{"type": "VehicleController", "canControl": false}]},
+        {"name": "PlayerInput", "components": [{"type": "VehicleInputFeeder"}]}]})");
+    rt.engine().replaceActiveScene(rt.sceneFiles().buildScene(rt.engine(), doc, "held.json", "Held", error), false);
+    ASSERT_TRUE(error.empty()) << error;
+    auto* car = rt.engine().findByName("Car")->getComponent<VehicleController>();
+    rt.engine().services().get<InputModel>().queueKey("w", true);
+    for (int i = 0; i < 10; ++i) rt.engine().tick(kDt);
+    EXPECT_FALSE(car->canControl);
+    EXPECT_FLOAT_EQ(car->inputs.throttle, 0.0f);
+    car->canControl = true;  // given back: the player drives again
+    rt.engine().tick(kDt);
+    EXPECT_FLOAT_EQ(car->inputs.throttle, 1.0f);
 }
 
 }  // namespace
