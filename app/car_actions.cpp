@@ -23,15 +23,6 @@ namespace {
 enum Input { kThrottle, kBrake, kSteer, kHandbrake, kBoost, kInputs };
 constexpr std::array<const char*, kInputs> kInputNames = {"throttle", "brake", "steer", "handbrake", "boost"};
 
-// The script's driver: it holds the inputs the script gave until they are changed. A
-// game rule that has taken the car (the finish, a speed gate) wins over it, as it does
-// over the player.
-struct ScriptDriver {
-    platform::HoldingDriver driver;
-    // Given inputs before there was a car to take: taken when one comes.
-    bool waiting = false;
-};
-
 std::optional<float>& heldInput(platform::InputChanges& held, int which) {
     switch (which) {
         case kThrottle:
@@ -117,7 +108,11 @@ const char* engineState(const platform::VehicleController& car) {
 }  // namespace
 
 void addCarActions(ScriptHost& runner, int traceEvery) {
-    auto script = std::make_shared<ScriptDriver>();
+    // The script's driver holds the inputs the script gave until they are changed. It
+    // takes the player's car of the moment the inputs are given; a game rule that has
+    // taken the car (the finish, a speed gate) wins over it, as it does over the player,
+    // and the player drives the car of a scene loaded later.
+    auto script = std::make_shared<platform::HoldingDriver>();
     runner.actions().add("car", {1, 2, "car engine | car select K | car steering tilt|wheel|buttons", checkCar,
                                  [](ScriptContext& ctx, const std::vector<std::string>& a) {
                                      platform::Engine& engine = ctx.runtime.engine();
@@ -136,22 +131,16 @@ void addCarActions(ScriptHost& runner, int traceEvery) {
                                    [script](ScriptContext& ctx, const std::vector<std::string>& a) {
                                        double v = 0;
                                        parseNumber(a[1], v);
-                                       heldInput(script->driver.held, inputIndex(a[0])) = static_cast<float>(v);
+                                       heldInput(script->held, inputIndex(a[0])) = static_cast<float>(v);
                                        // The script is the driver now, in the player's place.
                                        if (auto* car = platform::findPlayerVehicle(ctx.runtime.engine()))
-                                           car->setDriver(&script->driver);
-                                       else
-                                           script->waiting = true;
+                                           car->setDriver(script.get());
                                        return std::string();
                                    }});
-    runner.onEveryFrame([script, traceEvery](Runtime& runtime) {
+    runner.onEveryFrame([traceEvery](Runtime& runtime) {
         platform::Engine& engine = runtime.engine();
         platform::VehicleController* car = platform::findPlayerVehicle(engine);
         if (!car) return;
-        if (script->waiting) {
-            car->setDriver(&script->driver);
-            script->waiting = false;
-        }
         if (traceEvery <= 0 || engine.clock().frameCount() % static_cast<std::uint64_t>(traceEvery) != 0) return;
         float damage = 0;
         for (auto* part : car->object().getComponentsInChildren<platform::DeformablePart>(true))
