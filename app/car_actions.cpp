@@ -13,7 +13,6 @@
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/vehicle/car_data.h"
-#include "platform/vehicle/input_feeder.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/vehicle_settings.h"
 
@@ -24,20 +23,19 @@ namespace {
 enum Input { kThrottle, kBrake, kSteer, kHandbrake, kBoost, kInputs };
 constexpr std::array<const char*, kInputs> kInputNames = {"throttle", "brake", "steer", "handbrake", "boost"};
 
-// The inputs a script holds, written to the car before every frame.
-struct HeldInputs {
-    std::array<std::optional<float>, kInputs> value;
-};
-
-void apply(const HeldInputs& held, platform::VehicleController& car) {
-    // A game rule that has taken the car away from the driver (the finish, a speed
-    // gate) wins over the script, as it does over the player.
-    if (!car.canControl) return;
-    if (held.value[kThrottle]) car.throttleInput = *held.value[kThrottle];
-    if (held.value[kBrake]) car.brakeInput = *held.value[kBrake];
-    if (held.value[kSteer]) car.steerInput = *held.value[kSteer];
-    if (held.value[kHandbrake]) car.handbrakeInput = *held.value[kHandbrake];
-    if (held.value[kBoost]) car.boostInput = *held.value[kBoost];
+std::optional<float>& heldInput(platform::InputChanges& held, int which) {
+    switch (which) {
+        case kThrottle:
+            return held.throttle;
+        case kBrake:
+            return held.brake;
+        case kSteer:
+            return held.steer;
+        case kHandbrake:
+            return held.handbrake;
+        default:
+            return held.boost;
+    }
 }
 
 int inputIndex(const std::string& name) {
@@ -110,7 +108,11 @@ const char* engineState(const platform::VehicleController& car) {
 }  // namespace
 
 void addCarActions(ScriptHost& runner, int traceEvery) {
-    auto held = std::make_shared<HeldInputs>();
+    // The script's driver holds the inputs the script gave until they are changed. It
+    // takes the player's car of the moment the inputs are given; a game rule that has
+    // taken the car (the finish, a speed gate) wins over it, as it does over the player,
+    // and the player drives the car of a scene loaded later.
+    auto script = std::make_shared<platform::HoldingDriver>();
     runner.actions().add("car", {1, 2, "car engine | car select K | car steering tilt|wheel|buttons", checkCar,
                                  [](ScriptContext& ctx, const std::vector<std::string>& a) {
                                      platform::Engine& engine = ctx.runtime.engine();
@@ -126,23 +128,19 @@ void addCarActions(ScriptHost& runner, int traceEvery) {
                                      return carAction(engine, a);
                                  }});
     runner.actions().add("input", {2, 2, "input throttle|brake|steer|handbrake|boost VALUE", checkInput,
-                                   [held](ScriptContext& ctx, const std::vector<std::string>& a) {
+                                   [script](ScriptContext& ctx, const std::vector<std::string>& a) {
                                        double v = 0;
                                        parseNumber(a[1], v);
-                                       held->value[static_cast<std::size_t>(inputIndex(a[0]))] = static_cast<float>(v);
-                                       // The script is the driver now: the player's controls
-                                       // would write their own (idle) inputs over it.
-                                       platform::VehicleInputFeeder::setAllEnabled(ctx.runtime.engine(), false);
+                                       heldInput(script->held, inputIndex(a[0])) = static_cast<float>(v);
+                                       // The script is the driver now, in the player's place.
                                        if (auto* car = platform::findPlayerVehicle(ctx.runtime.engine()))
-                                           apply(*held, *car);
+                                           car->setDriver(script.get());
                                        return std::string();
                                    }});
-    runner.onEveryFrame([held, traceEvery](Runtime& runtime) {
+    runner.onEveryFrame([traceEvery](Runtime& runtime) {
         platform::Engine& engine = runtime.engine();
         platform::VehicleController* car = platform::findPlayerVehicle(engine);
         if (!car) return;
-        // Held inputs are in place before the next frame runs.
-        apply(*held, *car);
         if (traceEvery <= 0 || engine.clock().frameCount() % static_cast<std::uint64_t>(traceEvery) != 0) return;
         float damage = 0;
         for (auto* part : car->object().getComponentsInChildren<platform::DeformablePart>(true))

@@ -8,20 +8,25 @@
 #include "app/script_host.h"
 #include "platform/core/engine.h"
 #include "platform/vehicle/autopilot.h"
-#include "platform/vehicle/input_feeder.h"
+#include "platform/vehicle/vehicle_controller.h"
 
 namespace app {
 
 namespace {
-// The scene's autopilot, made on the first request when the scene has none.
-platform::Autopilot& autopilotOf(platform::Engine& engine) {
-    for (platform::Component* c : engine.components())
-        if (auto* a = dynamic_cast<platform::Autopilot*>(c)) return *a;
-    return engine.createObject("Autopilot").addComponent<platform::Autopilot>();
+// The script's autopilot: the one driving the player's car, else the one made earlier
+// (it goes with its scene), else a new one.
+platform::Autopilot& autopilotOf(platform::Engine& engine, platform::Handle<platform::Autopilot>& made) {
+    if (platform::VehicleController* car = platform::findPlayerVehicle(engine))
+        if (auto* driving = dynamic_cast<platform::Autopilot*>(car->driver())) return *driving;
+    if (platform::Autopilot* earlier = made.get(); earlier && !earlier->object().isBeingDestroyed()) return *earlier;
+    platform::Autopilot& pilot = engine.createObject("Autopilot").addComponent<platform::Autopilot>();
+    made = pilot.handleAs<platform::Autopilot>();
+    return pilot;
 }
 }  // namespace
 
 void addGameActions(ScriptHost& runner) {
+    auto made = std::make_shared<platform::Handle<platform::Autopilot>>();
     runner.actions().add(
         "autopilot",
         {1, 2, "autopilot on|off|lane METRES",
@@ -36,12 +41,11 @@ void addGameActions(ScriptHost& runner) {
              if (a.size() != 1) return std::string("only lane takes a value");
              return a[0] == "on" || a[0] == "off" ? "" : std::string("say on, off or lane METRES");
          },
-         [](ScriptContext& ctx, const std::vector<std::string>& a) {
+         [made](ScriptContext& ctx, const std::vector<std::string>& a) {
              platform::Engine& engine = ctx.runtime.engine();
              const bool on = a[0] != "off";
-             // The player's controls would fight the autopilot for the same inputs.
-             platform::VehicleInputFeeder::setAllEnabled(engine, !on);
-             platform::Autopilot& pilot = autopilotOf(engine);
+             // Switched on it takes the player's car; switched off it hands it back.
+             platform::Autopilot& pilot = autopilotOf(engine, *made);
              // "lane" drives a fixed lane through the hazards instead of around them.
              pilot.keepLane = a[0] == "lane";
              if (pilot.keepLane) {

@@ -179,7 +179,6 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     // As the level screen would have chosen it.
     if (options.level > 0) runtime->prefs().setInt(state::kCurrentLevel, options.level);
     engine.services().get<platform::SoundPlayer>().setOutput(chooseAudioOutput(options, engine.log()));
-    window->setMouseFeed(&engine.services().get<platform::MouseFeed>());
     engine.clock().setMaximumDelta(kMaximumFrameDelta);
     engine.services().get<platform::WallClock>().useSystemClock();
     engine.app().setScreenSize(window->width(), window->height());

@@ -140,10 +140,6 @@ void Window::waitEvent(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs)
 
 std::string Window::rendererName() const { return SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?"; }
 
-void Window::setMouseFeed(platform::MouseFeed* feed) {
-    if (impl_ && impl_->input) impl_->input->setMouseFeed(feed);
-}
-
 WindowEvents Window::poll(platform::InputModel& input) {
     WindowEvents out;
     int ww = 0, wh = 0;

@@ -6,7 +6,6 @@
 
 namespace platform {
 class InputModel;
-class MouseFeed;
 }  // namespace platform
 
 namespace app {
@@ -41,8 +40,6 @@ public:
 
     // Feeds devices into `input` and reports what happened to the window.
     WindowEvents poll(platform::InputModel& input);
-    // Where the mouse's buttons and motion go besides the touch model.
-    void setMouseFeed(platform::MouseFeed* feed);
     // Drawable size in pixels.
     int width() const;
     int height() const;

@@ -14,7 +14,6 @@
 #include "platform/physics/physics_system.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/vehicle/autopilot.h"
-#include "platform/vehicle/input_feeder.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace {
@@ -39,7 +38,7 @@ void startMission(app::Runtime& runtime, const std::string& text) {
                               false);
     engine.tick(kFrame);
     GameManager::instance->StartEngine();
-    platform::VehicleInputFeeder::setAllEnabled(engine, false);
+    // Switched on, the autopilot takes the car from the player.
     engine.createObject("Autopilot").addComponent<platform::Autopilot>();
 }
 
@@ -81,7 +80,7 @@ void BM_MissionLevel1_PhysicsAlone(benchmark::State& state) {
         platform::Engine& engine = runtime.engine();
         auto* physics = engine.system<platform::PhysicsSystem>();
         auto* car = engine.findComponent<platform::VehicleController>();
-        car->throttleInput = 0.6f;
+        car->inputs.throttle = 0.6f;
         car->pushInputs();
         // As many frames as a mission takes, stepping nothing but the world.
         constexpr std::int64_t kFrames = 1200;

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "platform/core/engine.h"
-#include "platform/setup/standard_setup.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/mesh.h"
+#include "platform/setup/standard_setup.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace {
@@ -83,7 +83,7 @@ void BM_PhysicsStepOurSystem(benchmark::State& state) {
     box.size = {1.8f, 0.8f, 4.2f};
     box.center = {0, 0.25f, 0};
     vc.KillOrStartEngine();
-    vc.throttleInput = 0.7f;
+    vc.inputs.throttle = 0.7f;
     for (int i = 0; i < 120; ++i) engine.tick(kStep);
 
     std::uint64_t step = 0;

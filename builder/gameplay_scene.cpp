@@ -164,6 +164,8 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
 
     objects.push_back(hud());
     json input = obj("PlayerInput");
+    // Which steering controls are up follows the player's steering mode.
+    add(input, {{"type", "SteeringModeControls"}, {"controls", "Canvas/CarControls"}});
     add(input, {{"type", "VehicleInputFeeder"},
                 {"controls", "Canvas/CarControls"},
                 {"boostButton", "Canvas/CarControls/BoostButton"}});

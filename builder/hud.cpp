@@ -90,7 +90,7 @@ json hud() {
     };
     controls["children"].push_back(touchButton("SteerLeft", {100, 110, 0}, {0, 0}, "arrow_left", "steerLeft"));
     controls["children"].push_back(touchButton("SteerRight", {260, 110, 0}, {0, 0}, "arrow_right", "steerRight"));
-    // The steering-wheel mode's wheel, where the steer buttons sit; the input feeder
+    // The steering-wheel mode's wheel, where the steer buttons sit; SteeringModeControls
     // shows it, or the buttons, for the mode the player chose.
     json wheel = ui("SteeringWheel", {190, 170, 0}, rect({0, 0}, {0, 0}, {0.5, 0.5}, {260, 260}));
     wheel["active"] = false;

@@ -15,12 +15,8 @@ void PlayerScript::describe(platform::ClassBuilder<PlayerScript>& c) {
 }
 
 void PlayerScript::onFirstFrame() {
-    for (platform::Component* c : engine().components())
-        if (auto* route = dynamic_cast<platform::WaypointContainer*>(c);
-            route && route->isActiveAndEnabled() && !route->object().isBeingDestroyed()) {
-            waypointsContainer = route->handleAs<platform::WaypointContainer>();
-            return;
-        }
+    if (platform::WaypointContainer* route = engine().services().get<platform::Routes>().current())
+        waypointsContainer = route->handleAs<platform::WaypointContainer>();
 }
 
 void PlayerScript::onFrame() {

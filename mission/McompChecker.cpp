@@ -14,7 +14,7 @@ void McompChecker::onTriggerEnter(platform::Collider& other) {
     auto* controller = car.getComponent<platform::VehicleController>();
     vehicle = controller ? controller->handleAs<platform::VehicleController>()
                          : platform::Handle<platform::VehicleController>();
-    if (controller) controller->canControl = false;
+    if (controller) controller->takeControl();
     if (confetti) confetti->setActive(true);
     if (GameManager::instance && GameManager::instance->controlsUI) GameManager::instance->controlsUI->setActive(false);
     // The run is over once the car is through the gate: the display goes with the controls.
@@ -26,13 +26,11 @@ void McompChecker::onFrame() {
     if (!isCompleted || !car) return;
     const float speed = car->speed();
     if (speed > kRestSpeed) {
-        car->steerInput = kFinishSteer;
-        car->handbrakeInput = 1;
-        car->brakeInput = 1;
+        // Full brakes and the finish's lock, the throttle shut.
+        car->takeControl({.throttle = 0.0f, .brake = 1.0f, .handbrake = 1.0f, .steer = kFinishSteer});
         // Braking at full lock would spin the car sideways off the course; only its
         // sideways position is held.
         if (auto* body = car->getComponent<platform::RigidBody>()) body->setConstraints(platform::kFreezePositionX);
-        car->throttleInput = 0;
         car->setCurrentGear(0);
     } else if (speed < kRestSpeed) {
         if (GameManager::instance) GameManager::instance->MissionCompleted();

@@ -31,6 +31,6 @@ void SpeedChecker::onTriggerEnter(platform::Collider& other) {
         engine().destroy(object());
         return;
     }
-    car->canControl = false;
-    car->handbrakeInput = 1;
+    // Too slow for the jump: the brakes take the car and hold the handbrake.
+    car->takeControl({.handbrake = 1.0f});
 }

@@ -61,9 +61,8 @@ void carCrashManager::onDeformation() {
     dm = CarDamage();
     platform::VehicleController* car = vehicle.get();
     if (dm > CrashDamage && car && car->canControl) {
-        car->canControl = false;
-        car->throttleInput = 0;
-        car->handbrakeInput = 1;
+        // Wrecked: the brakes take the car, the throttle shut and the handbrake on.
+        car->takeControl({.throttle = 0.0f, .handbrake = 1.0f});
         if (Bust) Bust->setActive(true);
         invoke("dis", kBustSeconds);
         if (!chk) {

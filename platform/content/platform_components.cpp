@@ -63,6 +63,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<TouchDispatcher>();
     registry.add<TouchButton>();
     registry.add<SteeringWheel>();
+    registry.add<SteeringModeControls>();
     registry.add<VehicleInputFeeder>();
     registry.add<ChaseCamera>();
     registry.add<SmoothFollow>();

@@ -82,6 +82,9 @@ void InputModel::beginFrame() {
     }
     queuedKeys_.clear();
 
+    mouseEvents_ = std::move(queuedMouse_);
+    queuedMouse_.clear();
+
     axes_[std::string(kScrollWheelAxis)] = 0.0f;
     for (auto& [name, value] : queuedAxes_) axes_[name] = value;
     queuedAxes_.clear();

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/input/input_model.h"
-#include "platform/input/touch_dispatcher.h"
 
 namespace platform {
 
@@ -106,18 +105,18 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
             const int mx = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
             const int my = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
             const Vec2 p(static_cast<float>(mx) * scale, static_cast<float>(h - my) * scale);
-            if (mouseFeed_) {
+            {
                 // Buttons by the desktop numbering: 0 left, 1 right, 2 middle.
                 const int button = e.type == SDL_MOUSEMOTION              ? -1
                                    : e.button.button == SDL_BUTTON_RIGHT  ? 1
                                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                           : 0;
                 if (e.type == SDL_MOUSEBUTTONDOWN)
-                    mouseFeed_->queuePress(button, p);
+                    input.queueMousePress(button, p);
                 else if (e.type == SDL_MOUSEBUTTONUP)
-                    mouseFeed_->queueRelease(button, p);
+                    input.queueMouseRelease(button, p);
                 else
-                    mouseFeed_->queueMotion(p);
+                    input.queueMouseMotion(p);
             }
             if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) break;
             if (e.type == SDL_MOUSEBUTTONDOWN) {
@@ -133,10 +132,10 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
         }
         case SDL_WINDOWEVENT:
             // A finger dragged off the screen is lost, as the mouse leaving the window.
-            if (e.window.event == SDL_WINDOWEVENT_LEAVE && mouseFeed_ && !touchScreen_) {
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE && !touchScreen_) {
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
-                mouseFeed_->queueLeave(Vec2(static_cast<float>(mx) * scale, static_cast<float>(h - my) * scale));
+                input.queueMouseLeave(Vec2(static_cast<float>(mx) * scale, static_cast<float>(h - my) * scale));
             }
             if (e.window.event == SDL_WINDOWEVENT_LEAVE && mouseDown_) {
                 int mx = 0, my = 0;
@@ -209,13 +208,9 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
     }
 }
 
-void SdlInput::setMouseFeed(MouseFeed* feed) {
-    mouseFeed_ = feed;
-    // The window also reports the mouse as finger 0 for the UI.
-    if (feed) feed->mirroredFinger = 0;
-}
-
 void SdlInput::poll(InputModel& input) {
+    // The window also reports the mouse as finger 0 for the UI.
+    input.setMouseTouchFinger(0);
     if (!accelerometer_) return;
     float g[3] = {0, 0, 0};
     if (SDL_SensorGetData(accelerometer_, g, 3) != 0) return;

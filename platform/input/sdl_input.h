@@ -1,7 +1,8 @@
 #pragma once
 // The player's devices through SDL, written into the input model as data: touches
-// (origin bottom-left), the mouse as finger 0 where no touch screen exists, the
-// scroll wheel, keys by the game's names, gamepads and the accelerometer tilt.
+// (origin bottom-left), the mouse as finger 0 where no touch screen exists and as
+// mouse events (for the touch dispatcher's mouse stand-in), the scroll wheel, keys by
+// the game's names, gamepads and the accelerometer tilt.
 #include <SDL.h>
 
 #include <map>
@@ -9,7 +10,6 @@
 namespace platform {
 
 class InputModel;
-class MouseFeed;
 
 class SdlInput {
 public:
@@ -23,8 +23,6 @@ public:
     void handle(const SDL_Event& event, InputModel& input, int windowWidth, int windowHeight, float pixelScale);
     // Values sampled rather than sent as events: the tilt sensor.
     void poll(InputModel& input);
-    // The touch dispatcher's mouse stand-in hears of every button, motion and leave.
-    void setMouseFeed(MouseFeed* feed);
 
 private:
     void openController(int deviceIndex);
@@ -33,7 +31,6 @@ private:
 
     bool touchScreen_ = false;  // a finger event has arrived
     bool mouseDown_ = false;
-    MouseFeed* mouseFeed_ = nullptr;
     std::map<SDL_JoystickID, SDL_GameController*> controllers_;
     SDL_Sensor* accelerometer_ = nullptr;
     float steer_ = 0, throttle_ = 0, brake_ = 0;

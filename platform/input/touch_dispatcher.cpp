@@ -112,27 +112,29 @@ void TouchDispatcher::call(TouchPhase phase, int fingerId, Vec2 platformPosition
 }
 
 void TouchDispatcher::dispatch() {
-    MouseFeed& mouse = engine().services().get<MouseFeed>();
+    const InputModel& input = engine().services().get<InputModel>();
     const bool simulate = simulateMouseWithTouches(engine());
-    const std::vector<Touch> touches = engine().services().get<platform::InputModel>().touches();
+    const std::optional<int> mouseFinger = input.mouseTouchFinger();
+    // A callback may queue input; this frame's events are the ones dispatched.
+    const std::vector<Touch> touches = input.touches();
+    const std::vector<MouseEvent> mouse = input.mouseEvents();
     for (const Touch& t : touches) {
-        if (simulate && mouse.mirroredFinger == t.fingerId) continue;
+        if (simulate && mouseFinger == t.fingerId) continue;
         call(t.phase, t.fingerId, t.position);
     }
-    const std::vector<MouseFeed::Event> events = mouse.take();
     if (!simulate) return;
-    for (const MouseFeed::Event& e : events) {
+    for (const MouseEvent& e : mouse) {
         switch (e.kind) {
-            case MouseFeed::Kind::Press:
+            case MouseEvent::Kind::Press:
                 call(TouchPhase::Began, e.button, e.position);
                 break;
-            case MouseFeed::Kind::Release:
+            case MouseEvent::Kind::Release:
                 call(TouchPhase::Ended, e.button, e.position);
                 break;
-            case MouseFeed::Kind::Motion:
+            case MouseEvent::Kind::Motion:
                 call(TouchPhase::Moved, -1, e.position);
                 break;
-            case MouseFeed::Kind::Leave:
+            case MouseEvent::Kind::Leave:
                 call(TouchPhase::Cancelled, -1, e.position);
                 break;
         }
@@ -140,10 +142,7 @@ void TouchDispatcher::dispatch() {
 }
 
 void TouchDispatchSystem::onInput(Engine& engine) {
-    if (TouchDispatcher* d = TouchDispatcher::find(engine))
-        d->dispatch();
-    else
-        engine.services().get<MouseFeed>().take();
+    if (TouchDispatcher* d = TouchDispatcher::find(engine)) d->dispatch();
 }
 
 }  // namespace platform

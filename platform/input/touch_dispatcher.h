@@ -10,10 +10,8 @@
 // empties its lists and removes itself.
 #include <cassert>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/core/class_info.h"
@@ -25,32 +23,6 @@
 namespace platform {
 
 using TouchCallback = std::function<void(int fingerId, Vec2 position)>;
-
-// The desktop mouse as the window reports it, origin at the bottom-left like touches.
-// Only a desktop window feeds it, so on a phone the mouse never stands in twice.
-class MouseFeed {
-public:
-    enum class Kind { Press, Release, Motion, Leave };
-    struct Event {
-        Kind kind;
-        int button;
-        Vec2 position;
-    };
-
-    void queuePress(int button, Vec2 position) { events_.push_back({Kind::Press, button, position}); }
-    void queueRelease(int button, Vec2 position) { events_.push_back({Kind::Release, button, position}); }
-    void queueMotion(Vec2 position) { events_.push_back({Kind::Motion, -1, position}); }
-    void queueLeave(Vec2 lastPosition) { events_.push_back({Kind::Leave, -1, lastPosition}); }
-    std::vector<Event> take() { return std::exchange(events_, {}); }
-
-    // The finger id under which the window also reports the mouse as a touch (for the
-    // UI), if it does: while the mouse stands in, that touch is left to the mouse events
-    // so one click is not seen twice.
-    std::optional<int> mirroredFinger;
-
-private:
-    std::vector<Event> events_;
-};
 
 class TouchDispatcher : public Component {
     STUNT_COMPONENT(TouchDispatcher)
@@ -74,7 +46,7 @@ public:
     // The platform's bottom-left pixels in the dispatcher's top-left convention.
     Vec2 toTopLeft(Vec2 platformPosition) const;
 
-    // One frame: every touch of the input model, then the mouse events when the mouse
+    // One frame: every touch of the input model, then its mouse events when the mouse
     // stands in. Called by TouchDispatchSystem right after input is polled.
     void dispatch();
 
@@ -95,7 +67,7 @@ private:
     std::vector<Subscriber> lists_[5];
 };
 
-// Runs the dispatcher's frame; without a dispatcher the mouse events are dropped.
+// Runs the dispatcher's frame.
 class TouchDispatchSystem final : public System {
 public:
     void onInput(Engine& engine) override;

@@ -47,7 +47,7 @@ VehicleController* Autopilot::car() {
 
 WaypointContainer* Autopilot::course() {
     if (!route)
-        if (auto* c = engine().findComponent<WaypointContainer>()) route = c->handleAs<WaypointContainer>();
+        if (auto* c = engine().services().get<Routes>().current()) route = c->handleAs<WaypointContainer>();
     return route.get();
 }
 
@@ -55,12 +55,32 @@ void Autopilot::onEnabled() {
     next_ = 0;
     points_.clear();
     target_ = cruiseKmh;
+    decided_.clear();
+    tookCar_ = false;
+    takeCar();
 }
 
+void Autopilot::onDisabled() {
+    if (VehicleController* driven = vehicle.get()) driven->releaseDriver(*this);
+    tookCar_ = false;
+}
+
+void Autopilot::takeCar() {
+    if (VehicleController* driven = car()) {
+        driven->setDriver(this);
+        tookCar_ = true;
+    }
+}
+
+void Autopilot::drive(VehicleInputs& inputs, float) { decided_.applyTo(inputs); }
+void Autopilot::handOver(VehicleInputs& inputs) { decided_.applyTo(inputs); }
+
 void Autopilot::onFrame() {
+    // A car that was not there when it was switched on is taken when it comes.
+    if (!tookCar_) takeCar();
     VehicleController* driven = car();
     WaypointContainer* path = course();
-    if (!driven || !path || !driven->canControl) return;
+    if (!driven || !path || driven->driver() != this) return;
     // The route is read once; waypoints do not come and go during a drive.
     if (points_.empty() || route_ != path) {
         points_ = path->points();
@@ -68,6 +88,7 @@ void Autopilot::onFrame() {
     }
     const std::vector<SceneObject*>& points = points_;
     if (points.empty()) return;
+    decided_.clear();
 
     const Transform& t = driven->transform();
     const Vec3 pos = t.position();
@@ -82,10 +103,10 @@ void Autopilot::onFrame() {
     }
     if (next_ >= static_cast<int>(points.size())) {
         // Past the last waypoint: roll on straight into the finish.
-        driven->steerInput = 0;
-        driven->throttleInput = driven->speed() < target_ ? 0.6f : 0.0f;
-        driven->brakeInput = 0;
-        driven->boostInput = 1;
+        decided_.steer = 0;
+        decided_.throttle = driven->speed() < target_ ? 0.6f : 0.0f;
+        decided_.brake = 0;
+        decided_.boost = 1;
         return;
     }
     const SceneObject* aim = points[static_cast<std::size_t>(next_)];
@@ -100,31 +121,31 @@ void Autopilot::onFrame() {
     }
     const Vec3 local = glm::inverse(t.rotation()) * (goal - pos);
     const float angle = glm::degrees(std::atan2(local.x, std::max(local.z, 0.01f)));
-    driven->steerInput = std::clamp(angle / fullLockDegrees, -1.0f, 1.0f);
+    decided_.steer = std::clamp(angle / fullLockDegrees, -1.0f, 1.0f);
 
     const float speed = driven->speed();
     const float dt = static_cast<float>(engine().clock().deltaTime());
     if (mustYield(pos, speed, dt)) {
         // Wait for the crossing to clear; below walking pace the handbrake holds the
         // car, which never puts it in reverse as a held brake pedal would.
-        driven->throttleInput = 0;
-        driven->brakeInput = speed > 10 ? 1.0f : 0.0f;
-        driven->handbrakeInput = speed > 10 ? 0.0f : 1.0f;
-        driven->boostInput = 1;
+        decided_.throttle = 0;
+        decided_.brake = speed > 10 ? 1.0f : 0.0f;
+        decided_.handbrake = speed > 10 ? 0.0f : 1.0f;
+        decided_.boost = 1;
         return;
     }
     if (speed < target_) {
-        driven->throttleInput = 1;
-        driven->brakeInput = 0;
+        decided_.throttle = 1;
+        decided_.brake = 0;
     } else if (speed > target_ + 8) {
-        driven->throttleInput = 0;
-        driven->brakeInput = 0.6f;
+        decided_.throttle = 0;
+        decided_.brake = 0.6f;
     } else {
-        driven->throttleInput = 0.3f;
-        driven->brakeInput = 0;
+        decided_.throttle = 0.3f;
+        decided_.brake = 0;
     }
-    driven->handbrakeInput = 0;
-    driven->boostInput = useBoost && speed < target_ - 15 && driven->NoS > 20 ? 2.5f : 1.0f;
+    decided_.handbrake = 0;
+    decided_.boost = useBoost && speed < target_ - 15 && driven->NoS > 20 ? 2.5f : 1.0f;
 }
 
 bool Autopilot::mustYield(const Vec3& pos, float speed, float dt) {

@@ -1,13 +1,16 @@
 #pragma once
 // A driver for tests and demos: follows the course's waypoints, holding the speed each
-// stretch asks for (fast enough for the gates before a jump), and leaves the car alone
-// once something else has taken control (the finish brakes it to rest).
+// stretch asks for (fast enough for the gates before a jump). Switched on, it takes the
+// player's car; switched off, it leaves it to the player. It decides in its own frame,
+// after the car has moved, and the car takes the decision at its next frame; once a
+// game rule has taken the car (the finish brakes it to rest) it decides nothing more.
 #include <vector>
 
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/vehicle/vehicle_driver.h"
 
 namespace platform {
 
@@ -28,7 +31,7 @@ public:
     float yieldRadius = 10;
 };
 
-class Autopilot : public Component {
+class Autopilot : public Component, public VehicleDriver {
     STUNT_COMPONENT(Autopilot)
 public:
     // The farthest a kept lane may lie from the course's middle line, in metres.
@@ -37,7 +40,7 @@ public:
 
     // The car it drives; the object tagged "Player" when empty.
     Handle<VehicleController> vehicle;
-    // The route; the first waypoint container in the scene when empty.
+    // The route; the first route that is up (see Routes) when empty.
     Handle<WaypointContainer> route;
     float cruiseKmh = 80;
     // A waypoint counts as reached inside this radius, or once it is behind the car.
@@ -55,10 +58,18 @@ public:
     float targetKmh() const { return target_; }
 
     void onEnabled() override;
+    void onDisabled() override;
     void onFrame() override;
+    void drive(VehicleInputs& inputs, float dt) override;
+    void handOver(VehicleInputs& inputs) override;
 
 private:
     VehicleController* car();
+    // Takes the car when nobody drives it or the player does.
+    void takeCar();
+    // What it decided in its last frame, for the car's next one.
+    InputChanges decided_;
+    bool tookCar_ = false;
     WaypointContainer* course();
     int next_ = 0;
     float target_ = 0;

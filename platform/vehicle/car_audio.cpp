@@ -72,7 +72,7 @@ void CarAudio::onFrame() {
         if (running) {
             const float rpm = car->engineRunning() ? car->engineRpm() : idleRpm;
             e->pitch = enginePitch(rpm, idleRpm, redlineRpm);
-            e->volume = engineVolume(share(rpm, idleRpm, redlineRpm), car->throttleInput);
+            e->volume = engineVolume(share(rpm, idleRpm, redlineRpm), car->inputs.throttle);
             if (!e->isPlaying())
                 e->play();
             else
@@ -83,7 +83,7 @@ void CarAudio::onFrame() {
     }
     if (AudioSource* s = skid_.get()) {
         // In steps of a twentieth, so the squeal's changes stay few.
-        const float volume = std::round(skidVolume(speed, car->handbrakeInput) * 20) / 20;
+        const float volume = std::round(skidVolume(speed, car->inputs.handbrake) * 20) / 20;
         if (volume > 0.02f) {
             if (!s->isPlaying()) {
                 s->volume = volume;
@@ -96,7 +96,8 @@ void CarAudio::onFrame() {
         }
     }
     const bool boosting = car->boosting();
-    if (boosting && !wasBoosting_) engine().services().get<platform::SoundPlayer>().playClipAtPoint(boostClip, transform().position(), 1.0f);
+    if (boosting && !wasBoosting_)
+        engine().services().get<platform::SoundPlayer>().playClipAtPoint(boostClip, transform().position(), 1.0f);
     wasBoosting_ = boosting;
 }
 

@@ -35,11 +35,6 @@ void VehicleInputFeeder::Ramp::step(bool held, float dt, float rise, float fall)
     value = std::clamp(value + (held ? dt * rise : -dt * fall), 0.0f, 1.0f);
 }
 
-void VehicleInputFeeder::setAllEnabled(Engine& engine, bool enabled) {
-    for (Component* c : engine.components())
-        if (auto* feeder = dynamic_cast<VehicleInputFeeder*>(c)) feeder->setEnabled(enabled);
-}
-
 VehicleController* VehicleInputFeeder::vehicle() const {
     if (SceneObject* o = car.get()) return o->getComponent<VehicleController>();
     if (!found_ || !found_->activeInHierarchy() || found_->isBeingDestroyed()) {
@@ -63,31 +58,15 @@ namespace {
 float strongerSteer(float a, float b) { return std::abs(b) > std::abs(a) ? b : a; }
 
 template <class T>
-std::vector<T*> controlsOf(const Engine& engine, SceneObject* panel) {
+std::vector<T*> controlsOf(const Members<T>& up, SceneObject* panel) {
     if (panel) return panel->getComponentsInChildren<T>();
     std::vector<T*> out;
-    for (Component* c : engine.components())
-        if (auto* t = dynamic_cast<T*>(c); t && t->isActiveAndEnabled()) out.push_back(t);
+    for (T* t : up)
+        if (t->isActiveAndEnabled()) out.push_back(t);
     return out;
 }
 
 }  // namespace
-
-void VehicleInputFeeder::showModeControls() {
-    SceneObject* panel = controls.get();
-    if (!panel) return;
-    const SteeringMode mode = engine().services().get<VehicleSettings>().steeringMode();
-    auto show = [](SceneObject& o, bool on) {
-        if (o.activeSelf() != on) o.setActive(on);
-    };
-    for (SteeringWheel* w : panel->getComponentsInChildren<SteeringWheel>(true))
-        show(w->object(), mode == SteeringMode::Wheel);
-    for (TouchButton* b : panel->getComponentsInChildren<TouchButton>(true)) {
-        const TouchRole role = b->touchRole();
-        if (role == TouchRole::SteerLeft || role == TouchRole::SteerRight)
-            show(b->object(), mode == SteeringMode::Buttons);
-    }
-}
 
 void VehicleInputFeeder::onFrame() {
     const VehicleSettings& settings = engine().services().get<VehicleSettings>();
@@ -102,11 +81,22 @@ void VehicleInputFeeder::onFrame() {
     keyRight_.step(in.key("right") || in.key("d"), dt, rise, fall);
     keyHandbrake_.step(in.key("space"), dt, rise, fall);
 
-    showModeControls();
-
+    // The player drives the player's car whenever nobody else does.
     VehicleController* vc = vehicle();
-    if (!vc || !vc->canControl) return;
+    if (VehicleController* left = driving_.get(); left && left != vc) left->releaseDriver(*this);
+    driving_ = vc ? vc->handleAs<VehicleController>() : Handle<VehicleController>();
+    if (vc && !vc->driver()) vc->setDriver(this);
+}
 
+void VehicleInputFeeder::onDisabled() {
+    if (VehicleController* vc = driving_.get()) vc->releaseDriver(*this);
+    driving_.reset();
+}
+
+void VehicleInputFeeder::drive(VehicleInputs& out, float) {
+    const VehicleSettings& settings = engine().services().get<VehicleSettings>();
+    const InputModel& in = engine().services().get<platform::InputModel>();
+    const DrivingControls& up = engine().services().get<DrivingControls>();
     const SteeringMode mode = settings.steeringMode();
     float throttle = std::max(keyThrottle_.value, std::clamp(in.axis(kGamepadThrottleAxis), 0.0f, 1.0f));
     float brake = std::max(keyBrake_.value, std::clamp(in.axis(kGamepadBrakeAxis), 0.0f, 1.0f));
@@ -114,7 +104,7 @@ void VehicleInputFeeder::onFrame() {
     float steer = strongerSteer(keyRight_.value - keyLeft_.value, std::clamp(in.axis(kGamepadSteerAxis), -1.0f, 1.0f));
 
     float buttonsLeft = 0, buttonsRight = 0;
-    for (TouchButton* b : controlsOf<TouchButton>(engine(), controls.get())) {
+    for (TouchButton* b : controlsOf(up.buttons, controls.get())) {
         switch (b->touchRole()) {
             case TouchRole::Throttle:
                 throttle = std::max(throttle, b->value());
@@ -140,8 +130,7 @@ void VehicleInputFeeder::onFrame() {
             steer = strongerSteer(steer, buttonsRight - buttonsLeft);
             break;
         case SteeringMode::Wheel:
-            for (SteeringWheel* w : controlsOf<SteeringWheel>(engine(), controls.get()))
-                steer = strongerSteer(steer, w->value());
+            for (SteeringWheel* w : controlsOf(up.wheels, controls.get())) steer = strongerSteer(steer, w->value());
             break;
         case SteeringMode::Tilt: {
             const float tilt = std::clamp(in.axis(kTiltAxis), -1.0f, 1.0f);
@@ -153,15 +142,15 @@ void VehicleInputFeeder::onFrame() {
         }
     }
 
-    vc->throttleInput = throttle;
-    vc->brakeInput = brake;
-    vc->handbrakeInput = handbrake;
-    vc->steerInput = std::clamp(steer, -1.0f, 1.0f);
+    out.throttle = throttle;
+    out.brake = brake;
+    out.handbrake = handbrake;
+    out.steer = std::clamp(steer, -1.0f, 1.0f);
 
     float level = 0;
     if (const BoostSource* source = boostSource()) level = source->boostLevel();
     if (in.key(kBoostKey)) level = std::max(level, 1.0f);
-    vc->boostInput = boostInputFor(level);
+    out.boost = boostInputFor(level);
 }
 
 }  // namespace platform

@@ -1,22 +1,24 @@
 #pragma once
-// Turns what the player does into the car's driving inputs. Every frame, while the car
-// is under the player's control, it reads the steering source of the chosen mode
-// (tilt, on-screen wheel or on-screen steer buttons), the on-screen throttle, brake
-// and handbrake buttons, the keyboard and the gamepad, and writes the strongest of
-// them into the car's inputs. The boost button's level becomes the boost input.
-// The car reads only its inputs; it never knows who drove it.
+// The player's driver: turns what the player does into the car's driving inputs. It
+// takes the player's car whenever nobody else drives it (at the start, after the
+// autopilot is switched off), and when the car asks it reads the steering source of
+// the chosen mode (tilt, on-screen wheel or on-screen steer buttons), the on-screen
+// throttle, brake and handbrake buttons, the keyboard and the gamepad, and writes the
+// strongest of them into the car's inputs. The boost button's level becomes the boost
+// input. The car reads only its inputs; it never knows who drove it.
 #include <string>
 
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/vehicle/vehicle_driver.h"
 
 namespace platform {
 
 class BoostSource;
 class VehicleController;
 
-class VehicleInputFeeder : public Component {
+class VehicleInputFeeder : public Component, public VehicleDriver {
     STUNT_COMPONENT(VehicleInputFeeder)
 public:
     static void describe(ClassBuilder<VehicleInputFeeder>& c);
@@ -24,9 +26,6 @@ public:
     // Boost input from a boost level: level × 2.5, kept within [1, 2.5].
     static constexpr float kBoostFactor = 2.5f, kBoostMin = 1.0f, kBoostMax = 2.5f;
     static float boostInputFor(float level);
-    // Switches every feeder of the scene on or off: off while a script or the
-    // autopilot drives, so the player's idle controls do not write over them.
-    static void setAllEnabled(Engine& engine, bool enabled);
 
     // Named device inputs the feeder reads.
     static constexpr const char* kTiltAxis = "tilt";
@@ -39,9 +38,8 @@ public:
     Handle<SceneObject> car;
     // The object whose first BoostSource asks for boosts; empty: no boost from the HUD.
     Handle<SceneObject> boostButton;
-    // The driving controls' panel: its buttons and wheels are the ones read, and the
-    // steering controls of the modes not chosen are hidden. Empty: every active button
-    // and wheel of the scene is read and none is hidden.
+    // The driving controls' panel: its active buttons and wheels are the ones read.
+    // Empty: every button and wheel that is up in the scene is read.
     Handle<SceneObject> controls;
     // Tilt of the device that gives full lock (the tilt axis runs -1..1).
     float tiltForFullLock = 0.5f;
@@ -52,15 +50,18 @@ public:
     BoostSource* boostSource() const;
 
     void onFrame() override;
+    void onDisabled() override;
+    void drive(VehicleInputs& inputs, float dt) override;
 
 private:
     struct Ramp {
         float value = 0;
         void step(bool held, float dt, float rise, float fall);
     };
-    void showModeControls();
 
     mutable Handle<SceneObject> found_;
+    // The car this feeder took.
+    Handle<VehicleController> driving_;
     Ramp keyThrottle_, keyBrake_, keyLeft_, keyRight_, keyHandbrake_;
 };
 

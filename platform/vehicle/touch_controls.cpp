@@ -44,7 +44,10 @@ void TouchButton::onFrame() {
     value_ = std::clamp(value_, 0.0f, 1.0f);
 }
 
+void TouchButton::onEnabled() { engine().services().get<DrivingControls>().buttons.add(*this); }
+
 void TouchButton::onDisabled() {
+    engine().services().get<DrivingControls>().buttons.remove(*this);
     // A hidden button cannot be held; it must not keep the car turning.
     fingers_.clear();
     value_ = 0;
@@ -105,7 +108,10 @@ void SteeringWheel::onFrame() {
     showAngle();
 }
 
+void SteeringWheel::onEnabled() { engine().services().get<DrivingControls>().wheels.add(*this); }
+
 void SteeringWheel::onDisabled() {
+    engine().services().get<DrivingControls>().wheels.remove(*this);
     finger_ = -1;
     angle_ = 0;
     showAngle();
@@ -114,6 +120,37 @@ void SteeringWheel::onDisabled() {
 void SteeringWheel::showAngle() {
     // A positive roll turns the picture counter-clockwise on screen.
     transform().setLocalEulerAngles({0, 0, -angle_});
+}
+
+// ---------------------------------------------------------------- SteeringModeControls
+
+void SteeringModeControls::describe(ClassBuilder<SteeringModeControls>& c) {
+    // After the controls have ramped, before the input feeder reads the panel, so a
+    // control hidden this frame is not read.
+    c.order(-11).field("controls", &SteeringModeControls::controls);
+}
+
+void SteeringModeControls::onEnabled() { shown_.reset(); }
+
+void SteeringModeControls::onFrame() {
+    const SteeringMode mode = engine().services().get<VehicleSettings>().steeringMode();
+    if (shown_ != mode) show(mode);
+}
+
+void SteeringModeControls::show(SteeringMode mode) {
+    SceneObject* panel = controls.get();
+    if (!panel) return;
+    shown_ = mode;
+    auto setShown = [](SceneObject& o, bool on) {
+        if (o.activeSelf() != on) o.setActive(on);
+    };
+    for (SteeringWheel* w : panel->getComponentsInChildren<SteeringWheel>(true))
+        setShown(w->object(), mode == SteeringMode::Wheel);
+    for (TouchButton* b : panel->getComponentsInChildren<TouchButton>(true)) {
+        const TouchRole role = b->touchRole();
+        if (role == TouchRole::SteerLeft || role == TouchRole::SteerRight)
+            setShown(b->object(), mode == SteeringMode::Buttons);
+    }
 }
 
 }  // namespace platform

@@ -3,11 +3,15 @@
 // button's value rises toward 1 while a finger holds it and falls back to 0 when it
 // is let go, at the rates of the shared vehicle settings; the wheel turns with the
 // finger that grabbed it and springs back to the middle when released.
+#include <optional>
 #include <set>
 #include <string>
 
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/core/members.h"
+#include "platform/vehicle/vehicle_settings.h"
 
 namespace platform {
 
@@ -36,6 +40,7 @@ public:
     void onPointerExit(const PointerEvent& e) override;
     void onPointerUp(const PointerEvent& e) override;
     void onFrame() override;
+    void onEnabled() override;
     void onDisabled() override;
 
 private:
@@ -62,6 +67,7 @@ public:
     void onPointerDown(const PointerEvent& e) override;
     void onPointerUp(const PointerEvent& e) override;
     void onFrame() override;
+    void onEnabled() override;
     void onDisabled() override;
 
 private:
@@ -72,6 +78,35 @@ private:
     int finger_ = -1;
     float angle_ = 0;
     float lastFingerAngle_ = 0;
+};
+
+// The on-screen controls that are up (enabled on an active object), in frame order: a
+// run-wide service the controls join and leave themselves, for a feeder that reads
+// every control of the scene.
+class DrivingControls {
+public:
+    Members<TouchButton> buttons;
+    Members<SteeringWheel> wheels;
+};
+
+// Shows the steering controls of the chosen steering mode among the children of
+// `controls` (the wheel for the wheel mode, the steer buttons for the buttons mode,
+// neither for tilt) and hides the others: on its first frame and whenever the player
+// changes the mode. The one owner of which steering controls are up.
+class SteeringModeControls : public Component {
+    STUNT_COMPONENT(SteeringModeControls)
+public:
+    static void describe(ClassBuilder<SteeringModeControls>& c);
+
+    // The driving controls' panel.
+    Handle<SceneObject> controls;
+
+    void onEnabled() override;
+    void onFrame() override;
+
+private:
+    void show(SteeringMode mode);
+    std::optional<SteeringMode> shown_;
 };
 
 }  // namespace platform

@@ -23,6 +23,28 @@ VehicleController* findPlayerVehicle(const Engine& engine) {
     return player ? player->getComponent<VehicleController>() : nullptr;
 }
 
+void VehicleController::setDriver(VehicleDriver* driver) {
+    if (driver_ == driver) return;
+    if (driver_) driver_->handOver(inputs);
+    driver_ = driver;
+}
+
+void VehicleController::releaseDriver(const VehicleDriver& driver) {
+    if (driver_ == &driver) setDriver(nullptr);
+}
+
+VehicleDriver* VehicleController::driver() { return canControl ? driver_ : &brakes_; }
+
+void VehicleController::takeControl(const InputChanges& hold) {
+    if (canControl) {
+        if (driver_) driver_->handOver(inputs);
+        canControl = false;
+        brakes_.held.clear();
+    }
+    brakes_.held.merge(hold);
+    hold.applyTo(inputs);
+}
+
 void VehicleController::KillOrStartEngine() {
     if (starting_ > 0) return;
     if (engineRunning_) {
@@ -49,6 +71,7 @@ void VehicleController::onFrame() {
         }
     }
     updateRighting(dt);
+    if (VehicleDriver* d = driver()) d->drive(inputs, dt);
     stepNitro(dt);
     pushInputs();
 }
@@ -56,10 +79,10 @@ void VehicleController::onFrame() {
 void VehicleController::stepNitro(float dt) {
     // A boost needs throttle and a running engine; the reserve cannot go below 0, and
     // it refills only while no boost is asked for (else an empty reserve would pulse).
-    const bool asked = boostInput > 1.0f && throttleInput > 0 && engineRunning_;
+    const bool asked = inputs.boost > 1.0f && inputs.throttle > 0 && engineRunning_;
     boosting_ = asked && NoS > 0;
     if (boosting_)
-        NoS = std::max(0.0f, NoS - nitroDrainPerSecond * dt * (boostInput - 1.0f) / 1.5f);
+        NoS = std::max(0.0f, NoS - nitroDrainPerSecond * dt * (inputs.boost - 1.0f) / 1.5f);
     else if (!asked)
         NoS = std::min(kNitroMax, NoS + nitroRefillPerSecond * dt);
 }
@@ -68,11 +91,11 @@ void VehicleController::pushInputs() {
     if (!body_) return;
     DriveInputs in;
     in.engineRunning = engineRunning_;
-    in.throttle = engineRunning_ ? std::clamp(throttleInput, 0.0f, 1.0f) : 0.0f;
-    in.brake = std::clamp(brakeInput, 0.0f, 1.0f);
-    in.handbrake = std::clamp(handbrakeInput, 0.0f, 1.0f);
-    in.steer = std::clamp(steerInput, -1.0f, 1.0f);
-    in.boost = boosting_ ? std::clamp(boostInput, 1.0f, 2.5f) : 1.0f;
+    in.throttle = engineRunning_ ? std::clamp(inputs.throttle, 0.0f, 1.0f) : 0.0f;
+    in.brake = std::clamp(inputs.brake, 0.0f, 1.0f);
+    in.handbrake = std::clamp(inputs.handbrake, 0.0f, 1.0f);
+    in.steer = std::clamp(inputs.steer, -1.0f, 1.0f);
+    in.boost = boosting_ ? std::clamp(inputs.boost, 1.0f, 2.5f) : 1.0f;
     body_->setInputs(in);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/vehicle/vehicle_body.h"
+#include "platform/vehicle/vehicle_driver.h"
 
 namespace platform {
 
@@ -26,14 +27,28 @@ public:
     static constexpr float kRightingSpeed = 5, kRightingSeconds = 3, kRightingLift = 3;
     static constexpr float kNitroMax = 100;
 
-    // --- inputs, by role ---
+    // --- who drives ---
+    // Off once a game rule has taken the car from its driver (see takeControl): the
+    // brakes drive it from then on.
     bool canControl = true;
-    float throttleInput = 0;
-    float brakeInput = 0;
-    float handbrakeInput = 0;
-    float steerInput = 0;
-    // 1..2.5, from the boost button through the input feeder.
-    float boostInput = 1;
+    // The moment's inputs, written by the driver when the car asks (a test with no
+    // driver sets them by hand).
+    VehicleInputs inputs;
+    // The driver while the car is under control; null: nobody, the inputs stay as they
+    // are. The one it replaces hands over first. A driver that goes away calls
+    // releaseDriver.
+    void setDriver(VehicleDriver* driver);
+    // Leaves the car without a driver if `driver` is the one set.
+    void releaseDriver(const VehicleDriver& driver);
+    // Who drives now: the brakes once canControl is off, else the driver set.
+    VehicleDriver* driver();
+    // A game rule takes the car (the finish, a speed gate, a wreck): canControl goes
+    // off, the driver hands over, and the brakes drive from now on, holding the inputs
+    // the rule asks for (in the inputs at once) and leaving the others as the driver
+    // left them. A car taken already keeps its brakes and what they hold, plus `hold`.
+    void takeControl(const InputChanges& hold = {});
+
+    // --- nitro and righting ---
     // 0..100; drains while boosting, refills slowly otherwise.
     float NoS = kNitroMax;
     float nitroDrainPerSecond = 25;
@@ -70,6 +85,8 @@ private:
     void updateRighting(float dt);
 
     std::unique_ptr<VehicleBody> body_;
+    VehicleDriver* driver_ = nullptr;
+    HoldingDriver brakes_;
     bool engineRunning_ = false;
     float starting_ = 0;
     bool boosting_ = false;

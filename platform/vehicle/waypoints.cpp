@@ -1,5 +1,6 @@
 #include "platform/vehicle/waypoints.h"
 
+#include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
 
 namespace platform {
@@ -28,6 +29,15 @@ SceneObject* WaypointContainer::at(int index) const {
 Vec3 WaypointContainer::position(int index) const {
     if (SceneObject* o = at(index)) return o->transform().position();
     return transform().position();
+}
+
+void WaypointContainer::onEnabled() { engine().services().get<Routes>().up.add(*this); }
+void WaypointContainer::onDisabled() { engine().services().get<Routes>().up.remove(*this); }
+
+WaypointContainer* Routes::current() const {
+    for (WaypointContainer* route : up)
+        if (route->isActiveAndEnabled() && !route->object().isBeingDestroyed()) return route;
+    return nullptr;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/core/members.h"
 
 namespace platform {
 
@@ -25,6 +26,18 @@ public:
     // World position of waypoint `index`; the container's own position when there is
     // no such waypoint.
     Vec3 position(int index) const;
+
+    void onEnabled() override;
+    void onDisabled() override;
+};
+
+// The routes that are up (enabled on an active object), in frame order: a run-wide
+// service the routes join and leave themselves.
+class Routes {
+public:
+    Members<WaypointContainer> up;
+    // The first route that is up and not being removed; null when there is none.
+    WaypointContainer* current() const;
 };
 
 }  // namespace platform

@@ -10,9 +10,9 @@
 #include "platform/audio/sound_player.h"
 #include "platform/core/contact.h"
 #include "platform/core/engine.h"
-#include "platform/setup/standard_setup.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/setup/standard_setup.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 using namespace platform;
@@ -120,7 +120,7 @@ TEST_F(SoundingCar, TheEngineLoopPlaysWhileRunningFromTheCarAndFollowsTheRevolut
     const float idlePitch = voice->pitch, idleVolume = voice->volume;
 
     body.setSpeedKmh(80);  // the scripted body's revolutions follow its speed
-    car.throttleInput = 1;
+    car.inputs.throttle = 1;
     object.transform().setPosition({3, 0, 60});
     run(0.1);
     voice = out->playing("engine");
@@ -183,8 +183,8 @@ TEST_F(SoundingCar, HardContactsCrashLouderTheHarderTheHitAndScrapesStayQuiet) {
 TEST_F(SoundingCar, ABoostWhooshesOnceAsItStartsAndAHandbrakeSlideSqueals) {
     car.KillOrStartEngine();
     run(1.0);
-    car.throttleInput = 1;
-    car.boostInput = 2.5f;
+    car.inputs.throttle = 1;
+    car.inputs.boost = 2.5f;
     run(0.5);
     int whooshes = 0;
     for (auto& s : out->shots) whooshes += s.clip == "boost";
@@ -192,12 +192,12 @@ TEST_F(SoundingCar, ABoostWhooshesOnceAsItStartsAndAHandbrakeSlideSqueals) {
 
     EXPECT_EQ(out->playing("skid"), nullptr);
     body.setSpeedKmh(50);
-    car.handbrakeInput = 1;
+    car.inputs.handbrake = 1;
     run(0.1);
     const auto* squeal = out->playing("skid");
     ASSERT_NE(squeal, nullptr);
     EXPECT_GT(squeal->volume, 0.5f);
-    car.handbrakeInput = 0;
+    car.inputs.handbrake = 0;
     run(0.1);
     EXPECT_EQ(out->playing("skid"), nullptr);
 }

@@ -190,10 +190,10 @@ TEST_F(BoostButton, TheFingerLiftingEndsTheBoostAndTheLevelFallsBack) {
     ASSERT_TRUE(button().pressing);
     // Rising at the settings' 3 per second; the feeder makes the car's boost input of it.
     EXPECT_NEAR(button().input, 0.2f * 3, 0.06f);
-    EXPECT_NEAR(car().boostInput, platform::VehicleInputFeeder::boostInputFor(button().input), 0.08f);
+    EXPECT_NEAR(car().inputs.boost, platform::VehicleInputFeeder::boostInputFor(button().input), 0.08f);
     rt.seconds(0.3);
     EXPECT_EQ(button().input, 1.0f);
-    EXPECT_EQ(car().boostInput, 2.5f);
+    EXPECT_EQ(car().inputs.boost, 2.5f);
     up();
     EXPECT_FALSE(button().pressing);
     EXPECT_FALSE(flame());
@@ -202,7 +202,7 @@ TEST_F(BoostButton, TheFingerLiftingEndsTheBoostAndTheLevelFallsBack) {
     EXPECT_EQ(rt.component<platform::UiButton>("Canvas/Boost").pressedPicture, "glow");
     rt.seconds(0.3);
     EXPECT_EQ(button().input, 0.0f);
-    EXPECT_EQ(car().boostInput, 1.0f);
+    EXPECT_EQ(car().inputs.boost, 1.0f);
     // A lift with no boost running changes nothing.
     up();
     EXPECT_FALSE(button().pressing);

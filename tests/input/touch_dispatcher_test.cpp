@@ -110,20 +110,22 @@ TEST_F(TouchDispatcherTest, SubscribingAndUnsubscribingChangesTheLists) {
 TEST_F(TouchDispatcherTest, MouseStandsInForAFingerOnlyWhenSwitchedOn) {
     TouchDispatcher& d = TouchDispatcher::shared(engine);
     probe.listen(d);
-    MouseFeed& mouse = engine.services().get<MouseFeed>();
-    mouse.mirroredFinger = 0;
+    InputModel& input = engine.services().get<platform::InputModel>();
+    input.setMouseTouchFinger(0);
     EXPECT_FALSE(TouchDispatcher::simulateMouseWithTouches(engine));
-    mouse.queuePress(1, {10, 10});
+    input.queueMousePress(1, {10, 10});
     frame();
     EXPECT_TRUE(probe.heard.empty());
 
     TouchDispatcher::setSimulateMouseWithTouches(engine, true);
-    mouse.queuePress(1, {10, 710});
-    engine.services().get<platform::InputModel>().queueTouch(0, TouchPhase::Began, {10, 710});  // the same click, as the window's touch
+    input.queueMousePress(1, {10, 710});
+    input.queueTouch(0, TouchPhase::Began, {10, 710});  // the same click, as the window's touch
     frame();
-    mouse.queueMotion({30, 700});
-    mouse.queueRelease(1, {30, 700});
-    mouse.queueLeave({30, 700});
+    input.queueMouseMotion({30, 700});
+    input.queueMouseRelease(1, {30, 700});
+    input.queueMouseLeave({30, 700});
+    frame();
+    // The mouse's events are the frame's: a frame without any calls nothing again.
     frame();
     const std::vector<TouchProbe::Heard> expected = {
         {"began", 1, {10, 10}}, {"moved", -1, {30, 20}}, {"ended", 1, {30, 20}}, {"cancelled", -1, {30, 20}}};

@@ -88,13 +88,13 @@ Knock knock(int carIndex, Obstacle obstacle, float kmh, int hits = 1) {
         bool hit = false;
         for (int frame = 0; frame < 60 * 40 && !hit; ++frame) {
             if (car.canControl) {
-                car.throttleInput = car.speed() < kmh ? 1.0f : 0.0f;
-                car.brakeInput = car.speed() > kmh + 1 ? 0.5f : 0.0f;
+                car.inputs.throttle = car.speed() < kmh ? 1.0f : 0.0f;
+                car.inputs.brake = car.speed() > kmh + 1 ? 0.5f : 0.0f;
             }
             // A nose within a metre of the obstacle is as good as a hit: hold the speed to there.
             if (car.transform().position().z > z - 3.6f) {
                 result.impactKmh = car.speed();
-                car.throttleInput = 0;
+                car.inputs.throttle = 0;
                 hit = true;
             }
             rt.frames(1);

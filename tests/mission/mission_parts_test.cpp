@@ -184,7 +184,7 @@ TEST_F(DamageFigure, ContactsUpdateTheBarTheColoursAndTheSilhouetteAndWreckOnlyA
     EXPECT_TRUE(events("mission", "wreck").empty());
     hit(0.31f);  // above it
     EXPECT_FALSE(car().canControl);
-    EXPECT_EQ(car().handbrakeInput, 1.0f);
+    EXPECT_EQ(car().inputs.handbrake, 1.0f);
     EXPECT_EQ(bar.color, (platform::Color{1, 0, 0, 1}));
     EXPECT_TRUE(shown("Canvas/Bust"));
     hit(0.4f);
@@ -224,10 +224,10 @@ TEST_F(CourseParts, TheFinishBrakesTheCarToRestAndCompletesExactlyOnce) {
     finish.onTriggerEnter(carCollider());
     EXPECT_FALSE(car().canControl);
     rt.frames(1);
-    EXPECT_EQ(car().steerInput, 0.99f);
-    EXPECT_EQ(car().handbrakeInput, 1.0f);
-    EXPECT_EQ(car().brakeInput, 1.0f);
-    EXPECT_EQ(car().throttleInput, 0.0f);
+    EXPECT_EQ(car().inputs.steer, 0.99f);
+    EXPECT_EQ(car().inputs.handbrake, 1.0f);
+    EXPECT_EQ(car().inputs.brake, 1.0f);
+    EXPECT_EQ(car().inputs.throttle, 0.0f);
     EXPECT_EQ(car().currentGear(), 0);
     EXPECT_EQ(car().getComponent<platform::RigidBody>()->constraints(), platform::kFreezePositionX);
     EXPECT_TRUE(events("mission", "completed").empty());

@@ -108,10 +108,9 @@ TEST_F(SdlInputTest, TheWheelIsAnImpulseOnItsAxis) {
     EXPECT_EQ(input.axis(platform::kScrollWheelAxis), 0);
 }
 
-TEST_F(SdlInputTest, TheMouseAlsoReachesTheTouchDispatchersStandIn) {
-    platform::MouseFeed feed;
-    sdl.setMouseFeed(&feed);
-    EXPECT_EQ(feed.mirroredFinger, 0);
+TEST_F(SdlInputTest, TheMouseAlsoArrivesAsMouseEventsOfTheFrame) {
+    sdl.poll(input);
+    EXPECT_EQ(input.mouseTouchFinger(), 0);
     SDL_Event right = mouseButton(SDL_MOUSEBUTTONDOWN, 100, 50);
     right.button.button = SDL_BUTTON_RIGHT;
     send(right);
@@ -121,17 +120,20 @@ TEST_F(SdlInputTest, TheMouseAlsoReachesTheTouchDispatchersStandIn) {
     motion.motion.x = 30;
     motion.motion.y = 20;
     send(motion);
-    const auto events = feed.take();
+    EXPECT_TRUE(input.mouseEvents().empty());  // until the frame begins
+    input.beginFrame();
+    const auto& events = input.mouseEvents();
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].kind, platform::MouseFeed::Kind::Press);
+    EXPECT_EQ(events[0].kind, platform::MouseEvent::Kind::Press);
     EXPECT_EQ(events[0].button, 1);  // right
-    EXPECT_EQ(events[1].kind, platform::MouseFeed::Kind::Release);
+    EXPECT_EQ(events[1].kind, platform::MouseEvent::Kind::Release);
     EXPECT_EQ(events[1].button, 0);  // left
-    EXPECT_EQ(events[2].kind, platform::MouseFeed::Kind::Motion);
+    EXPECT_EQ(events[2].kind, platform::MouseEvent::Kind::Motion);
     EXPECT_EQ(events[2].position, platform::Vec2(30, kH - 20));
     // Only the left button is a finger for the UI.
-    input.beginFrame();
     EXPECT_EQ(input.touchCount(), 0);
+    input.beginFrame();
+    EXPECT_TRUE(input.mouseEvents().empty());
 }
 
 }  // namespace

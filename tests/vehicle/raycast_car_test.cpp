@@ -20,9 +20,9 @@ VehicleController& runningCar(PhysicsWorld& w, int index = 0) {
 }
 
 void driveTo(PhysicsWorld& w, VehicleController& car, float kmh) {
-    car.throttleInput = 1;
+    car.inputs.throttle = 1;
     for (int i = 0; i < 60 * 30 && car.speed() < kmh; ++i) w.run(1.0 / 60);
-    car.throttleInput = 0;
+    car.inputs.throttle = 0;
     ASSERT_GE(car.speed(), kmh);
 }
 
@@ -32,7 +32,7 @@ TEST(RaycastCar, AcceleratesShiftsUpReachesTopSpeedAndBrakesToRest) {
     PhysicsWorld w;
     auto& car = runningCar(w);
     const CarData& data = w.physics.cars(w.engine).at(0);
-    car.throttleInput = 1;
+    car.inputs.throttle = 1;
     float last = car.speed();
     int highestGear = car.currentGear();
     for (int second = 0; second < 40; ++second) {
@@ -49,8 +49,8 @@ TEST(RaycastCar, AcceleratesShiftsUpReachesTopSpeedAndBrakesToRest) {
     EXPECT_NEAR(car.transform().position().x, 0, 2);
     EXPECT_GT(car.transform().position().z, 1000);
 
-    car.throttleInput = 0;
-    car.brakeInput = 1;
+    car.inputs.throttle = 0;
+    car.inputs.brake = 1;
     double stopped = -1;
     for (int frame = 0; frame < 60 * 10 && stopped < 0; ++frame) {
         w.run(1.0 / 60);
@@ -64,14 +64,14 @@ TEST(RaycastCar, HoldingTheBrakeAtAStandstillSelectsReverse) {
     PhysicsWorld w;
     auto& car = runningCar(w);
     const float z0 = car.transform().position().z;
-    car.brakeInput = 1;
+    car.inputs.brake = 1;
     w.run(3);
     EXPECT_EQ(car.currentGear(), -1);
     EXPECT_LT(car.transform().position().z, z0 - 5);
     EXPECT_LE(car.speed(), w.physics.cars(w.engine).at(0).reverseTopSpeed + 1);
     // Throttle, once stopped, takes it forward again.
-    car.brakeInput = 0;
-    car.throttleInput = 1;
+    car.inputs.brake = 0;
+    car.inputs.throttle = 1;
     w.run(6);
     EXPECT_GT(car.currentGear(), 0);
     EXPECT_GT(car.transform().position().z, z0);
@@ -83,7 +83,7 @@ TEST(RaycastCar, TheHandbrakeStopsTheCar) {
     auto& braking = runningCar(hand);
     driveTo(coast, coasting, 80);
     driveTo(hand, braking, 80);
-    braking.handbrakeInput = 1;
+    braking.inputs.handbrake = 1;
     coast.run(5);
     hand.run(5);
     EXPECT_GT(coasting.speed(), 40);
@@ -95,7 +95,7 @@ TEST(RaycastCar, WithTheEngineOffThrottleDoesNothing) {
     PhysicsWorld w;
     w.ground();
     auto& car = w.car();
-    car.throttleInput = 1;
+    car.inputs.throttle = 1;
     w.run(3);
     EXPECT_FALSE(car.engineRunning());
     EXPECT_LT(car.speed(), 0.5f);
@@ -106,8 +106,8 @@ TEST(RaycastCar, BoostRaisesAccelerationAndDrainsTheReserve) {
     PhysicsWorld plain, boosted;
     auto& a = runningCar(plain);
     auto& b = runningCar(boosted);
-    a.throttleInput = b.throttleInput = 1;
-    b.boostInput = 2.5f;
+    a.inputs.throttle = b.inputs.throttle = 1;
+    b.inputs.boost = 2.5f;
     plain.run(4);
     boosted.run(4);
     EXPECT_GT(b.speed(), a.speed() * 1.15f);
@@ -115,7 +115,7 @@ TEST(RaycastCar, BoostRaisesAccelerationAndDrainsTheReserve) {
     EXPECT_LT(b.NoS, 100 - 3 * b.nitroDrainPerSecond);
     // Off the button the reserve refills.
     const float drained = b.NoS;
-    b.boostInput = 1;
+    b.inputs.boost = 1;
     boosted.run(4);
     EXPECT_NEAR(b.NoS, drained + 4 * b.nitroRefillPerSecond, 0.5f);
 }
@@ -126,8 +126,8 @@ TEST(RaycastCar, ALockedXAxisHoldsUnderFullSteering) {
     driveTo(w, car, 60);
     car.getComponent<RigidBody>()->setConstraints(kFreezePositionX);
     const float x = car.transform().position().x;
-    car.throttleInput = 1;
-    car.steerInput = 0.99f;
+    car.inputs.throttle = 1;
+    car.inputs.steer = 0.99f;
     w.run(3);
     EXPECT_NEAR(car.transform().position().x, x, 0.05f);
     EXPECT_GT(car.speed(), 20);  // still moving, along z only
@@ -137,7 +137,7 @@ TEST(RaycastCar, TheGaragesLastCarIsClearlyFasterThanItsFirst) {
     PhysicsWorld first, last;
     auto& a = runningCar(first, 0);
     auto& b = runningCar(last, 7);
-    a.throttleInput = b.throttleInput = 1;
+    a.inputs.throttle = b.inputs.throttle = 1;
     first.run(8);
     last.run(8);
     EXPECT_GT(b.speed(), a.speed() + 15);
@@ -147,14 +147,14 @@ TEST(RaycastCar, TheSameDriveInAFreshWorldEndsBitForBit) {
     auto drive = [] {
         PhysicsWorld w;
         auto& car = runningCar(w);
-        car.throttleInput = 1;
+        car.inputs.throttle = 1;
         w.run(3);
-        car.steerInput = 0.6f;
-        car.boostInput = 2;
+        car.inputs.steer = 0.6f;
+        car.inputs.boost = 2;
         w.run(2);
-        car.throttleInput = 0;
-        car.brakeInput = 1;
-        car.steerInput = -1;
+        car.inputs.throttle = 0;
+        car.inputs.brake = 1;
+        car.inputs.steer = -1;
         w.run(1.5);
         struct Pose {
             Vec3 p;
@@ -178,7 +178,7 @@ TEST(RaycastCar, SelectingAnotherCarRebuildsTheBodyFromItsData) {
     EXPECT_EQ(car.getComponent<RigidBody>()->mass, skyline.mass);
     EXPECT_EQ(car.nitroDrainPerSecond, skyline.nitroDrain);
     EXPECT_GT(car.speed(), 45);  // it keeps its motion
-    car.throttleInput = 1;
+    car.inputs.throttle = 1;
     w.run(40);
     EXPECT_NEAR(car.speed(), skyline.topSpeed, skyline.topSpeed * 0.02f);
 }

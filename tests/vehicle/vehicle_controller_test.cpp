@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "platform/setup/standard_setup.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/setup/standard_setup.h"
 
 using namespace platform;
 
@@ -28,7 +28,7 @@ struct ScriptedCar {
 
 TEST(VehicleController, TheEngineStartsAfterItsStartingPhaseAndTheToggleStopsIt) {
     ScriptedCar c;
-    c.car.throttleInput = 1;
+    c.car.inputs.throttle = 1;
     c.run(0.1);
     EXPECT_FALSE(c.car.engineRunning());
     EXPECT_EQ(c.body.inputs().throttle, 0);  // no drive with the engine off
@@ -54,10 +54,10 @@ TEST(VehicleController, BoostDrainsTheReserveOnlyWithThrottleAndRefillsAfter) {
     ScriptedCar c;
     c.car.KillOrStartEngine();
     c.run(1);
-    c.car.boostInput = 2.5f;
+    c.car.inputs.boost = 2.5f;
     c.run(1);
     EXPECT_FLOAT_EQ(c.car.NoS, 100);  // no throttle, no boost
-    c.car.throttleInput = 1;
+    c.car.inputs.throttle = 1;
     c.run(2);
     EXPECT_NEAR(c.car.NoS, 100 - 2 * c.car.nitroDrainPerSecond, 0.5f);
     EXPECT_FLOAT_EQ(c.body.inputs().boost, 2.5f);
@@ -65,7 +65,7 @@ TEST(VehicleController, BoostDrainsTheReserveOnlyWithThrottleAndRefillsAfter) {
     // An empty reserve gives no boost, and holding the button keeps it from refilling.
     EXPECT_EQ(c.car.NoS, 0);
     EXPECT_FLOAT_EQ(c.body.inputs().boost, 1);
-    c.car.boostInput = 1;
+    c.car.inputs.boost = 1;
     c.run(2);
     EXPECT_NEAR(c.car.NoS, 2 * c.car.nitroRefillPerSecond, 0.5f);
 }

@@ -98,29 +98,29 @@ TEST_F(FeederFixture, AHeldButtonRisesAtTheSensitivityAndFallsAtTheGravity) {
     throttle->onPointerDown(finger(1));
     run(4);  // 0.2 s × 3
     EXPECT_NEAR(throttle->value(), 0.6f, 1e-5f);
-    EXPECT_NEAR(vc->throttleInput, 0.6f, 1e-5f);
+    EXPECT_NEAR(vc->inputs.throttle, 0.6f, 1e-5f);
     run(4);
-    EXPECT_FLOAT_EQ(vc->throttleInput, 1.0f);  // never beyond full
+    EXPECT_FLOAT_EQ(vc->inputs.throttle, 1.0f);  // never beyond full
     throttle->onPointerUp(finger(1));
     run(1);  // 0.05 s × 5
-    EXPECT_NEAR(vc->throttleInput, 0.75f, 1e-5f);
+    EXPECT_NEAR(vc->inputs.throttle, 0.75f, 1e-5f);
     run(10);
-    EXPECT_FLOAT_EQ(vc->throttleInput, 0.0f);
+    EXPECT_FLOAT_EQ(vc->inputs.throttle, 0.0f);
 
     settings().UIButtonSensitivity = 2;
     brake->onPointerDown(finger(2));
     run(2);
-    EXPECT_NEAR(vc->brakeInput, 0.2f, 1e-5f);
+    EXPECT_NEAR(vc->inputs.brake, 0.2f, 1e-5f);
 }
 
 TEST_F(FeederFixture, AFingerSlidingAcrossButtonsMovesThePress) {
     left->onPointerDown(finger(1));
     run(10);
-    EXPECT_FLOAT_EQ(vc->steerInput, -1.0f);
+    EXPECT_FLOAT_EQ(vc->inputs.steer, -1.0f);
     left->onPointerExit(finger(1));
     right->onPointerEnter(finger(1));
     run(10);
-    EXPECT_FLOAT_EQ(vc->steerInput, 1.0f);
+    EXPECT_FLOAT_EQ(vc->inputs.steer, 1.0f);
     EXPECT_FALSE(left->held());
 }
 
@@ -139,13 +139,13 @@ TEST_F(FeederFixture, EachModeSteersFromItsOwnSource) {
         turnWheelQuarterRight();
         right->onPointerDown(finger(3));
         run(4);
-        EXPECT_NEAR(vc->steerInput, c.steer, 1e-4f);
+        EXPECT_NEAR(vc->inputs.steer, c.steer, 1e-4f);
         // Let go of everything and let it settle before the next mode.
         right->onPointerUp(finger(3));
         engine.services().get<platform::InputModel>().queueTouch(7, TouchPhase::Ended, {100, 0});
         engine.services().get<platform::InputModel>().queueAxis(VehicleInputFeeder::kTiltAxis, 0);
         run(20);
-        EXPECT_FLOAT_EQ(vc->steerInput, 0.0f);
+        EXPECT_FLOAT_EQ(vc->inputs.steer, 0.0f);
     }
 }
 
@@ -169,23 +169,23 @@ TEST_F(FeederFixture, KeyboardAndGamepadDriveInEveryModeAndTheStrongestWins) {
         engine.services().get<platform::InputModel>().queueAxis(VehicleInputFeeder::kGamepadSteerAxis, -0.3f);
         engine.services().get<platform::InputModel>().queueAxis(VehicleInputFeeder::kGamepadBrakeAxis, 0.4f);
         run(10);
-        EXPECT_FLOAT_EQ(vc->throttleInput, 1.0f);
-        EXPECT_FLOAT_EQ(vc->handbrakeInput, 1.0f);
-        EXPECT_FLOAT_EQ(vc->brakeInput, 0.4f);
-        EXPECT_FLOAT_EQ(vc->steerInput, -0.3f);
+        EXPECT_FLOAT_EQ(vc->inputs.throttle, 1.0f);
+        EXPECT_FLOAT_EQ(vc->inputs.handbrake, 1.0f);
+        EXPECT_FLOAT_EQ(vc->inputs.brake, 0.4f);
+        EXPECT_FLOAT_EQ(vc->inputs.steer, -0.3f);
         engine.services().get<platform::InputModel>().queueKey("right", true);  // full lock right outweighs the stick
         run(10);
-        EXPECT_FLOAT_EQ(vc->steerInput, 1.0f);
+        EXPECT_FLOAT_EQ(vc->inputs.steer, 1.0f);
         for (const char* k : {"w", "space", "right"}) engine.services().get<platform::InputModel>().queueKey(k, false);
         engine.services().get<platform::InputModel>().queueAxis(VehicleInputFeeder::kGamepadSteerAxis, 0);
         engine.services().get<platform::InputModel>().queueAxis(VehicleInputFeeder::kGamepadBrakeAxis, 0);
         run(10);
-        EXPECT_FLOAT_EQ(vc->throttleInput, 0.0f);
+        EXPECT_FLOAT_EQ(vc->inputs.throttle, 0.0f);
     }
 }
 
 TEST_F(FeederFixture, BoostLevelIsScaledAndClamped) {
-    EXPECT_FLOAT_EQ(vc->boostInput, 1.0f);
+    EXPECT_FLOAT_EQ(vc->inputs.boost, 1.0f);
     SceneObject& b = engine.createObject("Boost");
     auto& boost = b.addComponent<FakeBoost>();
     feeder->boostButton = b.handle();
@@ -195,40 +195,41 @@ TEST_F(FeederFixture, BoostLevelIsScaledAndClamped) {
     for (Case c : {Case{0, 1}, Case{0.4f, 1}, Case{0.6f, 1.5f}, Case{1, 2.5f}, Case{1.5f, 2.5f}}) {
         boost.level = c.level;
         run(1);
-        EXPECT_FLOAT_EQ(vc->boostInput, c.boostInput) << "level " << c.level;
+        EXPECT_FLOAT_EQ(vc->inputs.boost, c.boostInput) << "level " << c.level;
     }
     boost.level = 0;
     engine.services().get<platform::InputModel>().queueKey(VehicleInputFeeder::kBoostKey, true);
     run(1);
-    EXPECT_FLOAT_EQ(vc->boostInput, 2.5f);
+    EXPECT_FLOAT_EQ(vc->inputs.boost, 2.5f);
 }
 
 TEST_F(FeederFixture, WithoutABoostButtonThereIsNoBoost) {
-    vc->boostInput = 2;
+    vc->inputs.boost = 2;
     run(1);
-    EXPECT_FLOAT_EQ(vc->boostInput, 1.0f);
+    EXPECT_FLOAT_EQ(vc->inputs.boost, 1.0f);
 }
 
 TEST_F(FeederFixture, ACarOutOfThePlayersControlKeepsItsInputs) {
     vc->canControl = false;
-    vc->throttleInput = 0;
-    vc->handbrakeInput = 1;
-    vc->steerInput = 0.25f;
+    vc->inputs.throttle = 0;
+    vc->inputs.handbrake = 1;
+    vc->inputs.steer = 0.25f;
     throttle->onPointerDown(finger(1));
     engine.services().get<platform::InputModel>().queueKey("left", true);
     run(10);
-    EXPECT_FLOAT_EQ(vc->throttleInput, 0.0f);
-    EXPECT_FLOAT_EQ(vc->handbrakeInput, 1.0f);
-    EXPECT_FLOAT_EQ(vc->steerInput, 0.25f);
-    EXPECT_FLOAT_EQ(vc->boostInput, 1.0f);
+    EXPECT_FLOAT_EQ(vc->inputs.throttle, 0.0f);
+    EXPECT_FLOAT_EQ(vc->inputs.handbrake, 1.0f);
+    EXPECT_FLOAT_EQ(vc->inputs.steer, 0.25f);
+    EXPECT_FLOAT_EQ(vc->inputs.boost, 1.0f);
     vc->canControl = true;
     run(1);
-    EXPECT_FLOAT_EQ(vc->throttleInput, 1.0f);
+    EXPECT_FLOAT_EQ(vc->inputs.throttle, 1.0f);
 }
 
 TEST_F(FeederFixture, TheControlsPanelShowsOnlyTheChosenSteeringControls) {
     SceneObject& hud = feeder->object();
     feeder->controls = hud.handle();
+    hud.addComponent<SteeringModeControls>().controls = hud.handle();
     settings().setSteeringMode(SteeringMode::Wheel);
     run(1);
     EXPECT_TRUE(wheel->object().activeSelf());
@@ -237,6 +238,15 @@ TEST_F(FeederFixture, TheControlsPanelShowsOnlyTheChosenSteeringControls) {
     settings().setSteeringMode(SteeringMode::Buttons);
     run(1);
     EXPECT_FALSE(wheel->object().activeSelf());
+    EXPECT_TRUE(right->object().activeSelf());
+    settings().setSteeringMode(SteeringMode::Tilt);
+    run(1);
+    EXPECT_FALSE(wheel->object().activeSelf());
+    EXPECT_FALSE(right->object().activeSelf());
+    EXPECT_TRUE(brake->object().activeSelf());
+    // Only a change of mode changes the panel: the feeder no longer hides anything.
+    right->object().setActive(true);
+    run(2);
     EXPECT_TRUE(right->object().activeSelf());
 }
 
@@ -256,7 +266,7 @@ TEST_F(FeederFixture, AButtonTakesRealTouchesThroughTheUi) {
     engine.services().get<platform::InputModel>().queueTouch(4, TouchPhase::Began, at);
     run(4);
     EXPECT_TRUE(gas.held());
-    EXPECT_NEAR(vc->throttleInput, 0.6f, 1e-5f);
+    EXPECT_NEAR(vc->inputs.throttle, 0.6f, 1e-5f);
     engine.services().get<platform::InputModel>().queueTouch(4, TouchPhase::Ended, at);
     run(1);
     EXPECT_FALSE(gas.held());

@@ -24,7 +24,8 @@ const char* kScene = R"({
           {"type": "DeformablePart", "radius": 0.4, "maxDisplacement": 0.1, "detachable": true,
            "hinged": true, "hingeDamage": 0.2, "detachDamage": 0.6, "hingeAxis": [1, 0, 0]}]}]}]},
     {"name": "HUD", "components": [
-      {"type": "VehicleInputFeeder", "car": "Cars/Car", "controls": "HUD", "tiltForFullLock": 0.4}],
+      {"type": "VehicleInputFeeder", "car": "Cars/Car", "controls": "HUD", "tiltForFullLock": 0.4},
+      {"type": "SteeringModeControls", "controls": "HUD"}],
      "children": [
       {"name": "Gas", "components": [{"type": "TouchButton", "role": "throttle"}]},
       {"name": "Wheel", "components": [{"type": "SteeringWheel", "maximumAngle": 180}]}]},
@@ -52,6 +53,7 @@ TEST(DrivingSceneFields, LoadByTheirNames) {
     EXPECT_EQ(feeder->car->name(), "Car");
     EXPECT_EQ(feeder->controls.get(), hud);
     EXPECT_FLOAT_EQ(feeder->tiltForFullLock, 0.4f);
+    EXPECT_EQ(hud->getComponent<SteeringModeControls>()->controls.get(), hud);
     EXPECT_EQ(scene->findPath("HUD/Gas")->getComponent<TouchButton>()->touchRole(), TouchRole::Throttle);
     EXPECT_FLOAT_EQ(scene->findPath("HUD/Wheel")->getComponent<SteeringWheel>()->maximumAngle, 180.0f);
 
