@@ -92,61 +92,109 @@ std::uint64_t BulletWorld::stableId(const void* thing) {
     return it->second;
 }
 
+// --- members: what the engine announced ------------------------------------------------
+
+BulletWorld::Member BulletWorld::classify(Component& c) {
+    Member m{&c};
+    m.collider = dynamic_cast<Collider*>(&c);
+    m.body = dynamic_cast<RigidBody*>(&c);
+    m.joint = dynamic_cast<HingeJoint*>(&c);
+    m.controller = dynamic_cast<VehicleController*>(&c);
+    return m;
+}
+
+void BulletWorld::componentAdded(Component& c) {
+    Member m = classify(c);
+    if (m.collider || m.body || m.joint || m.controller) arriving_.push_back(m);
+}
+
+void BulletWorld::admitArrivals() {
+    if (arriving_.empty()) return;
+    for (Member& m : arriving_) {
+        memberAt_[m.component] = members_.size();
+        members_.push_back(m);
+    }
+    arriving_.clear();
+    membersSorted_ = false;
+    dirty_ = true;
+}
+
+void BulletWorld::componentChanged(Component& c) {
+    if (memberAt_.count(&c)) dirty_ = true;
+}
+
+void BulletWorld::componentRemoved(Component& c) {
+    std::erase_if(arriving_, [&](const Member& m) { return m.component == &c; });
+    auto it = memberAt_.find(&c);
+    if (it == memberAt_.end()) return;
+    // The last member takes its place; the next structure pass puts them in order again.
+    const std::size_t at = it->second;
+    memberAt_.erase(it);
+    if (at + 1 != members_.size()) {
+        members_[at] = members_.back();
+        memberAt_[members_[at].component] = at;
+        membersSorted_ = false;
+    }
+    members_.pop_back();
+    dirty_ = true;
+}
+
 // --- structure: which bodies the scene asks for -------------------------------------
 
-bool BulletWorld::structureChanged(Engine& engine) const {
-    if (forced_) return true;
-    const auto& all = engine.components();
-    if (all.size() != seenComponents_.size() || !std::equal(all.begin(), all.end(), seenComponents_.begin()))
-        return true;
-    for (const Watched& w : watched_) {
-        const Component* c = w.component.get();
-        if (!c) return true;
-        const SceneObject& o = c->object();
-        if (c->isActiveAndEnabled() != w.usable || o.parent() != w.parent || rootOf(o) != w.root ||
-            switchOf(w.collider, w.body) != w.flag)
+bool BulletWorld::structureChanged() const {
+    if (dirty_) return true;
+    for (const Member& m : members_) {
+        const Component& c = *m.component;
+        const SceneObject& o = c.object();
+        if (c.isActiveAndEnabled() != m.usable || o.parent() != m.parent || rootOf(o) != m.root ||
+            switchOf(m.collider, m.body) != m.flag)
             return true;
     }
-    // A hinge that broke this frame, a car whose body was replaced.
+    // A hinge that broke this frame.
     for (auto& h : hinges_)
         if (!h->joint) return true;
     return false;
 }
 
 void BulletWorld::syncStructure(Engine& engine) {
-    if (!structureChanged(engine)) return;
-    seenComponents_ = engine.components();
-    watched_.clear();
-    forced_ = false;
+    if (!structureChanged()) return;
+    dirty_ = false;
+    if (!membersSorted_) {
+        // Frame order: the order in which a walk over every component would meet them.
+        std::sort(members_.begin(), members_.end(),
+                  [](const Member& a, const Member& b) { return Component::runsBefore(*a.component, *b.component); });
+        for (std::size_t i = 0; i < members_.size(); ++i) memberAt_[members_[i].component] = i;
+        membersSorted_ = true;
+    }
     ++stamp_;
-    members_.clear();
+    parts_.clear();
     bodies_.clear();
     controllers_.clear();
     joints_.clear();
-    for (Component* c : engine.components()) {
-        auto* collider = dynamic_cast<Collider*>(c);
-        auto* asBody = dynamic_cast<RigidBody*>(c);
-        if (!collider && !asBody && !dynamic_cast<VehicleController*>(c) && !dynamic_cast<HingeJoint*>(c)) continue;
-        watched_.push_back({c->handle(), collider, asBody, c->isActiveAndEnabled(), switchOf(collider, asBody),
-                            c->object().parent(), rootOf(c->object())});
-        if (auto* col = dynamic_cast<Collider*>(c)) {
+    for (Member& m : members_) {
+        Component* c = m.component;
+        m.usable = c->isActiveAndEnabled();
+        m.flag = switchOf(m.collider, m.body);
+        m.parent = c->object().parent();
+        m.root = rootOf(c->object());
+        if (Collider* col = m.collider) {
             if (!usableCollider(*col)) continue;
             RigidBody* body = col->isTrigger ? nullptr : col->attachedBody();
             if (body && body->isActiveAndEnabled())
-                members_.push_back({body, col});
+                parts_.push_back({body, col});
             else
                 keepSingle(*col, col->isTrigger ? PhysRecord::Kind::Trigger : PhysRecord::Kind::Static);
-        } else if (auto* rb = dynamic_cast<RigidBody*>(c)) {
+        } else if (RigidBody* rb = m.body) {
             if (rb->isActiveAndEnabled()) bodies_.push_back(rb);
-        } else if (auto* vc = dynamic_cast<VehicleController*>(c)) {
+        } else if (VehicleController* vc = m.controller) {
             if (vc->isActiveAndEnabled()) controllers_.push_back(vc);
-        } else if (auto* joint = dynamic_cast<HingeJoint*>(c)) {
+        } else if (HingeJoint* joint = m.joint) {
             if (joint->isActiveAndEnabled() && !joint->broken()) joints_.push_back(joint);
         }
     }
-    std::stable_sort(members_.begin(), members_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(parts_.begin(), parts_.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (RigidBody* rb : bodies_) {
-        auto range = std::equal_range(members_.begin(), members_.end(), std::pair<RigidBody*, Collider*>{rb, nullptr},
+        auto range = std::equal_range(parts_.begin(), parts_.end(), BodyPart{rb, nullptr},
                                       [](auto& a, auto& b) { return a.first < b.first; });
         keepBody(engine, *rb, range.first, range.second);
     }
@@ -195,7 +243,7 @@ void BulletWorld::keepSingle(Collider& collider, PhysRecord::Kind kind) {
     buildRecord(ref);
 }
 
-void BulletWorld::keepBody(Engine& engine, RigidBody& body, MemberIt first, MemberIt last) {
+void BulletWorld::keepBody(Engine& engine, RigidBody& body, BodyPartIt first, BodyPartIt last) {
     const PhysRecord::Kind kind = body.isKinematic ? PhysRecord::Kind::Kinematic : PhysRecord::Kind::Dynamic;
     auto it = byBody_.find(&body);
     if (it != byBody_.end()) {
@@ -224,7 +272,7 @@ void BulletWorld::keepBody(Engine& engine, RigidBody& body, MemberIt first, Memb
     record->owner = body.object().handle();
     record->body = body.handleAs<RigidBody>();
     record->compound = true;
-    for (MemberIt m = first; m != last; ++m)
+    for (BodyPartIt m = first; m != last; ++m)
         record->parts.push_back({m->second->handleAs<Collider>(), m->second->object().handle(), stableId(m->second)});
     record->stamp = stamp_;
     PhysRecord& ref = *record;
@@ -514,7 +562,14 @@ PhysicsSystem::PhysicsSystem(std::filesystem::path carsFile)
 
 PhysicsSystem::~PhysicsSystem() = default;
 
+// Members join when the engine's frame lists take them in, at the start of the frame
+// after they arrive (this runs right before), so a body made during a frame starts
+// moving in the next, as every other new component starts its moments then.
+void PhysicsSystem::onInput(Engine&) { world_->admitArrivals(); }
 void PhysicsSystem::onPhysics(Engine& engine, int steps) { world_->frame(engine, steps); }
+void PhysicsSystem::onComponentAdded(Component& component) { world_->componentAdded(component); }
+void PhysicsSystem::onComponentChanged(Component& component) { world_->componentChanged(component); }
+void PhysicsSystem::onComponentRemoved(Component& component) { world_->componentRemoved(component); }
 void PhysicsSystem::onObjectRemoved(SceneObject& object) { world_->objectRemoved(object); }
 void PhysicsSystem::onSceneActivated(Engine& engine) {
     // A fresh world for every scene, so a level replays the same way each visit; the

@@ -126,22 +126,28 @@ public:
     const CarCatalog& cars(Engine& engine);
     std::uint64_t steps() const { return steps_; }
 
+    // --- registration: the world's members ---
+    void componentAdded(Component& component);
+    void componentChanged(Component& component);
+    void componentRemoved(Component& component);
+    // Arrivals join at the start of the next frame, as they join the frame's lists.
+    void admitArrivals();
+
     btDiscreteDynamicsWorld& dynamics() { return *world_; }
     void vehicleGone(BulletRaycastVehicle* vehicle);
 
 private:
     // --- structure (bullet_world.cpp) ---
-    using Member = std::pair<RigidBody*, Collider*>;
-    using MemberIt = std::vector<Member>::iterator;
+    using BodyPart = std::pair<RigidBody*, Collider*>;
+    using BodyPartIt = std::vector<BodyPart>::iterator;
     void createWorld();
     void syncStructure(Engine& engine);
     void keepSingle(Collider& collider, PhysRecord::Kind kind);
-    void keepBody(Engine& engine, RigidBody& body, MemberIt first, MemberIt last);
+    void keepBody(Engine& engine, RigidBody& body, BodyPartIt first, BodyPartIt last);
     void applyBodyChanges(PhysRecord& record);
     std::uint64_t stableId(const void* thing);
     void syncPoses();
     void writeBack();
-    PhysRecord* recordForBody(RigidBody* body);
     void buildRecord(PhysRecord& record);
     void addToWorld(PhysRecord& record);
     void destroyRecord(PhysRecord& record);
@@ -173,31 +179,36 @@ private:
     std::uint64_t steps_ = 0;
     std::uint64_t stamp_ = 0;
     Engine* engine_ = nullptr;
+
+    // The world's members: the colliders, rigid bodies, hinge joints and car controllers
+    // the engine announced, each with what the last structure pass saw of it, so a frame
+    // in which none was added, removed, switched on or off, flipped between trigger and
+    // solid or dynamic and kinematic, or moved to another parent costs a compare over
+    // these alone.
+    struct Member {
+        Component* component;
+        Collider* collider = nullptr;
+        RigidBody* body = nullptr;
+        HingeJoint* joint = nullptr;
+        VehicleController* controller = nullptr;
+        bool usable = false;
+        bool flag = false;  // a collider's trigger switch, a body's kinematic switch
+        const SceneObject* parent = nullptr;
+        const SceneObject* root = nullptr;
+    };
+    static Member classify(Component& component);
+    std::vector<Member> members_;  // in frame order once sorted
+    std::unordered_map<const Component*, std::size_t> memberAt_;
+    bool membersSorted_ = true;
+    std::vector<Member> arriving_;  // announced since the frame began
+    bool structureChanged() const;
+    void forceStructurePass() { dirty_ = true; }
+    bool dirty_ = true;
     // Scratch lists of the structure pass, kept to save allocations.
-    std::vector<Member> members_;
+    std::vector<BodyPart> parts_;
     std::vector<RigidBody*> bodies_;
     std::vector<VehicleController*> controllers_;
     std::vector<HingeJoint*> joints_;
-    // What the last structure pass saw, so a frame in which nothing was added, removed,
-    // switched on or off or moved to another parent costs a compare, not a rebuild.
-    struct Watched {
-        Handle<Component> component;  // empty once freed, even if its address is reused
-        Collider* collider;           // null unless it is one
-        RigidBody* body;              // null unless it is one
-        bool usable;
-        bool flag;  // a collider's trigger switch, a body's kinematic switch
-        const SceneObject* parent;
-        const SceneObject* root;
-    };
-    std::vector<Component*> seenComponents_;
-    std::vector<Watched> watched_;
-    bool structureChanged(Engine& engine) const;
-    void forceStructurePass() {
-        seenComponents_.clear();
-        watched_.clear();
-        forced_ = true;
-    }
-    bool forced_ = true;
     // Stable ids of objects and colliders, in order of first sight: events are sorted
     // by them, never by addresses, so two runs dispatch in the same order.
     std::unordered_map<const void*, std::uint64_t> ids_;

@@ -1,9 +1,10 @@
 #pragma once
 // The physics world of the active scene: Bullet behind a plain interface. It runs the
-// fixed steps the frame owes it (FixedStep: 120 Hz of scaled time), builds
-// bodies for the colliders and rigid bodies it finds, writes dynamic poses back to their
-// transforms, and after each step reports trigger and contact events to components.
-// Nothing here includes Bullet; the world lives in bullet_world.cpp.
+// fixed steps the frame owes it (FixedStep: 120 Hz of scaled time), builds bodies for
+// the colliders, rigid bodies and hinge joints the engine announces (its members, see
+// System), writes dynamic poses back to their transforms, and after each step reports
+// trigger and contact events to components. Nothing here includes Bullet; the world
+// lives in bullet_world.cpp.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -36,7 +37,11 @@ public:
     explicit PhysicsSystem(std::filesystem::path carsFile = std::filesystem::path(STUNT_CONTENT_DIR) / "cars.json");
     ~PhysicsSystem() override;
 
+    void onInput(Engine& engine) override;
     void onPhysics(Engine& engine, int steps) override;
+    void onComponentAdded(Component& component) override;
+    void onComponentChanged(Component& component) override;
+    void onComponentRemoved(Component& component) override;
     void onObjectRemoved(SceneObject& object) override;
     void onSceneActivated(Engine& engine) override;
 
