@@ -11,6 +11,7 @@
 #include "platform/physics/physics_system.h"
 #include "platform/setup/standard_setup.h"
 #include "platform/ui/ui_system.h"
+#include "platform/vehicle/car_data.h"
 
 namespace app {
 
@@ -47,7 +48,8 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
         std::make_unique<platform::ads::AdNetworkSystem>(*engine_, options.contentDir / "config" / "ads.json"));
     engine_->services().get<platform::analytics::AnalyticsService>().open(options.prefsDir, &engine_->trace(),
                                                                           &engine_->log());
-    engine_->addSystem(std::make_unique<platform::PhysicsSystem>(options.contentDir / "cars.json"));
+    engine_->services().emplace<platform::CarCatalogService>(options.contentDir / "cars.json");
+    engine_->addSystem(std::make_unique<platform::PhysicsSystem>());
     // Runs replay alike: the date and time start from a fixed moment and go on with the
     // run's own time; only the window reads the machine's clock.
     engine_->services().get<platform::WallClock>().followRunTime(&engine_->clock());

@@ -2,23 +2,22 @@
 // The physics world of the active scene: Bullet behind a plain interface. It runs the
 // fixed steps the frame owes it (FixedStep: 120 Hz of scaled time), builds bodies for
 // the colliders, rigid bodies and hinge joints the engine announces (its members, see
-// System), writes dynamic poses back to their transforms, and after each step reports
-// trigger and contact events to components. Nothing here includes Bullet; the world
-// lives in bullet_world.cpp.
+// System), rides bodies on raycast wheels for their `WheelMount`s (wheeled_body.h),
+// writes dynamic poses back to their transforms, and after each step reports trigger and
+// contact events to components. Nothing here includes Bullet; the world lives in
+// bullet_world.cpp.
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "platform/core/fixed_step.h"
 #include "platform/core/math.h"
 #include "platform/core/system.h"
-#include "platform/vehicle/car_data.h"
 
 namespace platform {
 
 class Collider;
-class VehicleController;
+class RigidBody;
 class BulletWorld;
 
 struct RaycastHit {
@@ -33,8 +32,7 @@ class PhysicsSystem final : public System {
 public:
     static constexpr double kStepSeconds = FixedStep::kStepSeconds;
 
-    // `carsFile` holds the garage's car data (content/cars.json).
-    explicit PhysicsSystem(std::filesystem::path carsFile = std::filesystem::path(STUNT_CONTENT_DIR) / "cars.json");
+    PhysicsSystem();
     ~PhysicsSystem() override;
 
     void onInput(Engine& engine) override;
@@ -52,14 +50,13 @@ public:
     void stepOnce(Engine& engine);
     std::uint64_t stepCount() const;
 
-    // Rebuilds the car body of `vehicle` from the car data of its carIndex.
-    void rebuildVehicle(VehicleController& vehicle);
-    const CarCatalog& cars(Engine& engine);
+    // Builds `body` afresh now, keeping its motion; its wheel mount sets it up again
+    // (a car given other car data).
+    void rebuildBody(RigidBody& body);
 
     Vec3 gravity() const { return {0, -9.81f, 0}; }
 
 private:
-    std::filesystem::path carsFile_;
     std::unique_ptr<BulletWorld> world_;
 };
 
