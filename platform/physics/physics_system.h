@@ -35,6 +35,8 @@ public:
     PhysicsSystem();
     ~PhysicsSystem() override;
 
+    // Components announced since the last frame join the world here, at the start of
+    // the frame in which the engine's frame lists take them in.
     void onInput(Engine& engine) override;
     void onPhysics(Engine& engine, int steps) override;
     void onComponentAdded(Component& component) override;
