@@ -89,15 +89,15 @@ std::string carAction(platform::Engine& engine, const std::vector<std::string>& 
     car->carIndex = k;
     auto* physics = engine.system<platform::PhysicsSystem>();
     if (!physics) return "no physics system";
-    if (!car->getComponent<platform::RigidBody>()) return "the Player car has no RigidBody to build a body on";
-    physics->rebuildVehicle(*car);
+    auto* chassis = car->getComponent<platform::RigidBody>();
+    if (!chassis) return "the Player car has no RigidBody to build a body on";
+    physics->rebuildBody(*chassis);
     return "";
 }
 
 // The garage's name of the car the body is built from.
 std::string carName(platform::Engine& engine, const platform::VehicleController& car) {
-    auto* physics = engine.system<platform::PhysicsSystem>();
-    return physics ? physics->cars(engine).at(car.carIndex).name : std::string();
+    return engine.services().get<platform::CarCatalogService>().catalog(engine.log()).at(car.carIndex).name;
 }
 
 const char* engineState(const platform::VehicleController& car) {

@@ -13,6 +13,7 @@
 #include "platform/render/render_members.h"
 #include "platform/setup/standard_setup.h"
 #include "platform/ui/ui_system.h"
+#include "platform/vehicle/car_data.h"
 
 namespace app {
 
@@ -42,6 +43,8 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     // The analytics stand-in writes beside the preferences.
     engine_->services().get<platform::analytics::AnalyticsService>().open(options.prefsDir, &engine_->trace(),
                                                                           &engine_->log());
+    // The garage\'s car data, which the vehicle package builds its cars from.
+    engine_->services().emplace<platform::CarCatalogService>(options.contentDir / "cars.json");
     // Runs replay alike: the date and time start from a fixed moment and go on with the
     // run's own time; only the window reads the machine's clock.
     engine_->services().get<platform::WallClock>().followRunTime(&engine_->clock());
@@ -65,7 +68,7 @@ void Runtime::addSystems(const RuntimeOptions& options) {
     engine_->addSystem(
         std::make_unique<platform::ads::AdNetworkSystem>(*engine_, options.contentDir / "config" / "ads.json"));
     // Physics: the fixed steps and their events.
-    engine_->addSystem(std::make_unique<platform::PhysicsSystem>(options.contentDir / "cars.json"));
+    engine_->addSystem(std::make_unique<platform::PhysicsSystem>());
     // Draw: the renderer, then what is drawn over the game.
     std::vector<std::unique_ptr<platform::System>> shown;
     if (options.presentation)

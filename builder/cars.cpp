@@ -62,7 +62,8 @@ json car(int index) {
     json c = obj(carName(index), {0, 0.9, 0});
     c["tag"] = "Player";
     add(c, {{"type", "VehicleController"}, {"carIndex", index}});
-    add(c, {{"type", "RigidBody"}, {"mass", 1400}, {"centerOfMass", {0, -0.35, 0}}});
+    // Its mass and balance come from the car data (content/cars.json) when the body is built.
+    add(c, {{"type", "RigidBody"}});
     add(c, panel({1.84, 0.5, l}, paint, "glossy"));
     // The body's collider reaches out to the bumpers' faces, so a head-on hit dents the
     // body as well as the bumper instead of the bumper taking all of it.

@@ -3,7 +3,8 @@
 #   sdl_*, gl_*, bullet_* and openal_* (a backend's tests and benchmarks are named so too),
 #   and a header that includes one of them is itself reached only from backend files;
 # - platform/ includes no game or app header; the game's folders include no app header;
-# - platform/core owns no subsystem: it includes nothing from the other platform/ folders.
+# - platform/core owns no subsystem: it includes nothing from the other platform/ folders;
+# - physics knows bodies, not cars: platform/physics includes nothing from platform/vehicle.
 # Include paths alone cannot enforce this: epoxy, AL and SDL2/ sit in /usr/include.
 # Prints every broken rule with file and line and fails.
 cmake_minimum_required(VERSION 3.25)
@@ -78,6 +79,9 @@ foreach(file ${FILES})
       endif()
       if(file MATCHES "^platform/core/" AND target MATCHES "^platform/" AND NOT target MATCHES "^platform/core/")
         list(APPEND broken "${file}:${number}: the core owns no subsystem: ${target}")
+      endif()
+      if(file MATCHES "^platform/physics/" AND target MATCHES "^platform/vehicle/")
+        list(APPEND broken "${file}:${number}: physics knows bodies, not cars: ${target}")
       endif()
       string(REGEX MATCH "^[a-z]+" own_top "${file}")
       if(own_top IN_LIST game_folders AND (top STREQUAL "app" OR top STREQUAL "builder"))

@@ -5,11 +5,11 @@
 
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
+#include "platform/physics/bullet_wheels.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/vehicle/bullet_raycast_vehicle.h"
-#include "platform/vehicle/vehicle_controller.h"
+#include "platform/physics/wheeled_body.h"
 
 namespace platform {
 
@@ -44,7 +44,7 @@ bool switchOf(const Collider* c, const RigidBody* b) { return c ? c->isTrigger :
 
 }  // namespace
 
-BulletWorld::BulletWorld(std::filesystem::path carsFile) : carsFile_(std::move(carsFile)) { createWorld(); }
+BulletWorld::BulletWorld() { createWorld(); }
 
 void BulletWorld::createWorld() {
     world_.reset();
@@ -77,78 +77,117 @@ void BulletWorld::clear() {
     createWorld();
 }
 
-const CarCatalog& BulletWorld::cars(Engine& engine) {
-    if (!cars_) {
-        std::vector<std::string> problems;
-        cars_ = CarCatalog::load(carsFile_, problems);
-        for (const std::string& p : problems) engine.log().warn("{}", p);
-    }
-    return *cars_;
-}
-
 std::uint64_t BulletWorld::stableId(const void* thing) {
     auto [it, made] = ids_.try_emplace(thing, nextId_);
     if (made) ++nextId_;
     return it->second;
 }
 
+// --- members: what the engine announced ------------------------------------------------
+
+BulletWorld::Member BulletWorld::classify(Component& c) {
+    Member m{&c};
+    m.collider = dynamic_cast<Collider*>(&c);
+    m.body = dynamic_cast<RigidBody*>(&c);
+    m.joint = dynamic_cast<HingeJoint*>(&c);
+    m.mount = dynamic_cast<WheelMount*>(&c);
+    return m;
+}
+
+void BulletWorld::componentAdded(Component& c) {
+    Member m = classify(c);
+    if (m.collider || m.body || m.joint || m.mount) arriving_.push_back(m);
+}
+
+void BulletWorld::admitArrivals() {
+    if (arriving_.empty()) return;
+    for (Member& m : arriving_) {
+        memberAt_[m.component] = members_.size();
+        members_.push_back(m);
+    }
+    arriving_.clear();
+    membersSorted_ = false;
+    dirty_ = true;
+}
+
+void BulletWorld::componentChanged(Component& c) {
+    if (memberAt_.count(&c)) dirty_ = true;
+}
+
+void BulletWorld::componentRemoved(Component& c) {
+    std::erase_if(arriving_, [&](const Member& m) { return m.component == &c; });
+    auto it = memberAt_.find(&c);
+    if (it == memberAt_.end()) return;
+    // The last member takes its place; the next structure pass puts them in order again.
+    const std::size_t at = it->second;
+    memberAt_.erase(it);
+    if (at + 1 != members_.size()) {
+        members_[at] = members_.back();
+        memberAt_[members_[at].component] = at;
+        membersSorted_ = false;
+    }
+    members_.pop_back();
+    dirty_ = true;
+}
+
 // --- structure: which bodies the scene asks for -------------------------------------
 
-bool BulletWorld::structureChanged(Engine& engine) const {
-    if (forced_) return true;
-    const auto& all = engine.components();
-    if (all.size() != seenComponents_.size() || !std::equal(all.begin(), all.end(), seenComponents_.begin()))
-        return true;
-    for (const Watched& w : watched_) {
-        const Component* c = w.component.get();
-        if (!c) return true;
-        const SceneObject& o = c->object();
-        if (c->isActiveAndEnabled() != w.usable || o.parent() != w.parent || rootOf(o) != w.root ||
-            switchOf(w.collider, w.body) != w.flag)
+bool BulletWorld::structureChanged() const {
+    if (dirty_) return true;
+    for (const Member& m : members_) {
+        const Component& c = *m.component;
+        const SceneObject& o = c.object();
+        if (c.isActiveAndEnabled() != m.usable || o.parent() != m.parent || rootOf(o) != m.root ||
+            switchOf(m.collider, m.body) != m.flag)
             return true;
     }
-    // A hinge that broke this frame, a car whose body was replaced.
+    // A hinge that broke this frame.
     for (auto& h : hinges_)
         if (!h->joint) return true;
     return false;
 }
 
-void BulletWorld::syncStructure(Engine& engine) {
-    if (!structureChanged(engine)) return;
-    seenComponents_ = engine.components();
-    watched_.clear();
-    forced_ = false;
+void BulletWorld::syncStructure(Engine&) {
+    if (!structureChanged()) return;
+    dirty_ = false;
+    if (!membersSorted_) {
+        // Frame order: the order in which a walk over every component would meet them.
+        std::sort(members_.begin(), members_.end(),
+                  [](const Member& a, const Member& b) { return Component::runsBefore(*a.component, *b.component); });
+        for (std::size_t i = 0; i < members_.size(); ++i) memberAt_[members_[i].component] = i;
+        membersSorted_ = true;
+    }
     ++stamp_;
-    members_.clear();
+    parts_.clear();
     bodies_.clear();
-    controllers_.clear();
+    mounts_.clear();
     joints_.clear();
-    for (Component* c : engine.components()) {
-        auto* collider = dynamic_cast<Collider*>(c);
-        auto* asBody = dynamic_cast<RigidBody*>(c);
-        if (!collider && !asBody && !dynamic_cast<VehicleController*>(c) && !dynamic_cast<HingeJoint*>(c)) continue;
-        watched_.push_back({c->handle(), collider, asBody, c->isActiveAndEnabled(), switchOf(collider, asBody),
-                            c->object().parent(), rootOf(c->object())});
-        if (auto* col = dynamic_cast<Collider*>(c)) {
+    for (Member& m : members_) {
+        Component* c = m.component;
+        m.usable = c->isActiveAndEnabled();
+        m.flag = switchOf(m.collider, m.body);
+        m.parent = c->object().parent();
+        m.root = rootOf(c->object());
+        if (Collider* col = m.collider) {
             if (!usableCollider(*col)) continue;
             RigidBody* body = col->isTrigger ? nullptr : col->attachedBody();
             if (body && body->isActiveAndEnabled())
-                members_.push_back({body, col});
+                parts_.push_back({body, col});
             else
                 keepSingle(*col, col->isTrigger ? PhysRecord::Kind::Trigger : PhysRecord::Kind::Static);
-        } else if (auto* rb = dynamic_cast<RigidBody*>(c)) {
+        } else if (RigidBody* rb = m.body) {
             if (rb->isActiveAndEnabled()) bodies_.push_back(rb);
-        } else if (auto* vc = dynamic_cast<VehicleController*>(c)) {
-            if (vc->isActiveAndEnabled()) controllers_.push_back(vc);
-        } else if (auto* joint = dynamic_cast<HingeJoint*>(c)) {
+        } else if (m.mount) {
+            if (c->isActiveAndEnabled()) mounts_.push_back({c, m.mount});
+        } else if (HingeJoint* joint = m.joint) {
             if (joint->isActiveAndEnabled() && !joint->broken()) joints_.push_back(joint);
         }
     }
-    std::stable_sort(members_.begin(), members_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(parts_.begin(), parts_.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (RigidBody* rb : bodies_) {
-        auto range = std::equal_range(members_.begin(), members_.end(), std::pair<RigidBody*, Collider*>{rb, nullptr},
+        auto range = std::equal_range(parts_.begin(), parts_.end(), BodyPart{rb, nullptr},
                                       [](auto& a, auto& b) { return a.first < b.first; });
-        keepBody(engine, *rb, range.first, range.second);
+        keepBody(*rb, range.first, range.second);
     }
     // Whatever the scene no longer asks for leaves the world.
     for (std::size_t i = records_.size(); i-- > 0;)
@@ -162,13 +201,11 @@ void BulletWorld::syncStructure(Engine& engine) {
         return d;
     };
     std::stable_sort(moving_.begin(), moving_.end(), [&](auto* a, auto* b) { return depth(a) < depth(b); });
-    for (VehicleController* vc : controllers_) {
-        auto* rb = vc->getComponent<RigidBody>();
+    for (auto [component, mount] : mounts_) {
+        auto* rb = component->getComponent<RigidBody>();
         auto it = rb ? byBody_.find(rb) : byBody_.end();
-        if (it == byBody_.end() || it->second->kind != PhysRecord::Kind::Dynamic || it->second->vehicle) continue;
-        // A test's scripted body stays; a body of ours left over from a rebuild is replaced.
-        if (vc->body() && !dynamic_cast<BulletRaycastVehicle*>(vc->body())) continue;
-        attachVehicle(engine, *it->second, *vc);
+        if (it == byBody_.end() || it->second->kind != PhysRecord::Kind::Dynamic || it->second->wheels) continue;
+        mountWheels(*it->second, *mount);
     }
     syncHinges();
 }
@@ -195,7 +232,7 @@ void BulletWorld::keepSingle(Collider& collider, PhysRecord::Kind kind) {
     buildRecord(ref);
 }
 
-void BulletWorld::keepBody(Engine& engine, RigidBody& body, MemberIt first, MemberIt last) {
+void BulletWorld::keepBody(RigidBody& body, BodyPartIt first, BodyPartIt last) {
     const PhysRecord::Kind kind = body.isKinematic ? PhysRecord::Kind::Kinematic : PhysRecord::Kind::Dynamic;
     auto it = byBody_.find(&body);
     if (it != byBody_.end()) {
@@ -224,20 +261,15 @@ void BulletWorld::keepBody(Engine& engine, RigidBody& body, MemberIt first, Memb
     record->owner = body.object().handle();
     record->body = body.handleAs<RigidBody>();
     record->compound = true;
-    for (MemberIt m = first; m != last; ++m)
+    for (BodyPartIt m = first; m != last; ++m)
         record->parts.push_back({m->second->handleAs<Collider>(), m->second->object().handle(), stableId(m->second)});
     record->stamp = stamp_;
     PhysRecord& ref = *record;
     records_.push_back(std::move(record));
     byBody_[&body] = &ref;
     for (auto& p : ref.parts) byCollider_[p.collider.get()] = &ref;
-    if (auto* vc = body.object().getComponent<VehicleController>()) {
-        // A car's mass and balance come from its car data.
-        const CarData& data = cars(engine).at(vc->carIndex);
-        body.mass = data.mass;
-        body.centerOfMass = data.centerOfMass;
-        body.linearDamping = 0;  // the car body models its own drag
-    }
+    // What rides the body on wheels sets it up first (a car: its mass and balance).
+    if (auto* mount = body.object().getComponent<WheelMount>()) mount->setUpChassis(body);
     buildRecord(ref);
     if (btRigidBody* rb = ref.rigid(); rb && rebuilt && kind == PhysRecord::Kind::Dynamic) {
         rb->setLinearVelocity(v);
@@ -278,8 +310,7 @@ void BulletWorld::buildRecord(PhysRecord& record) {
                 compound->calculateLocalInertia(mass, inertia);
             else
                 inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);  // a body with no shape: a small ball
-            if (auto* vc = owner.getComponent<VehicleController>())
-                inertia *= cars(*engine_).at(vc->carIndex).inertiaScale;
+            inertia *= body.inertiaScale;
         }
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
         info.m_linearDamping = std::clamp(body.linearDamping, 0.0f, 1.0f);
@@ -355,7 +386,7 @@ void BulletWorld::destroyRecord(PhysRecord& record) {
         world_->removeConstraint(h->constraint.get());
         return true;
     });
-    if (record.vehicle) record.vehicle->detach();
+    if (record.wheels) record.wheels->detach();
     if (record.object) {
         if (btRigidBody* rb = record.rigid())
             world_->removeRigidBody(rb);
@@ -376,29 +407,37 @@ void BulletWorld::destroyRecord(PhysRecord& record) {
     std::erase_if(records_, [&](const std::unique_ptr<PhysRecord>& r) { return r.get() == &record; });
 }
 
-void BulletWorld::attachVehicle(Engine& engine, PhysRecord& record, VehicleController& controller) {
-    const CarCatalog& catalog = cars(engine);
-    if (controller.carIndex < 0 || controller.carIndex >= catalog.size())
-        engine.log().warn("{}: VehicleController.carIndex {} is not a car of the garage (0..{}); using car 0",
-                          controller.object().path(), controller.carIndex, catalog.size() - 1);
-    const CarData& data = catalog.at(controller.carIndex);
-    auto vehicle =
-        std::make_unique<BulletRaycastVehicle>(*this, *record.rigid(), data, *record.owner.get(), record.com);
-    record.vehicle = vehicle.get();
-    record.vehicleController = controller.handle();
-    controller.nitroDrainPerSecond = data.nitroDrain;
-    controller.nitroRefillPerSecond = data.nitroRefill;
-    controller.setBody(std::move(vehicle));
+namespace {
+
+// Builds wheels under one record's body, for the mount being offered them.
+class RecordWheels final : public WheelFactory {
+public:
+    RecordWheels(BulletWorld& world, PhysRecord& record) : world_(world), record_(record) {}
+    std::unique_ptr<WheeledBody> build(const WheeledBodySpec& spec, WheelDriver& driver) override {
+        auto wheels = std::make_unique<BulletWheels>(world_, *record_.rigid(), record_.com, spec, driver);
+        record_.wheels = wheels.get();
+        return wheels;
+    }
+
+private:
+    BulletWorld& world_;
+    PhysRecord& record_;
+};
+
+}  // namespace
+
+void BulletWorld::mountWheels(PhysRecord& record, WheelMount& mount) {
+    RecordWheels factory(*this, record);
+    mount.mountWheels(factory);
 }
 
-void BulletWorld::vehicleGone(BulletRaycastVehicle* vehicle) {
+void BulletWorld::wheelsGone(BulletWheels* wheels) {
     for (auto& r : records_)
-        if (r->vehicle == vehicle) r->vehicle = nullptr;
+        if (r->wheels == wheels) r->wheels = nullptr;
 }
 
-void BulletWorld::rebuildVehicle(VehicleController& controller) {
-    auto* rb = controller.getComponent<RigidBody>();
-    auto it = rb ? byBody_.find(rb) : byBody_.end();
+void BulletWorld::rebuildBody(RigidBody& body) {
+    auto it = byBody_.find(&body);
     if (it != byBody_.end()) destroyRecord(*it->second);
     forceStructurePass();
     if (engine_) syncStructure(*engine_);
@@ -492,7 +531,7 @@ void BulletWorld::frame(Engine& engine, int steps) {
     syncStructure(engine);
     for (int i = 0; i < steps; ++i) step(engine);
     for (auto& r : records_)
-        if (r->vehicle) r->vehicle->syncWheelVisuals();
+        if (r->wheels) r->wheels->driver().stepsDone(*r->wheels);
 }
 
 void BulletWorld::objectRemoved(SceneObject& object) {
@@ -509,17 +548,22 @@ void BulletWorld::objectRemoved(SceneObject& object) {
 
 // --- the system ------------------------------------------------------------------------
 
-PhysicsSystem::PhysicsSystem(std::filesystem::path carsFile)
-    : carsFile_(std::move(carsFile)), world_(std::make_unique<BulletWorld>(carsFile_)) {}
+PhysicsSystem::PhysicsSystem() : world_(std::make_unique<BulletWorld>()) {}
 
 PhysicsSystem::~PhysicsSystem() = default;
 
+// Members join when the engine's frame lists take them in, at the start of the frame
+// after they arrive (this runs right before), so a body made during a frame starts
+// moving in the next, as every other new component starts its moments then.
+void PhysicsSystem::onInput(Engine&) { world_->admitArrivals(); }
 void PhysicsSystem::onPhysics(Engine& engine, int steps) { world_->frame(engine, steps); }
+void PhysicsSystem::onComponentAdded(Component& component) { world_->componentAdded(component); }
+void PhysicsSystem::onComponentChanged(Component& component) { world_->componentChanged(component); }
+void PhysicsSystem::onComponentRemoved(Component& component) { world_->componentRemoved(component); }
 void PhysicsSystem::onObjectRemoved(SceneObject& object) { world_->objectRemoved(object); }
-void PhysicsSystem::onSceneActivated(Engine& engine) {
+void PhysicsSystem::onSceneActivated(Engine&) {
     // A fresh world for every scene, so a level replays the same way each visit; the
     // persistent scene's bodies are built again with the new scene's.
-    (void)engine;
     world_->clear();
 }
 std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const {
@@ -530,7 +574,6 @@ void PhysicsSystem::stepOnce(Engine& engine) {
     world_->step(engine);
 }
 std::uint64_t PhysicsSystem::stepCount() const { return world_->steps(); }
-void PhysicsSystem::rebuildVehicle(VehicleController& vehicle) { world_->rebuildVehicle(vehicle); }
-const CarCatalog& PhysicsSystem::cars(Engine& engine) { return world_->cars(engine); }
+void PhysicsSystem::rebuildBody(RigidBody& body) { world_->rebuildBody(body); }
 
 }  // namespace platform

@@ -14,7 +14,6 @@
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/physics/physics_system.h"
-#include "platform/vehicle/car_data.h"
 
 namespace platform {
 
@@ -23,8 +22,8 @@ class Component;
 class Engine;
 class HingeJoint;
 class RigidBody;
-class BulletRaycastVehicle;
-class VehicleController;
+class BulletWheels;
+class WheelMount;
 
 // Collision groups: triggers meet moving bodies only, so the course never tests against
 // them and the wheels' rays do not see them.
@@ -92,9 +91,8 @@ struct PhysRecord {
     Vec3 com{0, 0, 0};  // centre of mass in the owner's space
     std::uint64_t seenVersion = 0;
     std::uint64_t seenChanges = 0;
-    std::uint64_t stamp = 0;  // the structure pass that last asked for it
-    BulletRaycastVehicle* vehicle = nullptr;
-    Handle<Component> vehicleController;
+    std::uint64_t stamp = 0;         // the structure pass that last asked for it
+    BulletWheels* wheels = nullptr;  // raycast wheels under a dynamic body
 
     btRigidBody* rigid() const { return btRigidBody::upcast(object.get()); }
     // The part a manifold point's child index names.
@@ -110,7 +108,7 @@ struct HingeRecord {
 
 class BulletWorld {
 public:
-    BulletWorld(std::filesystem::path carsFile);
+    BulletWorld();
     ~BulletWorld();
 
     void clear();
@@ -122,30 +120,35 @@ public:
     void step(Engine& engine);  // one step: sync, simulate, write back, events
     void objectRemoved(SceneObject& object);
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const;
-    void rebuildVehicle(VehicleController& vehicle);
-    const CarCatalog& cars(Engine& engine);
+    void rebuildBody(RigidBody& body);
     std::uint64_t steps() const { return steps_; }
 
+    // --- registration: the world's members ---
+    void componentAdded(Component& component);
+    void componentChanged(Component& component);
+    void componentRemoved(Component& component);
+    // Arrivals join at the start of the next frame, as they join the frame's lists.
+    void admitArrivals();
+
     btDiscreteDynamicsWorld& dynamics() { return *world_; }
-    void vehicleGone(BulletRaycastVehicle* vehicle);
+    void wheelsGone(BulletWheels* wheels);
 
 private:
     // --- structure (bullet_world.cpp) ---
-    using Member = std::pair<RigidBody*, Collider*>;
-    using MemberIt = std::vector<Member>::iterator;
+    using BodyPart = std::pair<RigidBody*, Collider*>;
+    using BodyPartIt = std::vector<BodyPart>::iterator;
     void createWorld();
     void syncStructure(Engine& engine);
     void keepSingle(Collider& collider, PhysRecord::Kind kind);
-    void keepBody(Engine& engine, RigidBody& body, MemberIt first, MemberIt last);
+    void keepBody(RigidBody& body, BodyPartIt first, BodyPartIt last);
     void applyBodyChanges(PhysRecord& record);
     std::uint64_t stableId(const void* thing);
     void syncPoses();
     void writeBack();
-    PhysRecord* recordForBody(RigidBody* body);
     void buildRecord(PhysRecord& record);
     void addToWorld(PhysRecord& record);
     void destroyRecord(PhysRecord& record);
-    void attachVehicle(Engine& engine, PhysRecord& record, VehicleController& controller);
+    void mountWheels(PhysRecord& record, WheelMount& mount);
     void syncHinges();
     void checkBrokenHinges(Engine& engine);
     btTransform bodyTransform(const PhysRecord& record) const;
@@ -155,8 +158,6 @@ private:
     // --- events (bullet_events.cpp) ---
     void dispatchEvents();
 
-    std::filesystem::path carsFile_;
-    std::optional<CarCatalog> cars_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
@@ -168,36 +169,40 @@ private:
     std::unordered_map<const Collider*, PhysRecord*> byCollider_;
     std::unordered_map<const RigidBody*, PhysRecord*> byBody_;
     std::vector<std::unique_ptr<HingeRecord>> hinges_;
-    std::vector<BulletRaycastVehicle*> vehicles_;
     std::uint64_t nextId_ = 1;
     std::uint64_t steps_ = 0;
     std::uint64_t stamp_ = 0;
     Engine* engine_ = nullptr;
-    // Scratch lists of the structure pass, kept to save allocations.
-    std::vector<Member> members_;
-    std::vector<RigidBody*> bodies_;
-    std::vector<VehicleController*> controllers_;
-    std::vector<HingeJoint*> joints_;
-    // What the last structure pass saw, so a frame in which nothing was added, removed,
-    // switched on or off or moved to another parent costs a compare, not a rebuild.
-    struct Watched {
-        Handle<Component> component;  // empty once freed, even if its address is reused
-        Collider* collider;           // null unless it is one
-        RigidBody* body;              // null unless it is one
-        bool usable;
-        bool flag;  // a collider's trigger switch, a body's kinematic switch
-        const SceneObject* parent;
-        const SceneObject* root;
+
+    // The world's members: the colliders, rigid bodies, hinge joints and wheel mounts
+    // the engine announced, each with what the last structure pass saw of it, so a frame
+    // in which none was added, removed, switched on or off, flipped between trigger and
+    // solid or dynamic and kinematic, or moved to another parent costs a compare over
+    // these alone.
+    struct Member {
+        Component* component;
+        Collider* collider = nullptr;
+        RigidBody* body = nullptr;
+        HingeJoint* joint = nullptr;
+        WheelMount* mount = nullptr;
+        bool usable = false;
+        bool flag = false;  // a collider's trigger switch, a body's kinematic switch
+        const SceneObject* parent = nullptr;
+        const SceneObject* root = nullptr;
     };
-    std::vector<Component*> seenComponents_;
-    std::vector<Watched> watched_;
-    bool structureChanged(Engine& engine) const;
-    void forceStructurePass() {
-        seenComponents_.clear();
-        watched_.clear();
-        forced_ = true;
-    }
-    bool forced_ = true;
+    static Member classify(Component& component);
+    std::vector<Member> members_;  // in frame order once sorted
+    std::unordered_map<const Component*, std::size_t> memberAt_;
+    bool membersSorted_ = true;
+    std::vector<Member> arriving_;  // announced since the frame began
+    bool structureChanged() const;
+    void forceStructurePass() { dirty_ = true; }
+    bool dirty_ = true;
+    // Scratch lists of the structure pass, kept to save allocations.
+    std::vector<BodyPart> parts_;
+    std::vector<RigidBody*> bodies_;
+    std::vector<std::pair<Component*, WheelMount*>> mounts_;
+    std::vector<HingeJoint*> joints_;
     // Stable ids of objects and colliders, in order of first sight: events are sorted
     // by them, never by addresses, so two runs dispatch in the same order.
     std::unordered_map<const void*, std::uint64_t> ids_;
@@ -217,8 +222,6 @@ private:
     };
     std::vector<TriggerPair> triggersBefore_, triggersNow_;
     std::vector<ContactPair> contactsBefore_;
-
-    friend class BulletRaycastVehicle;
 };
 
 }  // namespace platform

@@ -1,23 +1,23 @@
 #pragma once
 // The physics world of the active scene: Bullet behind a plain interface. It runs the
-// fixed steps the frame owes it (FixedStep: 120 Hz of scaled time), builds
-// bodies for the colliders and rigid bodies it finds, writes dynamic poses back to their
-// transforms, and after each step reports trigger and contact events to components.
-// Nothing here includes Bullet; the world lives in bullet_world.cpp.
+// fixed steps the frame owes it (FixedStep: 120 Hz of scaled time), builds bodies for
+// the colliders, rigid bodies and hinge joints the engine announces (its members, see
+// System), rides bodies on raycast wheels for their `WheelMount`s (wheeled_body.h),
+// writes dynamic poses back to their transforms, and after each step reports trigger and
+// contact events to components. Nothing here includes Bullet; the world lives in
+// bullet_world.cpp.
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "platform/core/fixed_step.h"
 #include "platform/core/math.h"
 #include "platform/core/system.h"
-#include "platform/vehicle/car_data.h"
 
 namespace platform {
 
 class Collider;
-class VehicleController;
+class RigidBody;
 class BulletWorld;
 
 struct RaycastHit {
@@ -32,11 +32,16 @@ class PhysicsSystem final : public System {
 public:
     static constexpr double kStepSeconds = FixedStep::kStepSeconds;
 
-    // `carsFile` holds the garage's car data (content/cars.json).
-    explicit PhysicsSystem(std::filesystem::path carsFile = std::filesystem::path(STUNT_CONTENT_DIR) / "cars.json");
+    PhysicsSystem();
     ~PhysicsSystem() override;
 
+    // Components announced since the last frame join the world here, at the start of
+    // the frame in which the engine's frame lists take them in.
+    void onInput(Engine& engine) override;
     void onPhysics(Engine& engine, int steps) override;
+    void onComponentAdded(Component& component) override;
+    void onComponentChanged(Component& component) override;
+    void onComponentRemoved(Component& component) override;
     void onObjectRemoved(SceneObject& object) override;
     void onSceneActivated(Engine& engine) override;
 
@@ -47,14 +52,13 @@ public:
     void stepOnce(Engine& engine);
     std::uint64_t stepCount() const;
 
-    // Rebuilds the car body of `vehicle` from the car data of its carIndex.
-    void rebuildVehicle(VehicleController& vehicle);
-    const CarCatalog& cars(Engine& engine);
+    // Builds `body` afresh now, keeping its motion; its wheel mount sets it up again
+    // (a car given other car data).
+    void rebuildBody(RigidBody& body);
 
     Vec3 gravity() const { return {0, -9.81f, 0}; }
 
 private:
-    std::filesystem::path carsFile_;
     std::unique_ptr<BulletWorld> world_;
 };
 

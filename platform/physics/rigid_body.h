@@ -32,6 +32,7 @@ public:
     float linearDamping = 0.05f;
     float angularDamping = 0.1f;
     Vec3 centerOfMass{0, 0, 0};  // local offset; cars sit low so they land on their wheels
+    float inertiaScale = 1;      // > 1 makes the body slower to tip over
 
     std::uint32_t constraints() const { return constraints_; }
     // Replaces every constraint with `mask`.

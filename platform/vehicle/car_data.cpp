@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/log.h"
 #include "platform/core/text.h"
 
 namespace platform {
@@ -208,6 +209,18 @@ CarCatalog CarCatalog::load(const std::filesystem::path& file, std::vector<std::
 const CarData& CarCatalog::at(int index) const {
     if (index < 0 || index >= size()) return cars_.front();
     return cars_[static_cast<std::size_t>(index)];
+}
+
+CarCatalogService::CarCatalogService() : file_(std::filesystem::path(STUNT_CONTENT_DIR) / "cars.json") {}
+CarCatalogService::CarCatalogService(std::filesystem::path file) : file_(std::move(file)) {}
+
+const CarCatalog& CarCatalogService::catalog(Log& log) {
+    if (!catalog_) {
+        std::vector<std::string> problems;
+        catalog_ = CarCatalog::load(file_, problems);
+        for (const std::string& p : problems) log.warn("{}", p);
+    }
+    return *catalog_;
 }
 
 }  // namespace platform

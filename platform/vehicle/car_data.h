@@ -3,6 +3,7 @@
 // grip, suspension, wheel layout and nitro. The raycast car body is built from one
 // entry; the garage order is the file's order.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,25 @@ public:
 
 private:
     std::vector<CarData> cars_;
+};
+
+class Log;
+
+// The run's garage, read from its file when a car first asks for it; a service
+// (engine.services().get<CarCatalogService>()). Tools and tests that put none in get the
+// game's own content/cars.json.
+class CarCatalogService {
+public:
+    CarCatalogService();
+    explicit CarCatalogService(std::filesystem::path file);
+
+    // Problems with the file are written to `log` once, at the first call.
+    const CarCatalog& catalog(Log& log);
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+    std::optional<CarCatalog> catalog_;
 };
 
 }  // namespace platform

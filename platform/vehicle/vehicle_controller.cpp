@@ -5,6 +5,9 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/vehicle/car_data.h"
+#include "platform/vehicle/raycast_car.h"
 
 namespace platform {
 
@@ -52,6 +55,33 @@ void VehicleController::KillOrStartEngine() {
         return;
     }
     starting_ = kStartingSeconds;
+}
+
+const CarCatalog& VehicleController::garage() {
+    return engine().services().get<CarCatalogService>().catalog(engine().log());
+}
+
+void VehicleController::setUpChassis(RigidBody& chassis) {
+    const CarData& data = garage().at(carIndex);
+    chassis.mass = data.mass;
+    chassis.centerOfMass = data.centerOfMass;
+    chassis.inertiaScale = data.inertiaScale;
+    chassis.linearDamping = 0;  // the car body models its own drag
+}
+
+void VehicleController::mountWheels(WheelFactory& wheels) {
+    // A test's scripted body stays; a car of ours left over from a rebuild is replaced.
+    if (body_ && !dynamic_cast<RaycastCar*>(body_.get())) return;
+    const CarCatalog& catalog = garage();
+    if (carIndex < 0 || carIndex >= catalog.size())
+        engine().log().warn("{}: VehicleController.carIndex {} is not a car of the garage (0..{}); using car 0",
+                            object().path(), carIndex, catalog.size() - 1);
+    const CarData& data = catalog.at(carIndex);
+    auto car = std::make_unique<RaycastCar>(data, object());
+    car->setWheels(wheels.build(RaycastCar::wheelsFor(data), *car));
+    nitroDrainPerSecond = data.nitroDrain;
+    nitroRefillPerSecond = data.nitroRefill;
+    setBody(std::move(car));
 }
 
 float VehicleController::speed() const { return body_ ? std::abs(body_->forwardSpeedKmh()) : 0.0f; }

@@ -3,18 +3,23 @@
 // switch, the driving inputs, gear, speed in km/h, the nitro reserve and the boost
 // input, and the direction reference for righting an overturned car. Whoever drives
 // (the input feeder, the autopilot, a game rule that takes the car away from the
-// player) writes the inputs; the body reads them.
+// player) writes the inputs; the body reads them. The body is a `RaycastCar` on the
+// wheels the physics world builds under the object's rigid body, from entry `carIndex`
+// of the garage (content/cars.json): the one place a car's mass and balance come from.
 #include <memory>
 
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/physics/wheeled_body.h"
 #include "platform/vehicle/vehicle_body.h"
 #include "platform/vehicle/vehicle_driver.h"
 
 namespace platform {
 
-class VehicleController : public Component {
+class CarCatalog;
+
+class VehicleController : public Component, public WheelMount {
     STUNT_COMPONENT(VehicleController)
 public:
     static void describe(ClassBuilder<VehicleController>& c);
@@ -75,6 +80,12 @@ public:
     void setBody(std::unique_ptr<VehicleBody> body) { body_ = std::move(body); }
     VehicleBody* body() const { return body_.get(); }
 
+    // --- WheelMount: the physics world builds the car's rigid body ---
+    // Mass, balance and inertia from the car data; no damping (the car models its drag).
+    void setUpChassis(RigidBody& chassis) override;
+    // A RaycastCar on wheels from the car data; a body a test set is left alone.
+    void mountWheels(WheelFactory& wheels) override;
+
     void onFrame() override;
     // Hands the inputs of this moment to the body, which steps with them.
     void pushInputs();
@@ -83,6 +94,7 @@ public:
 
 private:
     void updateRighting(float dt);
+    const CarCatalog& garage();
 
     std::unique_ptr<VehicleBody> body_;
     VehicleDriver* driver_ = nullptr;

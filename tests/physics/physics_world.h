@@ -8,11 +8,12 @@
 #include "platform/core/component.h"
 #include "platform/core/contact.h"
 #include "platform/core/engine.h"
-#include "platform/setup/standard_setup.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/setup/standard_setup.h"
+#include "platform/vehicle/car_data.h"
 #include "platform/vehicle/vehicle_controller.h"
 
 namespace stunt_test {
@@ -54,6 +55,11 @@ struct PhysicsWorld {
         o.addComponent<platform::SphereCollider>().radius = radius;
         o.addComponent<platform::RigidBody>().mass = mass;
         return o;
+    }
+
+    // The garage the cars are built from: the game's own content/cars.json.
+    const platform::CarCatalog& cars() {
+        return engine.services().get<platform::CarCatalogService>().catalog(engine.log());
     }
 
     // The proving ground's car: the body comes from car `index` of content/cars.json.

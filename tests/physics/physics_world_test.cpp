@@ -284,3 +284,66 @@ TEST(PhysicsWorld, ABodyUnderAMovingBodyKeepsItsOwnMotion) {
     EXPECT_NEAR(part.transform().position().z, 0, 0.01f);
     EXPECT_LT(part.transform().position().y, 4.5f - 0.5f * 9.81f * 0.25f + 0.1f);
 }
+
+// The world keeps its own colliders and bodies from what the engine tells it; a change
+// to one of them, announced or only a switch flipped, rebuilds what it asks for.
+TEST(PhysicsWorld, SwitchingOrMovingAMemberRebuildsItsBody) {
+    struct Case {
+        const char* change;
+        void (*apply)(PhysicsWorld&, SceneObject& floor, SceneObject& ball, SceneObject& plate);
+        bool ballFalls;   // through the floor
+        bool plateMoves;  // it was fixed in the air
+    };
+    const Case cases[] = {
+        {"floor made a trigger",
+         [](PhysicsWorld&, SceneObject& f, SceneObject&, SceneObject&) {
+             f.getComponent<BoxCollider>()->isTrigger = true;
+         },
+         true, false},
+        {"floor collider disabled",
+         [](PhysicsWorld&, SceneObject& f, SceneObject&, SceneObject&) {
+             f.getComponent<BoxCollider>()->setEnabled(false);
+         },
+         true, false},
+        {"floor deactivated", [](PhysicsWorld&, SceneObject& f, SceneObject&, SceneObject&) { f.setActive(false); },
+         true, false},
+        {"ball made kinematic, floor a trigger",
+         [](PhysicsWorld&, SceneObject& f, SceneObject& b, SceneObject&) {
+             b.getComponent<RigidBody>()->isKinematic = true;
+             f.getComponent<BoxCollider>()->isTrigger = true;
+         },
+         false, false},
+        {"plate put under the ball",
+         [](PhysicsWorld&, SceneObject&, SceneObject& b, SceneObject& p) { p.setParent(&b, true); }, false, true},
+        {"plate given a body",
+         [](PhysicsWorld&, SceneObject&, SceneObject&, SceneObject& p) { p.addComponent<RigidBody>(); }, false, true},
+        {"plate's collider destroyed",
+         [](PhysicsWorld& w, SceneObject&, SceneObject&, SceneObject& p) {
+             w.engine.destroy(*p.getComponent<BoxCollider>());
+         },
+         false, false},
+        {"unrelated objects arrive",
+         [](PhysicsWorld& w, SceneObject&, SceneObject&, SceneObject&) {
+             for (int i = 0; i < 50; ++i) w.engine.createObject("Bystander").addComponent<stunt_test::PhysicsProbe>();
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld w;
+        auto& floor = w.staticBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
+        auto& ball = w.ball("Ball", {0, 0.5f, -3});
+        ball.getComponent<RigidBody>()->setVelocity({0, 0, 3});  // rolling along the floor
+        auto& plate = w.staticBox("Plate", {4, 2, 0}, {1, 0.2f, 1});
+        w.run(0.5);
+        c.apply(w, floor, ball, plate);
+        w.run(1);
+        EXPECT_EQ(ball.transform().position().y < -1, c.ballFalls) << c.change;
+        EXPECT_EQ(glm::length(plate.transform().position() - Vec3(4, 2, 0)) > 0.5f, c.plateMoves) << c.change;
+        if (!c.plateMoves) {
+            // A ray down onto the plate's place meets it while it still collides there.
+            const bool destroyed = std::string(c.change) == "plate's collider destroyed";
+            const auto hit = w.physics.raycast({4, 5, 0}, {0, -1, 0}, 10);
+            EXPECT_EQ(hit && hit->object == &plate, !destroyed) << c.change;
+        }
+    }
+}

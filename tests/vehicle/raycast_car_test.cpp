@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "tests/physics/physics_world.h"
 
@@ -31,7 +35,7 @@ void driveTo(PhysicsWorld& w, VehicleController& car, float kmh) {
 TEST(RaycastCar, AcceleratesShiftsUpReachesTopSpeedAndBrakesToRest) {
     PhysicsWorld w;
     auto& car = runningCar(w);
-    const CarData& data = w.physics.cars(w.engine).at(0);
+    const CarData& data = w.cars().at(0);
     car.inputs.throttle = 1;
     float last = car.speed();
     int highestGear = car.currentGear();
@@ -68,7 +72,7 @@ TEST(RaycastCar, HoldingTheBrakeAtAStandstillSelectsReverse) {
     w.run(3);
     EXPECT_EQ(car.currentGear(), -1);
     EXPECT_LT(car.transform().position().z, z0 - 5);
-    EXPECT_LE(car.speed(), w.physics.cars(w.engine).at(0).reverseTopSpeed + 1);
+    EXPECT_LE(car.speed(), w.cars().at(0).reverseTopSpeed + 1);
     // Throttle, once stopped, takes it forward again.
     car.inputs.brake = 0;
     car.inputs.throttle = 1;
@@ -172,13 +176,42 @@ TEST(RaycastCar, SelectingAnotherCarRebuildsTheBodyFromItsData) {
     PhysicsWorld w;
     auto& car = runningCar(w);
     driveTo(w, car, 50);
-    const CarData& skyline = w.physics.cars(w.engine).at(7);
+    const CarData& skyline = w.cars().at(7);
     car.carIndex = 7;
-    w.physics.rebuildVehicle(car);
+    w.physics.rebuildBody(*car.getComponent<RigidBody>());
     EXPECT_EQ(car.getComponent<RigidBody>()->mass, skyline.mass);
     EXPECT_EQ(car.nitroDrainPerSecond, skyline.nitroDrain);
     EXPECT_GT(car.speed(), 45);  // it keeps its motion
     car.inputs.throttle = 1;
     w.run(40);
     EXPECT_NEAR(car.speed(), skyline.topSpeed, skyline.topSpeed * 0.02f);
+}
+
+// The garage the run was given is the one place a car's mass and balance come from: a
+// mass written on the car's rigid body gives way to it.
+TEST(RaycastCar, TheCarsMassAndBalanceComeFromTheRunsGarage) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("stuntrun-heavy-cars-" + std::to_string(::getpid()) + ".json");
+    {
+        std::ofstream out(file);
+        out << R"({"cars": [{"name": "heavy", "mass": 2600, "centerOfMass": [0, -0.5, 0.1], "inertiaScale": 2,
+                              "nitro": {"drainPerSecond": 40, "refillPerSecond": 2}}]})";
+    }
+    PhysicsWorld w;
+    w.engine.services().emplace<CarCatalogService>(file);
+    w.ground();
+    auto& car = w.car(0);
+    car.getComponent<RigidBody>()->mass = 999;
+    w.run(0.5);
+    const RigidBody& body = *car.getComponent<RigidBody>();
+    EXPECT_EQ(body.mass, 2600);
+    EXPECT_EQ(body.centerOfMass, Vec3(0, -0.5f, 0.1f));
+    EXPECT_EQ(body.inertiaScale, 2);
+    EXPECT_EQ(body.linearDamping, 0);
+    EXPECT_EQ(car.nitroDrainPerSecond, 40);
+    EXPECT_EQ(car.nitroRefillPerSecond, 2);
+    EXPECT_EQ(w.cars().at(0).name, "heavy");
+    ASSERT_NE(car.body(), nullptr);  // it drives on wheels from the same garage
+    EXPECT_NEAR(car.transform().position().y, 0.7f, 0.5f);
+    std::filesystem::remove(file);
 }

@@ -1,10 +1,9 @@
-#include "platform/vehicle/bullet_raycast_vehicle.h"
+#include "platform/vehicle/raycast_car.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/scene_object.h"
-#include "platform/physics/bullet_world.h"
 
 namespace platform {
 
@@ -26,57 +25,33 @@ constexpr float kAirYaw = 1.2f;
 
 const char* const kWheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
 
-// Wheel rays skip the car's own chassis and every trigger zone.
-class ChassisRaycaster final : public btVehicleRaycaster {
-public:
-    ChassisRaycaster(btDynamicsWorld& world, const btCollisionObject& self) : world_(world), self_(self) {}
-
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        ClosestRay cb(from, to, &self_);
-        world_.rayTest(from, to, cb);
-        if (!cb.hasHit()) return nullptr;
-        const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
-        if (!body || !body->hasContactResponse()) return nullptr;
-        result.m_hitPointInWorld = cb.m_hitPointWorld;
-        result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-        result.m_distFraction = cb.m_closestHitFraction;
-        return const_cast<btRigidBody*>(body);
-    }
-
-private:
-    btDynamicsWorld& world_;
-    const btCollisionObject& self_;
-};
-
 }  // namespace
 
-BulletRaycastVehicle::BulletRaycastVehicle(BulletWorld& world, btRigidBody& chassis, const CarData& data,
-                                           SceneObject& car, const Vec3& centerOfMass)
-    : world_(&world), chassis_(&chassis), data_(data), com_(centerOfMass) {
-    btDiscreteDynamicsWorld& dynamics = world.dynamics();
-    raycaster_ = std::make_unique<ChassisRaycaster>(dynamics, chassis);
-    btRaycastVehicle::btVehicleTuning tuning;
-    tuning.m_suspensionStiffness = data_.stiffness;
-    tuning.m_suspensionCompression = data_.compression;
-    tuning.m_suspensionDamping = data_.relaxation;
-    tuning.m_maxSuspensionTravelCm = data_.travel * 100;
-    tuning.m_frictionSlip = data_.grip;
+WheeledBodySpec RaycastCar::wheelsFor(const CarData& data) {
+    WheeledBodySpec spec;
+    const float x = data.track * 0.5f, zf = data.wheelbase * 0.5f + data.wheelForward,
+                zr = -data.wheelbase * 0.5f + data.wheelForward;
+    spec.wheels = {{Vec3(-x, data.wheelHeight, zf), true},
+                   {Vec3(x, data.wheelHeight, zf), true},
+                   {Vec3(-x, data.wheelHeight, zr), false},
+                   {Vec3(x, data.wheelHeight, zr), false}};
+    spec.radius = data.wheelRadius;
+    spec.restLength = data.restLength;
+    spec.stiffness = data.stiffness;
+    spec.compression = data.compression;
+    spec.relaxation = data.relaxation;
+    spec.travel = data.travel;
+    spec.frictionSlip = data.grip;
     // Landings off a kicker need far more than the car's resting weight.
-    tuning.m_maxSuspensionForce = data_.mass * kGravity * 6;
-    vehicle_ = std::make_unique<btRaycastVehicle>(tuning, &chassis, raycaster_.get());
-    vehicle_->setCoordinateSystem(0, 1, 2);
-    chassis.setActivationState(DISABLE_DEACTIVATION);
+    spec.maxSuspensionForce = data.mass * kGravity * 6;
+    spec.rollInfluence = data.rollInfluence;
+    return spec;
+}
 
-    const float x = data_.track * 0.5f, zf = data_.wheelbase * 0.5f + data_.wheelForward,
-                zr = -data_.wheelbase * 0.5f + data_.wheelForward;
-    wheelMounts_ = {Vec3(-x, data_.wheelHeight, zf), Vec3(x, data_.wheelHeight, zf), Vec3(-x, data_.wheelHeight, zr),
-                    Vec3(x, data_.wheelHeight, zr)};
-    // With x right and z forward, Bullet's forward (up x axle) is +z when the axle is -x.
-    const btVector3 down(0, -1, 0), axle(-1, 0, 0);
+RaycastCar::RaycastCar(const CarData& data, SceneObject& car) : data_(data) {
+    const WheeledBodySpec spec = wheelsFor(data_);
     for (int i = 0; i < 4; ++i) {
-        btWheelInfo& w = vehicle_->addWheel(toBt(wheelMounts_[i] - com_), down, axle, data_.restLength,
-                                            data_.wheelRadius, tuning, i < 2);
-        w.m_rollInfluence = data_.rollInfluence;
+        wheelMounts_[i] = spec.wheels[static_cast<std::size_t>(i)].mount;
         if (SceneObject* visual = car.findChild(kWheelNames[i])) wheelObjects_[i] = visual->handle();
     }
     // Top gear meets the top speed a little below the redline; the drag is set so that
@@ -89,52 +64,31 @@ BulletRaycastVehicle::BulletRaycastVehicle(BulletWorld& world, btRigidBody& chas
     const float forceAtTop = torqueAt(rpmAtTop) * topRatio * finalDrive_ * kDrivelineEfficiency / data_.wheelRadius;
     dragCoefficient_ =
         std::max(0.05f, 0.45f * (forceAtTop - kRollingResistance * data_.mass * kGravity) / (topMs * topMs));
-    dynamics.addAction(this);
 }
 
-BulletRaycastVehicle::~BulletRaycastVehicle() {
-    BulletWorld* w = world_;
-    detach();
-    if (w) w->vehicleGone(this);
+float RaycastCar::forwardSpeedKmh() const {
+    if (!wheels_ || !wheels_->attached()) return 0;
+    return wheels_->forwardSpeed() * 3.6f;
 }
 
-void BulletRaycastVehicle::detach() {
-    if (!world_) return;
-    world_->dynamics().removeAction(this);
-    world_ = nullptr;
-    chassis_ = nullptr;
-}
-
-float BulletRaycastVehicle::forwardSpeedKmh() const {
-    if (!chassis_) return 0;
-    const btVector3 forward = chassis_->getWorldTransform().getBasis().getColumn(2);
-    return chassis_->getLinearVelocity().dot(forward) * 3.6f;
-}
-
-void BulletRaycastVehicle::setGear(int gear) {
+void RaycastCar::setGear(int gear) {
     gear_ = std::clamp(gear, -1, static_cast<int>(data_.gearRatios.size()));
     shiftTimer_ = 0;
 }
 
-void BulletRaycastVehicle::teleport(const Vec3& position, const Quat& rotation) {
-    if (!chassis_) return;
-    btTransform t(toBt(rotation), toBt(position + rotation * com_));
-    chassis_->setWorldTransform(t);
-    chassis_->setInterpolationWorldTransform(t);
-    chassis_->setLinearVelocity(btVector3(0, 0, 0));
-    chassis_->setAngularVelocity(btVector3(0, 0, 0));
-    chassis_->clearForces();
-    vehicle_->resetSuspension();
+void RaycastCar::teleport(const Vec3& position, const Quat& rotation) {
+    if (!wheels_ || !wheels_->attached()) return;
+    wheels_->teleport(position, rotation);
     steer_ = 0;
 }
 
-float BulletRaycastVehicle::gearRatio(int gear) const {
+float RaycastCar::gearRatio(int gear) const {
     if (gear > 0) return data_.gearRatios[static_cast<std::size_t>(std::min<int>(gear, data_.gearRatios.size()) - 1)];
     if (gear < 0) return data_.reverseRatio;
     return 0;
 }
 
-float BulletRaycastVehicle::torqueAt(float rpm) const {
+float RaycastCar::torqueAt(float rpm) const {
     const auto& c = data_.torqueCurve;
     if (rpm <= c.front().first) return data_.maxTorque * c.front().second;
     for (std::size_t i = 1; i < c.size(); ++i)
@@ -145,14 +99,14 @@ float BulletRaycastVehicle::torqueAt(float rpm) const {
     return data_.maxTorque * c.back().second;
 }
 
-int BulletRaycastVehicle::wheelsOnGround() const {
-    if (!vehicle_) return 0;
+int RaycastCar::wheelsOnGround() const {
+    if (!wheels_) return 0;
     int n = 0;
-    for (int i = 0; i < vehicle_->getNumWheels(); ++i) n += vehicle_->getWheelInfo(i).m_raycastInfo.m_isInContact;
+    for (int i = 0; i < wheels_->wheelCount(); ++i) n += wheels_->wheel(i).onGround;
     return n;
 }
 
-void BulletRaycastVehicle::updateGearbox(float dt, float kmh, float wheelRpm) {
+void RaycastCar::updateGearbox(float dt, float kmh, float wheelRpm) {
     const DriveInputs& in = inputs_;
     const float speed = std::abs(kmh);
     const int top = static_cast<int>(data_.gearRatios.size());
@@ -188,9 +142,7 @@ void BulletRaycastVehicle::updateGearbox(float dt, float kmh, float wheelRpm) {
     }
 }
 
-void BulletRaycastVehicle::updateAction(btCollisionWorld*, btScalar step) {
-    if (!chassis_) return;
-    const float dt = static_cast<float>(step);
+void RaycastCar::driveStep(WheeledBody& wheels, float dt) {
     const DriveInputs& in = inputs_;
     const float kmh = forwardSpeedKmh();
     const float wheelRpm = std::abs(kmh / 3.6f) / data_.wheelRadius * 60.0f / kTwoPi;
@@ -225,18 +177,18 @@ void BulletRaycastVehicle::updateAction(btCollisionWorld*, btScalar step) {
         float brake = braking * data_.brakeForce;
         if (drive <= 0 || !in.engineRunning)
             brake += weightPerWheel * (kRollingResistance + (isDriven && in.engineRunning ? kEngineBraking : 0.0f));
-        btWheelInfo& w = vehicle_->getWheelInfo(i);
-        w.m_frictionSlip = data_.grip;
+        float slip = data_.grip;
         if (rear && in.handbrake > 0) {
             // The handbrake locks the rear wheels: they slide instead of roll.
             brake = std::max(brake, in.handbrake * data_.handbrakeForce);
-            w.m_frictionSlip = data_.grip * (1 - 0.4f * in.handbrake);
+            slip = data_.grip * (1 - 0.4f * in.handbrake);
             wheelForce = 0;
         }
         if (braking > 0.05f) wheelForce = 0;
-        vehicle_->applyEngineForce(wheelForce, i);
-        // Bullet's brake is the most impulse the wheel may take in one step.
-        vehicle_->setBrake(wheelForce != 0 ? 0 : brake * dt, i);
+        wheels.setFrictionSlip(i, slip);
+        wheels.setEngineForce(i, wheelForce);
+        // The brake is the most impulse the wheel may take in one step.
+        wheels.setBrake(i, wheelForce != 0 ? 0 : brake * dt);
     }
 
     // Steering: less lock at speed, eased so a tap does not snap the wheels.
@@ -245,42 +197,42 @@ void BulletRaycastVehicle::updateAction(btCollisionWorld*, btScalar step) {
     const float target = std::clamp(in.steer, -1.0f, 1.0f) * lock;
     const float rate = glm::radians(data_.maxSteerAngle) * 4 * dt;
     steer_ += std::clamp(target - steer_, -rate, rate);
-    vehicle_->setSteeringValue(steer_, 0);
-    vehicle_->setSteeringValue(steer_, 1);
+    wheels.setSteering(0, steer_);
+    wheels.setSteering(1, steer_);
 
-    vehicle_->updateVehicle(step);
+    wheels.roll(dt);
 
     // Air drag, applied as this step's impulse (forces would be cleared before use).
-    const btVector3 v = chassis_->getLinearVelocity();
-    chassis_->applyCentralImpulse(-v * v.length() * dragCoefficient_ * dt);
-    if (wheelsOnGround() == 0) applyAirControl(dt);
+    const Vec3 v = wheels.linearVelocity();
+    wheels.applyCentralImpulse(-v * glm::length(v) * dragCoefficient_ * dt);
+    if (wheelsOnGround() == 0) applyAirControl(wheels, dt);
 }
 
-void BulletRaycastVehicle::applyAirControl(float dt) {
+void RaycastCar::applyAirControl(WheeledBody& wheels, float dt) {
     // In the air the car turns its wheels back toward the ground, a little, so a kicker
     // does not land it on its roof; steering yaws it gently.
-    const btMatrix3x3& basis = chassis_->getWorldTransform().getBasis();
-    const btVector3 up = basis.getColumn(1);
-    const btVector3 worldUp(0, 1, 0);
-    btVector3 axis = up.cross(worldUp);
-    if (up.dot(worldUp) < 0 && axis.length2() < 1e-4f) axis = basis.getColumn(2);  // upside down: roll over
-    btVector3 w = chassis_->getAngularVelocity();
-    const btVector3 yaw = worldUp * w.dot(worldUp);
-    const btVector3 tilt = w - yaw;
+    const Vec3 up = wheels.axis(1);
+    const Vec3 worldUp(0, 1, 0);
+    Vec3 axis = glm::cross(up, worldUp);
+    if (glm::dot(up, worldUp) < 0 && glm::dot(axis, axis) < 1e-4f) axis = wheels.axis(2);  // upside down: roll over
+    Vec3 w = wheels.angularVelocity();
+    const Vec3 yaw = worldUp * glm::dot(w, worldUp);
+    const Vec3 tilt = w - yaw;
     w += (axis * kAirRighting - tilt * kAirDamping) * dt;
-    w += worldUp * (inputs_.steer * kAirYaw - w.dot(worldUp)) * std::min(1.0f, 2 * dt);
-    chassis_->setAngularVelocity(w * chassis_->getAngularFactor());
+    w += worldUp * (inputs_.steer * kAirYaw - glm::dot(w, worldUp)) * std::min(1.0f, 2 * dt);
+    wheels.setAngularVelocity(w * wheels.angularFactor());
 }
 
-void BulletRaycastVehicle::syncWheelVisuals() {
-    if (!vehicle_ || !chassis_) return;
+void RaycastCar::stepsDone(const WheeledBody& wheels) {
+    // The wheel objects are drawn where the wheels stand.
+    if (!wheels.attached()) return;
     for (int i = 0; i < 4; ++i) {
         SceneObject* o = wheelObjects_[i].get();
         if (!o) continue;
-        const btWheelInfo& w = vehicle_->getWheelInfo(i);
-        const float drop = w.m_raycastInfo.m_isInContact ? w.m_raycastInfo.m_suspensionLength : data_.restLength;
+        const WheelState w = wheels.wheel(i);
+        const float drop = w.onGround ? w.suspensionLength : data_.restLength;
         o->transform().setLocalPosition(wheelMounts_[i] + Vec3(0, -drop, 0));
-        const Quat spin = glm::angleAxis(w.m_rotation, Vec3(1, 0, 0));
+        const Quat spin = glm::angleAxis(w.rotation, Vec3(1, 0, 0));
         const Quat turn = glm::angleAxis(i < 2 ? steer_ : 0.0f, Vec3(0, 1, 0));
         o->transform().setLocalRotation(turn * spin);
     }
