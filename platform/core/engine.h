@@ -106,8 +106,6 @@ public:
     // Brings a detached subtree into the world under `parent` or the active scene.
     void adopt(std::unique_ptr<SceneObject> root, SceneObject* parent);
     bool inWorld(const SceneObject& object) const;
-    // Every component in frame order, for systems that look for their own kinds.
-    const std::vector<Component*>& components() const { return order_; }
 
 private:
     static bool usable(const Component& c);

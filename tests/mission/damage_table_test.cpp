@@ -104,9 +104,13 @@ Knock knock(int carIndex, Obstacle obstacle, float kmh, int hits = 1) {
     }
     result.fill = bar.fillAmount();
     // A part that came off hangs from the scene's root now, no longer from the car.
-    for (platform::Component* c : rt.engine().components())
-        if (auto* part = dynamic_cast<platform::DeformablePart*>(c))
-            if (part->state() == platform::DeformablePart::State::Detached) ++result.partsOff;
+    auto countOff = [&](auto&& self, const platform::SceneObject& o) -> void {
+        for (auto& c : o.components())
+            if (auto* part = dynamic_cast<platform::DeformablePart*>(c.get()))
+                if (part->state() == platform::DeformablePart::State::Detached) ++result.partsOff;
+        for (auto& child : o.children()) self(self, *child);
+    };
+    for (auto& root : rt.engine().activeScene().roots()) countOff(countOff, *root);
     result.wrecked = !car.canControl;
     return result;
 }
