@@ -17,23 +17,24 @@ public:
     bool add(Component& c) {
         T* t = dynamic_cast<T*>(&c);
         if (!t) return false;
-        const auto at = std::upper_bound(list_.begin(), list_.end(), t,
-                                         [](const T* a, const T* b) { return Component::runsBefore(*a, *b); });
-        if (at != list_.begin() && *(at - 1) == t) return true;
-        list_.insert(at, t);
+        const auto at = place(t);
+        if (at == list_.end() || *at != t) list_.insert(at, t);
         return true;
     }
     // Drops `c`; says whether it was a member.
     bool remove(Component& c) {
         T* t = dynamic_cast<T*>(&c);
         if (!t) return false;
-        const auto it = std::find(list_.begin(), list_.end(), t);
-        if (it == list_.end()) return false;
-        list_.erase(it);
+        const auto at = place(t);
+        if (at == list_.end() || *at != t) return false;
+        list_.erase(at);
         return true;
     }
-    bool contains(const Component& c) const {
-        return std::find(list_.begin(), list_.end(), dynamic_cast<const T*>(&c)) != list_.end();
+    bool contains(Component& c) {
+        T* t = dynamic_cast<T*>(&c);
+        if (!t) return false;
+        const auto at = place(t);
+        return at != list_.end() && *at == t;
     }
     void clear() { list_.clear(); }
 
@@ -52,6 +53,13 @@ public:
     }
 
 private:
+    // Every component has a place of its own in frame order, so a member is found by
+    // halving, and a scene of thousands leaves without a search for each.
+    typename std::vector<T*>::iterator place(T* t) {
+        return std::lower_bound(list_.begin(), list_.end(), t,
+                                [](const T* a, const T* b) { return Component::runsBefore(*a, *b); });
+    }
+
     std::vector<T*> list_;
 };
 
