@@ -14,6 +14,7 @@
 #include "app/game_actions.h"
 #include "app/headless.h"
 #include "platform/core/text.h"
+#include "state/keys.h"
 
 namespace app {
 
@@ -34,10 +35,16 @@ struct Outcome {
 Outcome driveLevel(int level, int car, double limit, const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     const auto script = dir / "drive.txt";
-    std::ofstream(script) << fmt::format(
-        "at 0 prefs int currentlevel {0}\nat 0 prefs int unlockedlevel {0}\nat 0 prefs int currentcar {1}\n"
-        "at 0 prefs int tut 1\nat {2} call GameManager StartEngine\nat 1 autopilot on\n",
-        level, car, kIgnitionAt);
+    // The car is bought first: the game drives only a car the player owns (car 0 always is).
+    const std::string owned =
+        car > 0 ? fmt::format("at 0 prefs int {} 1\n", state::kCarKeys[static_cast<std::size_t>(car)]) : "";
+    std::ofstream(script) << owned
+                          << fmt::format(
+                                 "at 0 prefs int currentlevel {0}\nat 0 prefs int unlockedlevel {0}\nat 0 "
+                                 "prefs int currentcar {1}\n"
+                                 "at 0 prefs int tut 1\nat {2} call GameManager StartEngine\nat 1 "
+                                 "autopilot on\n",
+                                 level, car, kIgnitionAt);
     HeadlessOptions options;
     options.scene = "_GamePlay";
     options.prefsDir = dir / "prefs";
