@@ -72,19 +72,22 @@ public:
         frames_ = 0;
         total_ = 0;
         const float scale = renderer.sceneScale();
-        // Smooth edges go first when the frame is late (on a software renderer they cost
-        // about as much as the scene itself), then resolution down to the floor; they come
-        // back in the same order reversed, smooth edges only with plenty of time to spare.
-        if (!wanted_) wanted_ = renderer.antialiasSamples();
+        // Smooth edges go first when the frame is late (on a software renderer samples
+        // cost about as much as the scene itself), then resolution down to the floor; they
+        // come back in the same order reversed, smooth edges only with plenty of time to spare.
+        if (!asked_) {
+            asked_ = true;
+            wanted_ = renderer.smoothing();
+        }
         if (mean > budget * 0.95) {
-            if (renderer.antialiasSamples() > 1)
-                renderer.setAntialiasSamples(1);
+            if (renderer.smoothing())
+                renderer.setSmoothing(false);
             else if (scale > kLowest)
                 renderer.setSceneScale(std::max(kLowest, scale - 0.1f));
         } else if (mean < budget * 0.6 && scale < 1) {
             renderer.setSceneScale(std::min(1.0f, scale + 0.1f));
-        } else if (mean < budget * 0.35 && scale >= 1 && renderer.antialiasSamples() < wanted_) {
-            renderer.setAntialiasSamples(wanted_);
+        } else if (mean < budget * 0.35 && scale >= 1 && wanted_ && !renderer.smoothing()) {
+            renderer.setSmoothing(true);
         }
     }
 
@@ -95,7 +98,8 @@ private:
     static constexpr float kLowest = 0.75f;
     int frames_ = 0;
     double total_ = 0;
-    int wanted_ = 0;  // the smoothing asked for, restored when there is time for it
+    bool asked_ = false;
+    bool wanted_ = false;  // whether smoothing was asked for, restored when there is time for it
 };
 
 }  // namespace

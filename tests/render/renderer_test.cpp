@@ -150,14 +150,15 @@ TEST(GlRenderer, BuildsItsShadersForOpenGlEsAsAPhoneWould) {
 
 }  // namespace
 
-// Smoothed edges: the same frame drawn with four samples a pixel differs from the
-// plain one only along edges, where it blends the two sides instead of stepping.
+// Smoothed edges: the same frame drawn with four samples a pixel, or with the edge
+// filter the renderer picks on a software driver, differs from the plain one only
+// along edges, where it blends the two sides instead of stepping.
 TEST(GlRenderer, SmoothedEdgesBlendOnlyWhereTheSceneHasEdges) {
     std::string error;
     std::unique_ptr<app::Window> window = offscreenWindow(error);
     if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
 
-    auto frame = [&](int samples, int& usedSamples) {
+    auto frame = [&](int samples, bool& smoothed) {
         auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
         platform::Engine& engine = runtime->engine();
         platform::GlRendererSetup setup;
@@ -171,23 +172,27 @@ TEST(GlRenderer, SmoothedEdgesBlendOnlyWhereTheSceneHasEdges) {
         std::vector<std::uint8_t> rgba;
         int w = 0, h = 0;
         EXPECT_TRUE(renderer.capture(rgba, w, h));
-        usedSamples = renderer.antialiasSamples();
+        smoothed = renderer.smoothing();
         return rgba;
     };
-    int plainSamples = 0, smoothSamples = 0;
-    const auto plain = frame(1, plainSamples);
-    const auto smooth = frame(4, smoothSamples);
-    EXPECT_EQ(plainSamples, 1);
-    if (smoothSamples == 1) GTEST_SKIP() << "this driver offers no multisampling";
-    ASSERT_EQ(plain.size(), smooth.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < plain.size(); i += 4)
-        for (std::size_t c = 0; c < 3; ++c)
-            if (std::abs(int(plain[i + c]) - int(smooth[i + c])) > 8) {
-                ++differing;
-                break;
-            }
-    const std::size_t pixels = plain.size() / 4;
-    EXPECT_GT(differing, pixels / 1000) << "no edge was smoothed";
-    EXPECT_LT(differing, pixels / 10) << "more than the edges changed";
+    bool plainSmoothed = true;
+    const auto plain = frame(1, plainSmoothed);
+    EXPECT_FALSE(plainSmoothed);
+    for (int samples : {4, platform::GlRendererSetup::kRendererChoosesSmoothing}) {
+        SCOPED_TRACE(samples);
+        bool smoothed = false;
+        const auto smooth = frame(samples, smoothed);
+        if (!smoothed) continue;  // a driver without multisampling
+        ASSERT_EQ(plain.size(), smooth.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < plain.size(); i += 4)
+            for (std::size_t c = 0; c < 3; ++c)
+                if (std::abs(int(plain[i + c]) - int(smooth[i + c])) > 8) {
+                    ++differing;
+                    break;
+                }
+        const std::size_t pixels = plain.size() / 4;
+        EXPECT_GT(differing, pixels / 1000) << "no edge was smoothed";
+        EXPECT_LT(differing, pixels / 10) << "more than the edges changed";
+    }
 }
