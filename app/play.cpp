@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <thread>
@@ -102,6 +104,27 @@ private:
     bool wanted_ = false;  // whether smoothing was asked for, restored when there is time for it
 };
 
+// Where what the window bakes at start is kept between runs: the user's cache folder.
+std::filesystem::path defaultCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "StuntRun";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".cache" / "StuntRun";
+    return {};
+}
+
+// This very program, by its size and time of building: a rebuilt game never reads what
+// an older one baked, whatever changed in it.
+std::string programIdentity() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const auto size = std::filesystem::file_size(self, ec);
+    if (ec) return {};
+    const auto built = std::filesystem::last_write_time(self, ec);
+    if (ec) return {};
+    return fmt::format("{} {} {}", self.string(), size, built.time_since_epoch().count());
+}
+
 }  // namespace
 
 std::unique_ptr<platform::AudioOutput> chooseAudioOutput(const PlayOptions& options, const platform::Log& log) {
@@ -172,6 +195,11 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     setup.log = &engine.log();
     setup.sceneScale = options.renderScale > 0 ? static_cast<float>(options.renderScale) : 1.0f;
     setup.antialiasSamples = options.antialias;
+    // Without knowing which program baked a cache, none is used.
+    if (std::string identity = programIdentity(); !identity.empty()) {
+        setup.cacheDir = defaultCacheDir();
+        setup.cacheSalt = std::move(identity);
+    }
     std::unique_ptr<platform::GlRenderer> made = platform::GlRenderer::create(setup, error);
     if (!made) {
         err << "stuntrun: " << error << "\n";

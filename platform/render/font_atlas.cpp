@@ -93,6 +93,12 @@ bool FontAtlas::load(const std::filesystem::path& regular, const std::filesystem
             faces_ = {};
             return false;
         }
+        // Keep only the rows the glyphs reach (rounded to 8) instead of the whole square.
+        int used = 0;
+        for (int i = 0; i < kAsciiCount + kLatinCount; ++i) used = std::max(used, static_cast<int>(packed[i].y1) + 1);
+        face.rows = std::min(kBitmapSize, (used + 7) / 8 * 8);
+        face.bitmap.resize(static_cast<std::size_t>(face.rows) * kBitmapSize);
+        face.bitmap.shrink_to_fit();
         int a = 0, d = 0, g = 0;
         stbtt_GetFontVMetrics(info.get(), &a, &d, &g);
         const float em = stbtt_ScaleForMappingEmToPixels(info.get(), 1);
@@ -104,6 +110,14 @@ bool FontAtlas::load(const std::filesystem::path& regular, const std::filesystem
         face.data = face.file.data();
     }
     return true;
+}
+
+void FontAtlas::releaseBitmaps() {
+    for (Face& face : faces_) {
+        face.bitmap.clear();
+        face.bitmap.shrink_to_fit();
+        face.rows = 0;
+    }
 }
 
 float FontAtlas::ascent(float size) const { return faces_[0].ascent * size; }
@@ -149,7 +163,7 @@ void FontAtlas::paint(std::string_view utf8, int face, float pixelHeight, float 
         const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
         const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
         auto at = [&](int x, int y) {
-            if (x < 0 || y < 0 || x >= kBitmapSize || y >= kBitmapSize) return 0.0f;
+            if (x < 0 || y < 0 || x >= kBitmapSize || y >= rows(face)) return 0.0f;
             return static_cast<float>(bmp[static_cast<std::size_t>(y) * kBitmapSize + static_cast<std::size_t>(x)]) /
                    255.0f;
         };

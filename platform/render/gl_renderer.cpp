@@ -296,14 +296,23 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
     if (!s->fonts.load(setup.regularFont, setup.boldFont, fontError) && setup.log)
         setup.log->warn("{}; texts are not drawn", fontError);
     std::vector<std::string> overflow;
-    s->atlas.build(s->fonts, setup.pictures, &overflow);
+    if (setup.cacheDir.empty()) {
+        s->atlas.build(s->fonts, setup.pictures, &overflow);
+    } else {
+        std::string problem;
+        s->atlas.buildCached(s->fonts, setup.pictures, setup.cacheDir, setup.cacheSalt, &overflow, &problem);
+        if (!problem.empty() && setup.log) setup.log->info("{}", problem);
+    }
     if (setup.log)
         for (const auto& name : overflow)
             setup.log->warn("picture \"{}\" does not fit the UI atlas; it draws as its colour", name);
     glGenTextures(1, &s->atlasTex);
     glBindTexture(GL_TEXTURE_2D, s->atlasTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->atlas.width(), s->atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  s->atlas.pixels().data());
+    // The driver keeps its own copy; ours is not read again.
+    s->atlas.releasePixels();
+    s->fonts.releaseBitmaps();
     // Plain linear filtering: mipmapped lookups cost software drivers dearly, and the
     // UI is drawn near its baked size.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -27,6 +27,10 @@ struct GlRendererSetup {
     static constexpr int kRendererChoosesSmoothing = 0;
     int antialiasSamples = 1;
     const Log* log = nullptr;  // missing pictures and fonts are reported here
+    // Where the baked UI atlas is kept between runs (empty: baked every time), and the
+    // program's identity, so a different build never reads another's bake.
+    std::filesystem::path cacheDir;
+    std::string cacheSalt;
 };
 
 class GlRenderer final : public Renderer {
