@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace platform {
 
@@ -272,9 +271,11 @@ bool UiAtlas::buildCached(const FontAtlas& fonts, const std::vector<PictureDef>&
     std::vector<std::string> left;
     const std::uint64_t key = contentKey(fonts, pictures, salt);
     const std::filesystem::path file = cacheDir / kCacheName;
-    if (std::ifstream in{file, std::ios::binary}) {
-        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        if (deserialise(bytes, key, left)) {
+    if (std::ifstream in{file, std::ios::binary | std::ios::ate}) {
+        std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+        in.seekg(0);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (in && deserialise(bytes, key, left)) {
             if (overflow) overflow->insert(overflow->end(), left.begin(), left.end());
             return true;
         }
