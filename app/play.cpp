@@ -232,6 +232,8 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     Clock::time_point last = Clock::now();
     Clock::time_point nextFrame = last;
     const Clock::time_point benchStart = last;
+    bool shown = false;
+    Clock::time_point firstFrameShown{};
 
     while (!engine.quitRequested()) {
         const WindowEvents events = window->poll(engine.services().get<platform::InputModel>());
@@ -276,7 +278,13 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
             exitCode = saveScreenshot(renderer, options.screenshot, engine.log(), err) ? kExitOk : kExitScreenshot;
             engine.quit();
         }
+        // The window appears with the first frame of the scene on it.
+        if (!shown) window->show();
         window->swap();
+        if (!shown) {
+            shown = true;
+            firstFrameShown = Clock::now();
+        }
 
         if (bench) {
             frameTimes.push_back(seconds(Clock::now() - start));
@@ -300,6 +308,11 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         out << fmt::format("frame ms: p50 {:.2f}, p95 {:.2f}, p99 {:.2f}\n", ms(percentile(frameTimes, 0.5)),
                            ms(percentile(frameTimes, 0.95)), ms(percentile(frameTimes, 0.99)));
         out << fmt::format("draw calls: {}\n", renderer.stats().drawCalls);
+        // On the machine's steady clock, so the one who started the process can tell
+        // how long the launch took.
+        out << fmt::format(
+            "first frame shown at: {} ns\n",
+            std::chrono::duration_cast<std::chrono::nanoseconds>(firstFrameShown.time_since_epoch()).count());
         out << fmt::format("triangles: {}, meshes: {}, particles: {}, ui elements: {}\n", renderer.stats().triangles,
                            renderer.stats().meshObjects, renderer.stats().particles, renderer.stats().uiElements);
     }
