@@ -400,6 +400,10 @@ void GlRenderer::onDraw(Engine& engine) {
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, s.shadowSize, s.shadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
+        // The outermost texels stay at the far plane, so lookups outside the map
+        // (clamped to its edge) find nothing in the sun's way.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(1, 1, s.shadowSize - 2, s.shadowSize - 2);
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
@@ -407,6 +411,7 @@ void GlRenderer::onDraw(Engine& engine) {
         glUniformMatrix4fv(s.shadow.uniform("uSunViewProj"), 1, GL_FALSE, &sunViewProj[0][0]);
         glBindVertexArray(s.meshStream.vao);
         s.draw(GL_TRIANGLES, 0, casters);
+        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);
         target.viewProj = sunViewProj;

@@ -22,7 +22,7 @@ uniform float uAmbient;
 out float vDepth;
 out vec3 vAmbient;
 out vec3 vSunlit;
-out vec4 vSun;
+out vec3 vSun;
 out float vAlpha;
 void main() {
     vec3 n = normalize(aNormal);
@@ -50,7 +50,9 @@ void main() {
     vAmbient = ambient;
     vSunlit = sunlit;
     vAlpha = alpha;
-    vSun = uSunViewProj * vec4(aPosition, 1.0);
+    // The sun's projection is orthographic: no divide, and the map's own 0..1 range
+    // is worked out here rather than for every pixel.
+    vSun = (uSunViewProj * vec4(aPosition, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * vec4(aPosition, 1.0);
     // Eye depth varies linearly across a face, so it interpolates exactly even over
     // the huge ground triangles; fog by depth rather than by distance.
@@ -62,7 +64,7 @@ const char* const kMeshFragment = R"(
 in float vDepth;
 in vec3 vAmbient;
 in vec3 vSunlit;
-in vec4 vSun;
+in vec3 vSun;
 in float vAlpha;
 uniform highp sampler2DShadow uShadow;
 uniform float uShadowTexel;
@@ -74,14 +76,14 @@ void main() {
 #ifdef SHADOWS
     // Four lookups of the linear-filtered depth map, half a texel apart diagonally,
     // each comparing four texels: a shadow edge fades over a few texels instead of
-    // stepping. Outside the covered square everything is lit.
-    vec3 p = vSun.xyz / vSun.w * 0.5 + 0.5;
-    float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) * step(p.z, 1.0);
-    float z = p.z - 0.0008;
+    // stepping. Outside the covered square everything is lit: the map's outermost
+    // texels are never drawn into and stay at the far plane, and a lookup beyond the
+    // map reads them; past the far plane the depth is held at it.
+    float z = min(vSun.z, 1.0) - 0.0008;
     vec2 d = vec2(uShadowTexel * 0.75);
-    float lit = texture(uShadow, vec3(p.xy + vec2(-d.x, -d.y), z)) + texture(uShadow, vec3(p.xy + vec2(d.x, -d.y), z)) +
-                texture(uShadow, vec3(p.xy + vec2(-d.x, d.y), z)) + texture(uShadow, vec3(p.xy + vec2(d.x, d.y), z));
-    sun = mix(1.0, lit * 0.25, inside);
+    float lit = texture(uShadow, vec3(vSun.xy + vec2(-d.x, -d.y), z)) + texture(uShadow, vec3(vSun.xy + vec2(d.x, -d.y), z)) +
+                texture(uShadow, vec3(vSun.xy + vec2(-d.x, d.y), z)) + texture(uShadow, vec3(vSun.xy + vec2(d.x, d.y), z));
+    sun = lit * 0.25;
 #endif
     vec3 color = vAmbient + vSunlit * sun;
     float fog = smoothstep(uFog.x, uFog.y, vDepth);
