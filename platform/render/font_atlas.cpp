@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 // Private to this file, so no other user of stb_truetype can clash with it.
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -60,13 +59,17 @@ bool FontAtlas::load(const std::filesystem::path& regular, const std::filesystem
     const std::filesystem::path paths[2] = {regular, bold};
     for (int f = 0; f < 2; ++f) {
         Face& face = faces_[static_cast<std::size_t>(f)];
-        std::ifstream in(paths[f], std::ios::binary);
-        if (!in) {
+        std::ifstream in(paths[f], std::ios::binary | std::ios::ate);
+        if (in) {
+            face.file.resize(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
+            in.seekg(0);
+            in.read(reinterpret_cast<char*>(face.file.data()), static_cast<std::streamsize>(face.file.size()));
+        }
+        if (!in || face.file.empty()) {
             error = "cannot read the font " + paths[f].string();
             faces_ = {};
             return false;
         }
-        face.file.assign(std::istreambuf_iterator<char>(in), {});
         auto info = std::make_shared<stbtt_fontinfo>();
         if (!stbtt_InitFont(info.get(), face.file.data(), stbtt_GetFontOffsetForIndex(face.file.data(), 0))) {
             error = "not a font the game can read: " + paths[f].string();
