@@ -535,6 +535,7 @@ void GlRenderer::onDraw(Engine& engine) {
 
     // Motion blur: the last frame's picture laid over this one, then this one kept.
     const MotionBlur* blur = camera ? camera->getComponent<MotionBlur>() : nullptr;
+    bool keepAsHistory = false;
     if (blur && blur->isActiveAndEnabled() && blur->amount > 0) {
         if (s.historyW != s.sceneW || s.historyH != s.sceneH || !s.historyTex) {
             if (!s.historyTex) glGenTextures(1, &s.historyTex);
@@ -562,7 +563,13 @@ void GlRenderer::onDraw(Engine& engine) {
             s.draw(GL_TRIANGLES, 0, 3);
             glDisable(GL_BLEND);
         }
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s.sceneW, s.sceneH);
+        // In our own target this frame's picture becomes the next one's history by the
+        // two textures trading places once it is on the window; the window's own
+        // picture has to be copied.
+        if (ownTarget)
+            keepAsHistory = true;
+        else
+            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s.sceneW, s.sceneH);
         s.historyValid = true;
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
@@ -612,6 +619,12 @@ void GlRenderer::onDraw(Engine& engine) {
         s.draw(GL_TRIANGLES, 0, static_cast<GLsizei>(uiv.size()));
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
+    }
+    if (keepAsHistory) {
+        std::swap(s.frameColor, s.historyTex);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.frameColor, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     glBindVertexArray(0);
     s.inFlight[s.frameSlot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);

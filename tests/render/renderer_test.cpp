@@ -45,58 +45,66 @@ TEST(GlRenderer, DrawsTheShowcaseWithItsHudOverTheSky) {
     std::unique_ptr<app::Window> window = offscreenWindow(error);
     if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
 
-    auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
-    platform::Engine& engine = runtime->engine();
-    platform::GlRenderer* made = addRenderer(engine, *window, {}, error);
-    ASSERT_TRUE(made) << error;
-    platform::GlRenderer& renderer = *made;
-    engine.scenes().load("showcase");
-    for (int i = 0; i < 20; ++i) engine.tick(1.0 / 60);
+    // Straight onto the window, and through the renderer's own target (the edge filter
+    // where the driver is a software one), where the blur keeps its history by trading
+    // textures instead of copying.
+    for (int antialias : {1, platform::GlRendererSetup::kRendererChoosesSmoothing}) {
+        SCOPED_TRACE(antialias);
+        auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
+        platform::Engine& engine = runtime->engine();
+        platform::GlRendererSetup setup;
+        setup.antialiasSamples = antialias;
+        platform::GlRenderer* made = addRenderer(engine, *window, setup, error);
+        ASSERT_TRUE(made) << error;
+        platform::GlRenderer& renderer = *made;
+        engine.scenes().load("showcase");
+        for (int i = 0; i < 20; ++i) engine.tick(1.0 / 60);
 
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    ASSERT_TRUE(renderer.capture(rgba, w, h));
-    ASSERT_EQ(w, 1280);
-    ASSERT_EQ(h, 720);
-    EXPECT_LE(renderer.stats().drawCalls, 8) << "the whole frame is batched into a few calls";
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer.capture(rgba, w, h));
+        ASSERT_EQ(w, 1280);
+        ASSERT_EQ(h, 720);
+        EXPECT_LE(renderer.stats().drawCalls, 8) << "the whole frame is batched into a few calls";
 
-    // The health bar fills 72 % of its panel from the left, in its own green.
-    const Rgb bar = at(rgba, w, 100, 43);
-    EXPECT_NEAR(bar.r, 64, 12);
-    EXPECT_NEAR(bar.g, 217, 12);
-    EXPECT_NEAR(bar.b, 89, 12);
-    // Past the fill the dark panel shows through.
-    const Rgb empty = at(rgba, w, 360, 43);
-    EXPECT_LT(empty.g, 120);
-    // The top of the screen is sky: blue above all.
-    const Rgb sky = at(rgba, w, 900, 4);
-    EXPECT_GT(sky.b, 170);
-    EXPECT_GT(sky.b, sky.r + 40);
+        // The health bar fills 72 % of its panel from the left, in its own green.
+        const Rgb bar = at(rgba, w, 100, 43);
+        EXPECT_NEAR(bar.r, 64, 12);
+        EXPECT_NEAR(bar.g, 217, 12);
+        EXPECT_NEAR(bar.b, 89, 12);
+        // Past the fill the dark panel shows through.
+        const Rgb empty = at(rgba, w, 360, 43);
+        EXPECT_LT(empty.g, 120);
+        // The top of the screen is sky: blue above all.
+        const Rgb sky = at(rgba, w, 900, 4);
+        EXPECT_GT(sky.b, 170);
+        EXPECT_GT(sky.b, sky.r + 40);
 
-    // Motion blur: with the camera swept sideways, the blurred frame still shows a
-    // trace of where it was; switched off, the same view is sharp again.
-    platform::SceneObject* camera = engine.findByName("MainCamera");
-    ASSERT_NE(camera, nullptr);
-    auto* blur = camera->getComponent<platform::MotionBlur>();
-    ASSERT_NE(blur, nullptr);
-    blur->setEnabled(true);
-    engine.tick(1.0 / 60);
-    camera->transform().translateLocal({3, 0, 0});
-    engine.tick(1.0 / 60);
-    std::vector<std::uint8_t> blurred, sharp;
-    ASSERT_TRUE(renderer.capture(blurred, w, h));
-    blur->setEnabled(false);
-    engine.tick(1.0 / 60);
-    ASSERT_TRUE(renderer.capture(sharp, w, h));
-    long difference = 0;
-    for (int y = 150; y < 560; y += 4)
-        for (int x = 0; x < w; x += 4) {
-            const Rgb a = at(blurred, w, x, y), b = at(sharp, w, x, y);
-            difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-        }
-    EXPECT_GT(difference, 100000) << "the blurred frame carries the frame before it";
+        // Motion blur: with the camera swept sideways, the blurred frame still shows a
+        // trace of where it was; switched off, the same view is sharp again.
+        platform::SceneObject* camera = engine.findByName("MainCamera");
+        ASSERT_NE(camera, nullptr);
+        auto* blur = camera->getComponent<platform::MotionBlur>();
+        ASSERT_NE(blur, nullptr);
+        blur->setEnabled(true);
+        engine.tick(1.0 / 60);
+        camera->transform().translateLocal({3, 0, 0});
+        engine.tick(1.0 / 60);
+        std::vector<std::uint8_t> blurred, sharp;
+        ASSERT_TRUE(renderer.capture(blurred, w, h));
+        blur->setEnabled(false);
+        engine.tick(1.0 / 60);
+        ASSERT_TRUE(renderer.capture(sharp, w, h));
+        long difference = 0;
+        for (int y = 150; y < 560; y += 4)
+            for (int x = 0; x < w; x += 4) {
+                const Rgb a = at(blurred, w, x, y), b = at(sharp, w, x, y);
+                difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            }
+        EXPECT_GT(difference, 100000) << "the blurred frame carries the frame before it";
 
-    runtime.reset();
+        runtime.reset();
+    }
 }
 
 TEST(GlRenderer, TheFirstFrameDrawnShowsTheScene) {
