@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,7 @@ struct Child {
     std::string output;
     double wallSeconds = 0;
     double peakMiB = 0;
+    std::chrono::steady_clock::time_point started;
     bool ok() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 };
 
@@ -58,6 +60,7 @@ Child runChild(const std::vector<std::string>& args, const std::vector<std::stri
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
+    child.started = start;
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -139,14 +142,39 @@ int runBenchReport(const BenchOptions& options, std::ostream& out, std::ostream&
                     {}});
     rows.push_back({"peak memory, window", all.ok() ? std::optional(all.peakMiB) : std::nullopt, "MiB", "<= 120", {}});
 
-    const Child first = runChild({self.string(), "play", "--scene", "_GamePlay", "--level", "1", "--prefs",
-                                  prefs.string(), "--bench-frames", "1"},
-                                 {"SDL_VIDEODRIVER=offscreen"});
-    rows.push_back({"launch to first level frame (whole run)",
-                    first.ok() ? std::optional(first.wallSeconds * 1000) : std::nullopt,
-                    "ms",
-                    "<= 250",
-                    {}});
+    // From starting the process to the first frame of the level swapped onto the window
+    // (the window shows with it), as the player launches it: with what earlier runs
+    // baked and kept (the frame-rate runs above made sure of that), and once more on a
+    // machine that never ran the game, with an empty cache folder (the GL driver's
+    // compiled shaders live there too).
+    const std::vector<std::string> firstArgs = {self.string(), "play",    "--scene",      "_GamePlay",      "--level",
+                                                "1",           "--prefs", prefs.string(), "--bench-frames", "1"};
+    auto firstFrameMs = [](const Child& c) -> std::optional<double> {
+        if (!c.ok()) return std::nullopt;
+        const auto shownAt = matchNumber(c.output, "first frame shown at: ([0-9]+) ns");
+        if (!shownAt) return std::nullopt;
+        const double startedAt = static_cast<double>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(c.started.time_since_epoch()).count());
+        return (*shownAt - startedAt) / 1e6;
+    };
+    // The median of three launches, with the whole run of that same launch.
+    std::vector<std::pair<double, double>> launches;
+    for (int round = 0; round < 3; ++round) {
+        const Child first = runChild(firstArgs, {"SDL_VIDEODRIVER=offscreen"});
+        if (const auto ms = firstFrameMs(first)) launches.emplace_back(*ms, first.wallSeconds * 1000);
+    }
+    std::sort(launches.begin(), launches.end());
+    std::optional<double> warm, wholeRun;
+    if (!launches.empty()) {
+        warm = launches[launches.size() / 2].first;
+        wholeRun = launches[launches.size() / 2].second;
+    }
+    rows.push_back({"launch to first level frame", warm, "ms", "<= 250", {}});
+    rows.push_back({"launch, first frame and quit (whole run)", wholeRun, "ms", "(kept)", {}});
+    const fs::path emptyCache = prefs / "cache";
+    fs::create_directories(emptyCache);
+    const Child cold = runChild(firstArgs, {"SDL_VIDEODRIVER=offscreen", "XDG_CACHE_HOME=" + emptyCache.string()});
+    rows.push_back({"launch to first level frame, nothing cached", firstFrameMs(cold), "ms", "(kept)", {}});
 
     // A headless process that starts, runs one second of the level and quits.
     const Child headless = runChild({self.string(), "run", "--headless", "--scene", "_GamePlay", "--prefs",

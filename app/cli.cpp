@@ -155,8 +155,11 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         ->check(wholeFrom(1, 1000000, "frames"));
     playCmd->add_option("--render-scale", play.renderScale, "Draw the 3D scene at this fraction of the window's size")
         ->check(numberFrom(0.25, 1.0, "the window's size"));
-    playCmd->add_option("--antialias", play.antialias, "Samples per pixel on the 3D scene's edges (1: off)")
-        ->check(CLI::IsMember({1, 2, 4, 8}))
+    playCmd
+        ->add_option("--antialias", play.antialias,
+                     "Samples per pixel on the 3D scene's edges (1: off; 0: an edge filter on a software renderer, "
+                     "4 samples on a graphics card)")
+        ->check(CLI::IsMember({0, 1, 2, 4, 8}))
         ->capture_default_str();
     playCmd->add_option("--width", play.width, "Window width in pixels")
         ->check(wholeFrom(64, 16384, "pixels"))

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <thread>
@@ -72,19 +74,22 @@ public:
         frames_ = 0;
         total_ = 0;
         const float scale = renderer.sceneScale();
-        // Smooth edges go first when the frame is late (on a software renderer they cost
-        // about as much as the scene itself), then resolution down to the floor; they come
-        // back in the same order reversed, smooth edges only with plenty of time to spare.
-        if (!wanted_) wanted_ = renderer.antialiasSamples();
+        // Smooth edges go first when the frame is late (on a software renderer samples
+        // cost about as much as the scene itself), then resolution down to the floor; they
+        // come back in the same order reversed, smooth edges only with plenty of time to spare.
+        if (!asked_) {
+            asked_ = true;
+            wanted_ = renderer.smoothing();
+        }
         if (mean > budget * 0.95) {
-            if (renderer.antialiasSamples() > 1)
-                renderer.setAntialiasSamples(1);
+            if (renderer.smoothing())
+                renderer.setSmoothing(false);
             else if (scale > kLowest)
                 renderer.setSceneScale(std::max(kLowest, scale - 0.1f));
         } else if (mean < budget * 0.6 && scale < 1) {
             renderer.setSceneScale(std::min(1.0f, scale + 0.1f));
-        } else if (mean < budget * 0.35 && scale >= 1 && renderer.antialiasSamples() < wanted_) {
-            renderer.setAntialiasSamples(wanted_);
+        } else if (mean < budget * 0.35 && scale >= 1 && wanted_ && !renderer.smoothing()) {
+            renderer.setSmoothing(true);
         }
     }
 
@@ -95,8 +100,30 @@ private:
     static constexpr float kLowest = 0.75f;
     int frames_ = 0;
     double total_ = 0;
-    int wanted_ = 0;  // the smoothing asked for, restored when there is time for it
+    bool asked_ = false;
+    bool wanted_ = false;  // whether smoothing was asked for, restored when there is time for it
 };
+
+// Where what the window bakes at start is kept between runs: the user's cache folder.
+std::filesystem::path defaultCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "StuntRun";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".cache" / "StuntRun";
+    return {};
+}
+
+// This very program, by its size and time of building: a rebuilt game never reads what
+// an older one baked, whatever changed in it.
+std::string programIdentity() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const auto size = std::filesystem::file_size(self, ec);
+    if (ec) return {};
+    const auto built = std::filesystem::last_write_time(self, ec);
+    if (ec) return {};
+    return fmt::format("{} {} {}", self.string(), size, built.time_since_epoch().count());
+}
 
 }  // namespace
 
@@ -158,6 +185,11 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         setup.log = &engine.log();
         setup.sceneScale = options.renderScale > 0 ? static_cast<float>(options.renderScale) : 1.0f;
         setup.antialiasSamples = options.antialias;
+        // Without knowing which program baked a cache, none is used.
+        if (std::string identity = programIdentity(); !identity.empty()) {
+            setup.cacheDir = defaultCacheDir();
+            setup.cacheSalt = std::move(identity);
+        }
         std::unique_ptr<platform::GlRenderer> made = platform::GlRenderer::create(setup, rendererError);
         if (!made) return shown;
         drawn = made.get();
@@ -210,6 +242,8 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     Clock::time_point last = Clock::now();
     Clock::time_point nextFrame = last;
     const Clock::time_point benchStart = last;
+    bool shown = false;
+    Clock::time_point firstFrameShown{};
 
     while (!engine.quitRequested()) {
         const WindowEvents events = window->poll(engine.services().get<platform::InputModel>());
@@ -254,7 +288,13 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
             exitCode = saveScreenshot(renderer, options.screenshot, engine.log(), err) ? kExitOk : kExitScreenshot;
             engine.quit();
         }
+        // The window appears with the first frame of the scene on it.
+        if (!shown) window->show();
         window->swap();
+        if (!shown) {
+            shown = true;
+            firstFrameShown = Clock::now();
+        }
 
         if (bench) {
             frameTimes.push_back(seconds(Clock::now() - start));
@@ -278,6 +318,11 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         out << fmt::format("frame ms: p50 {:.2f}, p95 {:.2f}, p99 {:.2f}\n", ms(percentile(frameTimes, 0.5)),
                            ms(percentile(frameTimes, 0.95)), ms(percentile(frameTimes, 0.99)));
         out << fmt::format("draw calls: {}\n", renderer.stats().drawCalls);
+        // On the machine's steady clock, so the one who started the process can tell
+        // how long the launch took.
+        out << fmt::format(
+            "first frame shown at: {} ns\n",
+            std::chrono::duration_cast<std::chrono::nanoseconds>(firstFrameShown.time_since_epoch()).count());
         out << fmt::format("triangles: {}, meshes: {}, particles: {}, ui elements: {}\n", renderer.stats().triangles,
                            renderer.stats().meshObjects, renderer.stats().particles, renderer.stats().uiElements);
     }

@@ -27,7 +27,9 @@ struct PlayOptions {
     // The 3D scene's resolution as a fraction of the window's; 0 adapts to the machine
     // (full for screenshots and benchmarks).
     double renderScale = 0;
-    int antialias = 4;  // samples per pixel on the 3D scene's edges; 1 turns it off
+    // Samples per pixel on the 3D scene's edges; 1 turns smoothing off, 0 leaves the way
+    // to the renderer (platform::GlRendererSetup::kRendererChoosesSmoothing).
+    int antialias = 0;
     int width = 1280;
     int height = 720;
     bool fullscreen = false;

@@ -46,6 +46,9 @@ public:
     bool minimized() const;
     void toggleFullscreen();
     void swap();
+    // The window opens hidden, so the player never looks at an empty one while the
+    // game starts; this shows it, once the first frame is drawn.
+    void show();
     // Waits for the next event (a minimised window draws nothing).
     void waitEvent(int timeoutMs);
     // The GL driver's name, for the log.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 // Private to this file, so no other user of stb_truetype can clash with it.
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -60,13 +59,17 @@ bool FontAtlas::load(const std::filesystem::path& regular, const std::filesystem
     const std::filesystem::path paths[2] = {regular, bold};
     for (int f = 0; f < 2; ++f) {
         Face& face = faces_[static_cast<std::size_t>(f)];
-        std::ifstream in(paths[f], std::ios::binary);
-        if (!in) {
+        std::ifstream in(paths[f], std::ios::binary | std::ios::ate);
+        if (in) {
+            face.file.resize(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
+            in.seekg(0);
+            in.read(reinterpret_cast<char*>(face.file.data()), static_cast<std::streamsize>(face.file.size()));
+        }
+        if (!in || face.file.empty()) {
             error = "cannot read the font " + paths[f].string();
             faces_ = {};
             return false;
         }
-        face.file.assign(std::istreambuf_iterator<char>(in), {});
         auto info = std::make_shared<stbtt_fontinfo>();
         if (!stbtt_InitFont(info.get(), face.file.data(), stbtt_GetFontOffsetForIndex(face.file.data(), 0))) {
             error = "not a font the game can read: " + paths[f].string();
@@ -93,6 +96,12 @@ bool FontAtlas::load(const std::filesystem::path& regular, const std::filesystem
             faces_ = {};
             return false;
         }
+        // Keep only the rows the glyphs reach (rounded to 8) instead of the whole square.
+        int used = 0;
+        for (int i = 0; i < kAsciiCount + kLatinCount; ++i) used = std::max(used, static_cast<int>(packed[i].y1) + 1);
+        face.rows = std::min(kBitmapSize, (used + 7) / 8 * 8);
+        face.bitmap.resize(static_cast<std::size_t>(face.rows) * kBitmapSize);
+        face.bitmap.shrink_to_fit();
         int a = 0, d = 0, g = 0;
         stbtt_GetFontVMetrics(info.get(), &a, &d, &g);
         const float em = stbtt_ScaleForMappingEmToPixels(info.get(), 1);
@@ -104,6 +113,14 @@ bool FontAtlas::load(const std::filesystem::path& regular, const std::filesystem
         face.data = face.file.data();
     }
     return true;
+}
+
+void FontAtlas::releaseBitmaps() {
+    for (Face& face : faces_) {
+        face.bitmap.clear();
+        face.bitmap.shrink_to_fit();
+        face.rows = 0;
+    }
 }
 
 float FontAtlas::ascent(float size) const { return faces_[0].ascent * size; }
@@ -149,7 +166,7 @@ void FontAtlas::paint(std::string_view utf8, int face, float pixelHeight, float 
         const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
         const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
         auto at = [&](int x, int y) {
-            if (x < 0 || y < 0 || x >= kBitmapSize || y >= kBitmapSize) return 0.0f;
+            if (x < 0 || y < 0 || x >= kBitmapSize || y >= rows(face)) return 0.0f;
             return static_cast<float>(bmp[static_cast<std::size_t>(y) * kBitmapSize + static_cast<std::size_t>(x)]) /
                    255.0f;
         };

@@ -22,14 +22,22 @@ struct GlyphQuad {
 class FontAtlas {
 public:
     static constexpr float kBakeSize = 56;  // pixels per em of the baked bitmap
+    // Glyphs are packed into a square this size; the bitmap keeps only the rows used.
     static constexpr int kBitmapSize = 1024;
 
     // Loads and bakes both faces; false with `error` when a file is missing.
     bool load(const std::filesystem::path& regular, const std::filesystem::path& bold, std::string& error);
     bool loaded() const { return faces_[0].data != nullptr; }
 
-    // Coverage of face 0 (regular) or 1 (bold), kBitmapSize squared, rows from the top.
+    // Coverage of face 0 (regular) or 1 (bold), kBitmapSize wide and rows(face) high,
+    // rows from the top; glyph uvs are in the kBitmapSize square it was packed in.
     const std::vector<std::uint8_t>& bitmap(int face) const { return faces_[static_cast<std::size_t>(face)].bitmap; }
+    int rows(int face) const { return faces_[static_cast<std::size_t>(face)].rows; }
+    // The fonts' own bytes, for a cache of what is baked from them.
+    const std::vector<std::uint8_t>& fileBytes(int face) const { return faces_[static_cast<std::size_t>(face)].file; }
+    // Frees the coverage bitmaps once they are in a texture; layout goes on working,
+    // paint() paints nothing after.
+    void releaseBitmaps();
 
     // Glyph quads of one line at `size` units per em, starting at x = 0 on the baseline;
     // returns the advance width.
@@ -53,6 +61,7 @@ private:
         std::vector<std::uint8_t> file;
         const std::uint8_t* data = nullptr;
         std::vector<std::uint8_t> bitmap;
+        int rows = 0;
         std::shared_ptr<void> info;                  // stbtt_fontinfo
         std::shared_ptr<void> packed;                // stbtt_packedchar per code point
         float ascent = 0, descent = 0, lineGap = 0;  // per em

@@ -70,7 +70,7 @@ void setColor(GLint location, const Color& c, float scale = 1) {
 
 struct GlRenderer::State {
     const Log* log = nullptr;
-    GlProgram meshLit, meshShadowed, shadow, sky, particles, blur, ui;
+    GlProgram meshLit, meshShadowed, shadow, sky, particles, blur, edges, ui;
     GlStream meshStream, particleStream, uiStream;
     GLuint emptyVao = 0;
     // Two sun depth maps on software drivers: each frame draws one and reads the one
@@ -87,12 +87,18 @@ struct GlRenderer::State {
     int shadowSize = 2048;
     GLuint atlasTex = 0;
     GLuint historyTex = 0;
-    // The scene drawn smaller than the window, before it is stretched onto it.
+    // The scene drawn into our own target: smaller than the window before it is
+    // stretched onto it, or before the edge filter lays it onto the window.
     GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
     int frameW = 0, frameH = 0;
-    // The scene's edges are smoothed by drawing it into a multisampled target that is
-    // resolved onto the scene's own target before the blur and the UI.
+    // The scene's edges are smoothed either by drawing it into a multisampled target
+    // that is resolved onto the scene's own target before the blur and the UI, or by
+    // the edge filter on the way onto the window. Software drivers pay for samples as
+    // much as for the scene itself whatever their number, and the filter costs one
+    // full-screen pass, so there the filter is the renderer's own choice.
     int samples = 1, maxSamples = 1;
+    bool filterEdges = false;
+    bool smoothing = true;  // off while frames run late
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     int msaaW = 0, msaaH = 0, msaaSamples = 0;
     int historyW = 0, historyH = 0;
@@ -133,7 +139,7 @@ struct GlRenderer::State {
         if (atlasTex) glDeleteTextures(1, &atlasTex);
         if (historyTex) glDeleteTextures(1, &historyTex);
         if (frameFbo) glDeleteFramebuffers(1, &frameFbo);
-        if (frameColor) glDeleteRenderbuffers(1, &frameColor);
+        if (frameColor) glDeleteTextures(1, &frameColor);
         if (frameDepth) glDeleteRenderbuffers(1, &frameDepth);
         if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
         if (msaaColor) glDeleteRenderbuffers(1, &msaaColor);
@@ -170,16 +176,22 @@ struct GlRenderer::State {
         if (frameFbo && frameW == sceneW && frameH == sceneH) return;
         if (!frameFbo) {
             glGenFramebuffers(1, &frameFbo);
-            glGenRenderbuffers(1, &frameColor);
+            glGenTextures(1, &frameColor);
             glGenRenderbuffers(1, &frameDepth);
         }
-        glBindRenderbuffer(GL_RENDERBUFFER, frameColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneW, sceneH);
+        // A texture, so the edge filter can read it.
+        glBindTexture(GL_TEXTURE_2D, frameColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneW, sceneH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glBindRenderbuffer(GL_RENDERBUFFER, frameDepth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneW, sceneH);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         frameW = sceneW;
@@ -200,7 +212,18 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     s->maxSamples = std::max(1, static_cast<int>(maxSamples));
-    s->samples = std::clamp(setup.antialiasSamples, 1, s->maxSamples);
+    const char* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string driverName = driver ? driver : "";
+    const bool software = driverName.find("llvmpipe") != std::string::npos ||
+                          driverName.find("softpipe") != std::string::npos ||
+                          driverName.find("SwiftShader") != std::string::npos;
+    if (setup.antialiasSamples == GlRendererSetup::kRendererChoosesSmoothing) {
+        s->filterEdges = software;
+        s->samples = software ? 1 : std::min(4, s->maxSamples);
+    } else {
+        s->filterEdges = false;
+        s->samples = std::clamp(setup.antialiasSamples, 1, s->maxSamples);
+    }
     if (!s->meshLit.build("scene", shaders::kMeshVertex, shaders::kMeshFragment, error) ||
         !s->meshShadowed.build("shadowed scene", shaders::kMeshVertex, shaders::kMeshFragment, error,
                                "#define SHADOWS\n") ||
@@ -208,6 +231,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
         !s->sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !s->particles.build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error) ||
         !s->blur.build("motion blur", shaders::kBlurVertex, shaders::kBlurFragment, error) ||
+        !s->edges.build("edge filter", shaders::kBlurVertex, shaders::kEdgeFragment, error,
+                        getenv("COPYONLY") ? "#define COPYONLY\n" : "") ||
         !s->ui.build("UI", shaders::kUiVertex, shaders::kUiFragment, error))
         return nullptr;
 
@@ -241,11 +266,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
 
     // The sun's depth map, compared in the shader for soft-edged shadows.
     s->shadowSize = std::clamp(setup.shadowMapSize, 256, 4096);
-    const char* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string driverName = driver ? driver : "";
-    s->pipelinedShadows = driverName.find("llvmpipe") != std::string::npos ||
-                          driverName.find("softpipe") != std::string::npos ||
-                          driverName.find("SwiftShader") != std::string::npos;
+    s->pipelinedShadows = software;
     for (auto& map : s->shadowMaps) {
         glGenTextures(1, &map.tex);
         glBindTexture(GL_TEXTURE_2D, map.tex);
@@ -276,14 +297,23 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
     if (!s->fonts.load(setup.regularFont, setup.boldFont, fontError) && setup.log)
         setup.log->warn("{}; texts are not drawn", fontError);
     std::vector<std::string> overflow;
-    s->atlas.build(s->fonts, setup.pictures, &overflow);
+    if (setup.cacheDir.empty()) {
+        s->atlas.build(s->fonts, setup.pictures, &overflow);
+    } else {
+        std::string problem;
+        s->atlas.buildCached(s->fonts, setup.pictures, setup.cacheDir, setup.cacheSalt, &overflow, &problem);
+        if (!problem.empty() && setup.log) setup.log->info("{}", problem);
+    }
     if (setup.log)
         for (const auto& name : overflow)
             setup.log->warn("picture \"{}\" does not fit the UI atlas; it draws as its colour", name);
     glGenTextures(1, &s->atlasTex);
     glBindTexture(GL_TEXTURE_2D, s->atlasTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->atlas.width(), s->atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  s->atlas.pixels().data());
+    // The driver keeps its own copy; ours is not read again.
+    s->atlas.releasePixels();
+    s->fonts.releaseBitmaps();
     // Plain linear filtering: mipmapped lookups cost software drivers dearly, and the
     // UI is drawn near its baked size.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -296,9 +326,10 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
 
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : s_(std::move(state)) {}
 
-int GlRenderer::antialiasSamples() const { return s_->samples; }
-
-void GlRenderer::setAntialiasSamples(int samples) { s_->samples = std::clamp(samples, 1, s_->maxSamples); }
+int GlRenderer::antialiasSamples() const { return s_->smoothing ? s_->samples : 1; }
+bool GlRenderer::filtersEdges() const { return s_->smoothing && s_->filterEdges; }
+bool GlRenderer::smoothing() const { return s_->smoothing && (s_->filterEdges || s_->samples > 1); }
+void GlRenderer::setSmoothing(bool on) { s_->smoothing = on; }
 
 float GlRenderer::sceneScale() const { return s_->sceneScale; }
 void GlRenderer::setSceneScale(float scale) { s_->sceneScale = std::clamp(scale, 0.25f, 1.0f); }
@@ -373,6 +404,10 @@ void GlRenderer::onDraw(Engine& engine) {
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, s.shadowSize, s.shadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
+        // The outermost texels stay at the far plane, so lookups outside the map
+        // (clamped to its edge) find nothing in the sun's way.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(1, 1, s.shadowSize - 2, s.shadowSize - 2);
         glDisable(GL_CULL_FACE);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
@@ -380,6 +415,7 @@ void GlRenderer::onDraw(Engine& engine) {
         glUniformMatrix4fv(s.shadow.uniform("uSunViewProj"), 1, GL_FALSE, &sunViewProj[0][0]);
         glBindVertexArray(s.meshStream.vao);
         s.draw(GL_TRIANGLES, 0, casters);
+        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);
         target.viewProj = sunViewProj;
@@ -388,13 +424,15 @@ void GlRenderer::onDraw(Engine& engine) {
         if (s.pipelinedShadows) s.nextShadow ^= 1;
     }
 
-    // At full size the scene goes straight to the window; smaller, into our own target
-    // that is stretched onto the window afterwards.
+    // At full size and unfiltered the scene goes straight to the window; otherwise into
+    // our own target that is stretched or filtered onto the window afterwards.
     const bool scaled = s.sceneW != s.width || s.sceneH != s.height;
-    if (scaled) s.ensureFrameTarget();
-    const GLuint sceneTarget = scaled ? s.frameFbo : 0;
-    if (s.samples > 1) s.ensureMultisampleTarget();
-    const bool multisampled = s.samples > 1;
+    const bool filtered = s.smoothing && s.filterEdges;
+    const bool ownTarget = scaled || filtered;
+    if (ownTarget) s.ensureFrameTarget();
+    const GLuint sceneTarget = ownTarget ? s.frameFbo : 0;
+    const bool multisampled = s.smoothing && s.samples > 1;
+    if (multisampled) s.ensureMultisampleTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? s.msaaFbo : sceneTarget);
     glViewport(0, 0, s.sceneW, s.sceneH);
     glDepthMask(GL_TRUE);
@@ -500,6 +538,7 @@ void GlRenderer::onDraw(Engine& engine) {
 
     // Motion blur: the last frame's picture laid over this one, then this one kept.
     const MotionBlur* blur = camera ? camera->getComponent<MotionBlur>() : nullptr;
+    bool keepAsHistory = false;
     if (blur && blur->isActiveAndEnabled() && blur->amount > 0) {
         if (s.historyW != s.sceneW || s.historyH != s.sceneH || !s.historyTex) {
             if (!s.historyTex) glGenTextures(1, &s.historyTex);
@@ -527,7 +566,13 @@ void GlRenderer::onDraw(Engine& engine) {
             s.draw(GL_TRIANGLES, 0, 3);
             glDisable(GL_BLEND);
         }
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s.sceneW, s.sceneH);
+        // In our own target this frame's picture becomes the next one's history by the
+        // two textures trading places once it is on the window; the window's own
+        // picture has to be copied.
+        if (ownTarget)
+            keepAsHistory = true;
+        else
+            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, s.sceneW, s.sceneH);
         s.historyValid = true;
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
@@ -536,7 +581,22 @@ void GlRenderer::onDraw(Engine& engine) {
     }
 
     // The scene onto the window, then the UI over it at the window's own size.
-    if (scaled) {
+    if (filtered) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, s.width, s.height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        s.edges.use();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, s.frameColor);
+        glUniform1i(s.edges.uniform("uScene"), 0);
+        glUniform2f(s.edges.uniform("uTexel"), 1.0f / static_cast<float>(s.sceneW),
+                    1.0f / static_cast<float>(s.sceneH));
+        glBindVertexArray(s.emptyVao);
+        s.draw(GL_TRIANGLES, 0, 3);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+    } else if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, s.sceneW, s.sceneH, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
@@ -562,6 +622,12 @@ void GlRenderer::onDraw(Engine& engine) {
         s.draw(GL_TRIANGLES, 0, static_cast<GLsizei>(uiv.size()));
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
+    }
+    if (keepAsHistory) {
+        std::swap(s.frameColor, s.historyTex);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.frameFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.frameColor, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     glBindVertexArray(0);
     s.inFlight[s.frameSlot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);

@@ -21,9 +21,16 @@ struct GlRendererSetup {
     int shadowMapSize = 1024;
     // The 3D scene's resolution as a fraction of the window's; the UI is always sharp.
     float sceneScale = 1.0f;
-    // Samples per pixel for the 3D scene's edges (1: none); clamped to what the driver offers.
+    // Samples per pixel for the 3D scene's edges (1: none); clamped to what the driver
+    // offers. kRendererChoosesSmoothing: the edge filter on a software driver, four
+    // samples on a graphics card.
+    static constexpr int kRendererChoosesSmoothing = 0;
     int antialiasSamples = 1;
     const Log* log = nullptr;  // missing pictures and fonts are reported here
+    // Where the baked UI atlas is kept between runs (empty: baked every time), and the
+    // program's identity, so a different build never reads another's bake.
+    std::filesystem::path cacheDir;
+    std::string cacheSalt;
 };
 
 class GlRenderer final : public Renderer {
@@ -36,9 +43,13 @@ public:
     bool capture(std::vector<std::uint8_t>& rgba, int& width, int& height) override;
     float sceneScale() const;
     void setSceneScale(float scale);
-    // Samples per pixel on the scene's edges now in use (1: none), and a change of it.
+    // Samples per pixel on the scene's edges now in use (1: none), and whether the edge
+    // filter smooths them instead.
     int antialiasSamples() const;
-    void setAntialiasSamples(int samples);
+    bool filtersEdges() const;
+    // Whether the edges are smoothed now (either way); a late frame turns it off.
+    bool smoothing() const;
+    void setSmoothing(bool on);
 
     struct State;
 

@@ -22,7 +22,7 @@ uniform float uAmbient;
 out float vDepth;
 out vec3 vAmbient;
 out vec3 vSunlit;
-out vec4 vSun;
+out vec3 vSun;
 out float vAlpha;
 void main() {
     vec3 n = normalize(aNormal);
@@ -50,7 +50,9 @@ void main() {
     vAmbient = ambient;
     vSunlit = sunlit;
     vAlpha = alpha;
-    vSun = uSunViewProj * vec4(aPosition, 1.0);
+    // The sun's projection is orthographic: no divide, and the map's own 0..1 range
+    // is worked out here rather than for every pixel.
+    vSun = (uSunViewProj * vec4(aPosition, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * vec4(aPosition, 1.0);
     // Eye depth varies linearly across a face, so it interpolates exactly even over
     // the huge ground triangles; fog by depth rather than by distance.
@@ -62,7 +64,7 @@ const char* const kMeshFragment = R"(
 in float vDepth;
 in vec3 vAmbient;
 in vec3 vSunlit;
-in vec4 vSun;
+in vec3 vSun;
 in float vAlpha;
 uniform highp sampler2DShadow uShadow;
 uniform float uShadowTexel;
@@ -74,14 +76,14 @@ void main() {
 #ifdef SHADOWS
     // Four lookups of the linear-filtered depth map, half a texel apart diagonally,
     // each comparing four texels: a shadow edge fades over a few texels instead of
-    // stepping. Outside the covered square everything is lit.
-    vec3 p = vSun.xyz / vSun.w * 0.5 + 0.5;
-    float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) * step(p.z, 1.0);
-    float z = p.z - 0.0008;
+    // stepping. Outside the covered square everything is lit: the map's outermost
+    // texels are never drawn into and stay at the far plane, and a lookup beyond the
+    // map reads them; past the far plane the depth is held at it.
+    float z = min(vSun.z, 1.0) - 0.0008;
     vec2 d = vec2(uShadowTexel * 0.75);
-    float lit = texture(uShadow, vec3(p.xy + vec2(-d.x, -d.y), z)) + texture(uShadow, vec3(p.xy + vec2(d.x, -d.y), z)) +
-                texture(uShadow, vec3(p.xy + vec2(-d.x, d.y), z)) + texture(uShadow, vec3(p.xy + vec2(d.x, d.y), z));
-    sun = mix(1.0, lit * 0.25, inside);
+    float lit = texture(uShadow, vec3(vSun.xy + vec2(-d.x, -d.y), z)) + texture(uShadow, vec3(vSun.xy + vec2(d.x, -d.y), z)) +
+                texture(uShadow, vec3(vSun.xy + vec2(-d.x, d.y), z)) + texture(uShadow, vec3(vSun.xy + vec2(d.x, d.y), z));
+    sun = lit * 0.25;
 #endif
     vec3 color = vAmbient + vSunlit * sun;
     float fog = smoothstep(uFog.x, uFog.y, vDepth);
@@ -188,6 +190,31 @@ void main() {
     // as it does past a fast car.
     vec2 uv = (vUv - 0.5) * 0.985 + 0.5;
     fragColor = vec4(texture(uHistory, uv * uScale).rgb, uAmount);
+}
+)";
+
+// Smooths the scene's stepped edges on its way onto the window, in one pass instead of
+// drawing every pixel several times. Four lookups half a texel off the diagonals each
+// average a 2x2 block; where their brightness differs (an edge) the pixel is blended
+// towards their mean, the more the sharper the edge; flat faces and the sky stay as
+// drawn. Lookups at offsets fixed per pixel are the cheap kind on a software driver,
+// so the filter follows no edge direction.
+const char* const kEdgeFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+out vec4 fragColor;
+float luma(vec3 c) { return dot(c, vec3(0.30, 0.59, 0.11)); }
+void main() {
+    vec3 centre = texture(uScene, vUv).rgb;
+    vec3 nw = texture(uScene, vUv + vec2(-0.5, 0.5) * uTexel).rgb;
+    vec3 ne = texture(uScene, vUv + vec2(0.5, 0.5) * uTexel).rgb;
+    vec3 sw = texture(uScene, vUv + vec2(-0.5, -0.5) * uTexel).rgb;
+    vec3 se = texture(uScene, vUv + vec2(0.5, -0.5) * uTexel).rgb;
+    float m = luma(centre), a = luma(nw), b = luma(ne), c = luma(sw), d = luma(se);
+    float contrast = max(m, max(max(a, b), max(c, d))) - min(m, min(min(a, b), min(c, d)));
+    vec3 mean = 0.25 * (nw + ne + sw + se);
+    fragColor = vec4(mix(centre, mean, clamp(contrast * 2.0 - 0.05, 0.0, 0.6)), 1.0);
 }
 )";
 

@@ -12,6 +12,7 @@ extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 extern const char* const kBlurVertex;
 extern const char* const kBlurFragment;
+extern const char* const kEdgeFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 

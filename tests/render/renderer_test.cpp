@@ -45,58 +45,66 @@ TEST(GlRenderer, DrawsTheShowcaseWithItsHudOverTheSky) {
     std::unique_ptr<app::Window> window = offscreenWindow(error);
     if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
 
-    auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
-    platform::Engine& engine = runtime->engine();
-    platform::GlRenderer* made = addRenderer(engine, *window, {}, error);
-    ASSERT_TRUE(made) << error;
-    platform::GlRenderer& renderer = *made;
-    engine.scenes().load("showcase");
-    for (int i = 0; i < 20; ++i) engine.tick(1.0 / 60);
+    // Straight onto the window, and through the renderer's own target (the edge filter
+    // where the driver is a software one), where the blur keeps its history by trading
+    // textures instead of copying.
+    for (int antialias : {1, platform::GlRendererSetup::kRendererChoosesSmoothing}) {
+        SCOPED_TRACE(antialias);
+        auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
+        platform::Engine& engine = runtime->engine();
+        platform::GlRendererSetup setup;
+        setup.antialiasSamples = antialias;
+        platform::GlRenderer* made = addRenderer(engine, *window, setup, error);
+        ASSERT_TRUE(made) << error;
+        platform::GlRenderer& renderer = *made;
+        engine.scenes().load("showcase");
+        for (int i = 0; i < 20; ++i) engine.tick(1.0 / 60);
 
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    ASSERT_TRUE(renderer.capture(rgba, w, h));
-    ASSERT_EQ(w, 1280);
-    ASSERT_EQ(h, 720);
-    EXPECT_LE(renderer.stats().drawCalls, 8) << "the whole frame is batched into a few calls";
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer.capture(rgba, w, h));
+        ASSERT_EQ(w, 1280);
+        ASSERT_EQ(h, 720);
+        EXPECT_LE(renderer.stats().drawCalls, 8) << "the whole frame is batched into a few calls";
 
-    // The health bar fills 72 % of its panel from the left, in its own green.
-    const Rgb bar = at(rgba, w, 100, 43);
-    EXPECT_NEAR(bar.r, 64, 12);
-    EXPECT_NEAR(bar.g, 217, 12);
-    EXPECT_NEAR(bar.b, 89, 12);
-    // Past the fill the dark panel shows through.
-    const Rgb empty = at(rgba, w, 360, 43);
-    EXPECT_LT(empty.g, 120);
-    // The top of the screen is sky: blue above all.
-    const Rgb sky = at(rgba, w, 900, 4);
-    EXPECT_GT(sky.b, 170);
-    EXPECT_GT(sky.b, sky.r + 40);
+        // The health bar fills 72 % of its panel from the left, in its own green.
+        const Rgb bar = at(rgba, w, 100, 43);
+        EXPECT_NEAR(bar.r, 64, 12);
+        EXPECT_NEAR(bar.g, 217, 12);
+        EXPECT_NEAR(bar.b, 89, 12);
+        // Past the fill the dark panel shows through.
+        const Rgb empty = at(rgba, w, 360, 43);
+        EXPECT_LT(empty.g, 120);
+        // The top of the screen is sky: blue above all.
+        const Rgb sky = at(rgba, w, 900, 4);
+        EXPECT_GT(sky.b, 170);
+        EXPECT_GT(sky.b, sky.r + 40);
 
-    // Motion blur: with the camera swept sideways, the blurred frame still shows a
-    // trace of where it was; switched off, the same view is sharp again.
-    platform::SceneObject* camera = engine.findByName("MainCamera");
-    ASSERT_NE(camera, nullptr);
-    auto* blur = camera->getComponent<platform::MotionBlur>();
-    ASSERT_NE(blur, nullptr);
-    blur->setEnabled(true);
-    engine.tick(1.0 / 60);
-    camera->transform().translateLocal({3, 0, 0});
-    engine.tick(1.0 / 60);
-    std::vector<std::uint8_t> blurred, sharp;
-    ASSERT_TRUE(renderer.capture(blurred, w, h));
-    blur->setEnabled(false);
-    engine.tick(1.0 / 60);
-    ASSERT_TRUE(renderer.capture(sharp, w, h));
-    long difference = 0;
-    for (int y = 150; y < 560; y += 4)
-        for (int x = 0; x < w; x += 4) {
-            const Rgb a = at(blurred, w, x, y), b = at(sharp, w, x, y);
-            difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-        }
-    EXPECT_GT(difference, 100000) << "the blurred frame carries the frame before it";
+        // Motion blur: with the camera swept sideways, the blurred frame still shows a
+        // trace of where it was; switched off, the same view is sharp again.
+        platform::SceneObject* camera = engine.findByName("MainCamera");
+        ASSERT_NE(camera, nullptr);
+        auto* blur = camera->getComponent<platform::MotionBlur>();
+        ASSERT_NE(blur, nullptr);
+        blur->setEnabled(true);
+        engine.tick(1.0 / 60);
+        camera->transform().translateLocal({3, 0, 0});
+        engine.tick(1.0 / 60);
+        std::vector<std::uint8_t> blurred, sharp;
+        ASSERT_TRUE(renderer.capture(blurred, w, h));
+        blur->setEnabled(false);
+        engine.tick(1.0 / 60);
+        ASSERT_TRUE(renderer.capture(sharp, w, h));
+        long difference = 0;
+        for (int y = 150; y < 560; y += 4)
+            for (int x = 0; x < w; x += 4) {
+                const Rgb a = at(blurred, w, x, y), b = at(sharp, w, x, y);
+                difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            }
+        EXPECT_GT(difference, 100000) << "the blurred frame carries the frame before it";
 
-    runtime.reset();
+        runtime.reset();
+    }
 }
 
 TEST(GlRenderer, TheFirstFrameDrawnShowsTheScene) {
@@ -150,14 +158,15 @@ TEST(GlRenderer, BuildsItsShadersForOpenGlEsAsAPhoneWould) {
 
 }  // namespace
 
-// Smoothed edges: the same frame drawn with four samples a pixel differs from the
-// plain one only along edges, where it blends the two sides instead of stepping.
+// Smoothed edges: the same frame drawn with four samples a pixel, or with the edge
+// filter the renderer picks on a software driver, differs from the plain one only
+// along edges, where it blends the two sides instead of stepping.
 TEST(GlRenderer, SmoothedEdgesBlendOnlyWhereTheSceneHasEdges) {
     std::string error;
     std::unique_ptr<app::Window> window = offscreenWindow(error);
     if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
 
-    auto frame = [&](int samples, int& usedSamples) {
+    auto frame = [&](int samples, bool& smoothed) {
         auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
         platform::Engine& engine = runtime->engine();
         platform::GlRendererSetup setup;
@@ -171,23 +180,27 @@ TEST(GlRenderer, SmoothedEdgesBlendOnlyWhereTheSceneHasEdges) {
         std::vector<std::uint8_t> rgba;
         int w = 0, h = 0;
         EXPECT_TRUE(renderer.capture(rgba, w, h));
-        usedSamples = renderer.antialiasSamples();
+        smoothed = renderer.smoothing();
         return rgba;
     };
-    int plainSamples = 0, smoothSamples = 0;
-    const auto plain = frame(1, plainSamples);
-    const auto smooth = frame(4, smoothSamples);
-    EXPECT_EQ(plainSamples, 1);
-    if (smoothSamples == 1) GTEST_SKIP() << "this driver offers no multisampling";
-    ASSERT_EQ(plain.size(), smooth.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < plain.size(); i += 4)
-        for (std::size_t c = 0; c < 3; ++c)
-            if (std::abs(int(plain[i + c]) - int(smooth[i + c])) > 8) {
-                ++differing;
-                break;
-            }
-    const std::size_t pixels = plain.size() / 4;
-    EXPECT_GT(differing, pixels / 1000) << "no edge was smoothed";
-    EXPECT_LT(differing, pixels / 10) << "more than the edges changed";
+    bool plainSmoothed = true;
+    const auto plain = frame(1, plainSmoothed);
+    EXPECT_FALSE(plainSmoothed);
+    for (int samples : {4, platform::GlRendererSetup::kRendererChoosesSmoothing}) {
+        SCOPED_TRACE(samples);
+        bool smoothed = false;
+        const auto smooth = frame(samples, smoothed);
+        if (!smoothed) continue;  // a driver without multisampling
+        ASSERT_EQ(plain.size(), smooth.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < plain.size(); i += 4)
+            for (std::size_t c = 0; c < 3; ++c)
+                if (std::abs(int(plain[i + c]) - int(smooth[i + c])) > 8) {
+                    ++differing;
+                    break;
+                }
+        const std::size_t pixels = plain.size() / 4;
+        EXPECT_GT(differing, pixels / 1000) << "no edge was smoothed";
+        EXPECT_LT(differing, pixels / 10) << "more than the edges changed";
+    }
 }
