@@ -11,11 +11,11 @@
 
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
-#include "platform/setup/standard_setup.h"
 #include "platform/core/field_codec.h"
 #include "platform/core/scene.h"
 #include "platform/core/text.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/setup/standard_setup.h"
 
 namespace platform {
 
@@ -55,6 +55,10 @@ public:
     Builder(Engine& engine, const ComponentRegistry& registry, std::string file = {})
         : engine_(engine), registry_(registry), file_(std::move(file)) {}
     void setFile(std::string file) { file_ = std::move(file); }
+    // The documents this builder is given are its own: each object's part of the file is
+    // let go as soon as the object is built, so the file and the scene it makes are never
+    // both whole in memory, and templates are moved out rather than copied.
+    void consumeDocuments() { consume_ = true; }
 
     std::vector<std::string> errors;
 
@@ -67,7 +71,8 @@ public:
                 error("templates." + name, "an object");
                 continue;
             }
-            templates_[name] = std::make_shared<const json>(body);
+            templates_[name] = consume_ ? std::make_shared<const json>(std::move(const_cast<json&>(body)))
+                                        : std::make_shared<const json>(body);
         }
     }
     void useTemplates(const std::map<std::string, std::shared_ptr<const json>, std::less<>>& t) { templates_ = t; }
@@ -110,6 +115,7 @@ public:
             Expanded e;
             if (!expand(*w.raw, w.where, e)) continue;
             auto made = buildOne(*e.object, w.where);
+            if (consume_ && e.object == w.raw) release(const_cast<json&>(*w.raw));
             if (!made) continue;
             SceneObject* ref = made.get();
             if (w.parent)
@@ -169,6 +175,17 @@ private:
         std::vector<const json*> children;
         std::vector<std::string> templates;
     };
+
+    // Everything of a built object but the children still to come.
+    static void release(json& object) {
+        const auto children = object.find("children");
+        if (children == object.end() || !children->is_array() || children->empty()) {
+            object = nullptr;
+            return;
+        }
+        for (auto it = object.begin(); it != object.end();)
+            it = it.key() == "children" ? std::next(it) : object.erase(it);
+    }
 
     std::size_t templateSize(const json& name, int depth) {
         const std::string key = name.get<std::string>();
@@ -328,6 +345,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::deque<json> kept_;
     std::size_t built_ = 0;
+    bool consume_ = false;
     std::map<std::string, std::size_t, std::less<>> sizes_;
     std::set<std::string, std::less<>> counting_;
 
@@ -440,9 +458,22 @@ ParsedScene readSceneFile(const std::filesystem::path& file) {
         parsed.error = fmt::format("scene file {} cannot be opened (no such scene)", file.string());
         return parsed;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    parsed.doc = parseSceneText(text.str(), file.string(), parsed.error);
+    // Read into one buffer of the file's size (no stream copies), freed once parsed.
+    std::string text;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::is_regular_file(file, ec) ? std::filesystem::file_size(file, ec) : 0;
+    if (!ec && size > 0 && size < (std::uintmax_t{1} << 31)) {
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (in) {
+        // Whatever the size did not tell (a file still growing, one that is not a file).
+        std::stringstream rest;
+        rest << in.rdbuf();
+        text += rest.str();
+    }
+    parsed.doc = parseSceneText(text, file.string(), parsed.error);
     return parsed;
 }
 
@@ -514,6 +545,7 @@ public:
     FileSceneBuild(Engine& engine, const ComponentRegistry& registry, std::filesystem::path folder, std::string name,
                    bool onWorker)
         : builder_(engine, registry), name_(std::move(name)) {
+        builder_.consumeDocuments();
         auto read = [folder, name = name_] {
             Read r;
             if (plainSceneName(name))
@@ -564,6 +596,7 @@ public:
         }
         if (!builder_.idle() || next_ < roots.size()) return checkErrors() && false;
         builder_.resolve([this](std::string_view path) { return scene_->findPath(path); });
+        parsed_.doc = json();  // what is left of the file: the objects' bare skeleton
         return checkErrors();
     }
     float progress() const override {
