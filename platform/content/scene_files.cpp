@@ -32,6 +32,7 @@ std::string checkSceneText(const std::string& text, std::string_view file, const
     PrefsStore prefs;  // in memory: nothing is stored
     StandardEngine engine(prefs);
     SceneFiles files(std::filesystem::path(), registry);
+    files.buildEveryBranch();
     const std::string name = doc.is_object() && doc.contains("scene") && doc["scene"].is_string()
                                  ? doc["scene"].get<std::string>()
                                  : "check";
@@ -59,6 +60,8 @@ public:
     // let go as soon as the object is built, so the file and the scene it makes are never
     // both whole in memory, and templates are moved out rather than copied.
     void consumeDocuments() { consume_ = true; }
+    // Builds what `buildWhen` would leave out too: for checking a whole file.
+    void buildEveryBranch() { everyBranch_ = true; }
 
     std::vector<std::string> errors;
 
@@ -106,6 +109,18 @@ public:
         while (!work_.empty() && n < budget) {
             Work w = std::move(work_.back());
             work_.pop_back();
+            if (w.leftOut > 0) {
+                // Objects left out still pace the build as if they were built, so a
+                // scene takes the same frames and shows the same progress either way.
+                const std::size_t take = std::min(w.leftOut, budget - n);
+                n += take;
+                built_ += take;
+                if (take < w.leftOut) {
+                    w.leftOut -= take;
+                    work_.push_back(std::move(w));
+                }
+                continue;
+            }
             ++n;
             if (++built_ > kMaxObjects) {
                 error(w.where, fmt::format("at most {} objects in one file, templates built", kMaxObjects));
@@ -114,8 +129,16 @@ public:
             }
             Expanded e;
             if (!expand(*w.raw, w.where, e)) continue;
-            auto made = buildOne(*e.object, w.where);
-            if (consume_ && e.object == w.raw) release(const_cast<json&>(*w.raw));
+            bool bare = false;
+            auto made = buildOne(*e.object, w.where, bare);
+            if (bare && !e.children.empty()) {
+                std::size_t inside = 0;
+                for (const json* child : e.children)
+                    inside = std::min(inside + countObjects(*child, w.depth + 1), kMaxObjects + 1);
+                work_.push_back({nullptr, std::string(), nullptr, w.depth, nullptr, inside});
+                e.children.clear();
+            }
+            if (consume_ && e.object == w.raw) release(const_cast<json&>(*w.raw), bare);
             if (!made) continue;
             SceneObject* ref = made.get();
             if (w.parent)
@@ -168,6 +191,8 @@ private:
         SceneObject* parent;
         int depth;
         std::shared_ptr<const Chain> chain;
+        // Non-zero: this many objects `buildWhen` left out, still to be counted.
+        std::size_t leftOut = 0;
     };
     // An object ready to build: its own keys, and its children (the template's first).
     struct Expanded {
@@ -177,9 +202,9 @@ private:
     };
 
     // Everything of a built object but the children still to come.
-    static void release(json& object) {
+    static void release(json& object, bool bare) {
         const auto children = object.find("children");
-        if (children == object.end() || !children->is_array() || children->empty()) {
+        if (bare || children == object.end() || !children->is_array() || children->empty()) {
             object = nullptr;
             return;
         }
@@ -286,15 +311,36 @@ private:
         }
     }
 
-    // One object with its components, without its children.
-    std::unique_ptr<SceneObject> buildOne(const json& object, const std::string& where) {
+    // Whether an object's `buildWhen` leaves its components and children out: it names an
+    // integer of the store and the value it must have when the scene is built.
+    bool leftOut(const json& object, const std::string& where) {
+        const auto when = object.find("buildWhen");
+        if (when == object.end()) return false;
+        const auto key = when->is_object() ? when->find("int") : when->end();
+        const auto is = when->is_object() ? when->find("is") : when->end();
+        if (!when->is_object() || when->size() != 2 || key == when->end() || !key->is_string() || is == when->end() ||
+            !is->is_number_integer()) {
+            error(where + ".buildWhen", "{\"int\": KEY, \"is\": WHOLE NUMBER}");
+            return false;
+        }
+        if (everyBranch_) return false;
+        const PrefsStore* store = engine_.services().find<PrefsStore>();
+        const long long value = store ? store->getInt(key->get<std::string>()) : 0;
+        return value != is->get<long long>();
+    }
+
+    // One object with its components, without its children; `bare` when its `buildWhen`
+    // leaves the components and children out.
+    std::unique_ptr<SceneObject> buildOne(const json& object, const std::string& where, bool& bare) {
         for (auto& [key, value] : object.items()) {
-            static const char* known[] = {"name",     "tag",   "active",     "position",
-                                          "rotation", "scale", "components", "children"};
+            static const char* known[] = {"name",  "tag",        "active",   "position", "rotation",
+                                          "scale", "components", "children", "buildWhen"};
             if (std::find(std::begin(known), std::end(known), key) == std::end(known))
                 error(where + "." + key,
-                      "one of name, tag, active, position, rotation, scale, components, children, template");
+                      "one of name, tag, active, position, rotation, scale, components, children, "
+                      "buildWhen, template");
         }
+        bare = leftOut(object, where);
         if (!object.contains("name") || !object["name"].is_string() || object["name"].get<std::string>().empty()) {
             error(where + ".name", "a non-empty name");
             return nullptr;
@@ -330,7 +376,7 @@ private:
             FieldCodec<Vec3>::read(v = Vec3(1), object["scale"], *this);
             made->transform().setLocalScale(v);
         }
-        if (object.contains("components")) {
+        if (!bare && object.contains("components")) {
             const json& list = object["components"];
             if (!list.is_array())
                 error(where + ".components", "a list of components");
@@ -346,6 +392,7 @@ private:
     std::deque<json> kept_;
     std::size_t built_ = 0;
     bool consume_ = false;
+    bool everyBranch_ = false;
     std::map<std::string, std::size_t, std::less<>> sizes_;
     std::set<std::string, std::less<>> counting_;
 
@@ -604,6 +651,7 @@ public:
     }
     const std::string& error() const override { return error_; }
     std::unique_ptr<Scene> take() override { return std::move(scene_); }
+    void buildEveryBranch() { builder_.buildEveryBranch(); }
 
 private:
     struct Read {
@@ -645,7 +693,9 @@ private:
 }  // namespace
 
 std::unique_ptr<SceneBuild> SceneFiles::open(Engine& engine, std::string_view name, bool onWorker) {
-    return std::make_unique<FileSceneBuild>(engine, registry_, folder_, std::string(name), onWorker);
+    auto build = std::make_unique<FileSceneBuild>(engine, registry_, folder_, std::string(name), onWorker);
+    if (everyBranch_) build->buildEveryBranch();
+    return build;
 }
 
 std::unique_ptr<Scene> SceneFiles::buildScene(Engine& engine, const json& doc, std::string_view file,
@@ -655,6 +705,7 @@ std::unique_ptr<Scene> SceneFiles::buildScene(Engine& engine, const json& doc, s
         return nullptr;
     }
     Builder builder(engine, registry_, std::string(file));
+    if (everyBranch_) builder.buildEveryBranch();
     builder.readTemplates(doc);
     std::size_t total = 0;
     for (const json& root : doc["objects"])
@@ -679,6 +730,7 @@ std::unique_ptr<Scene> SceneFiles::buildScene(Engine& engine, const json& doc, s
 std::unique_ptr<SceneObject> SceneFiles::buildTemplate(Engine& engine, const Prefab& prefab, std::string& error) {
     const std::string file = prefab.file.empty() ? std::string("template ") + prefab.name : prefab.file;
     Builder builder(engine, registry_, file);
+    if (everyBranch_) builder.buildEveryBranch();
     // Only the template itself is at hand here, not the rest of its file.
     if (prefab.description) {
         std::map<std::string, std::shared_ptr<const json>, std::less<>> own;
