@@ -8,10 +8,13 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <variant>
 
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
+#include "platform/core/json_reader.h"
 #include "platform/core/scene.h"
 #include "platform/core/text.h"
 #include "platform/prefs/prefs_store.h"
@@ -44,6 +47,32 @@ namespace {
 
 constexpr int kMaxTemplateDepth = 16;
 
+// The store's integers as a load begins: what `buildWhen` is judged by, the same on the
+// worker that reads the file and in the frames that build it.
+using StoredInts = std::map<std::string, long long, std::less<>>;
+
+StoredInts storedInts(Engine& engine) {
+    StoredInts ints;
+    if (const PrefsStore* store = engine.services().find<PrefsStore>())
+        for (const auto& [key, value] : store->values())
+            if (const auto* i = std::get_if<std::int32_t>(&value)) ints.emplace(key, *i);
+    return ints;
+}
+
+// A well-formed `buildWhen`: the integer it names and the value it asks for.
+bool buildCondition(const json& when, std::string& key, long long& is) {
+    if (!when.is_object() || when.size() != 2) return false;
+    const auto k = when.find("int");
+    const auto v = when.find("is");
+    if (k == when.end() || !k->is_string() || v == when.end() || !v->is_number_integer()) return false;
+    key = k->get<std::string>();
+    is = v->get<long long>();
+    return true;
+}
+
+// Objects left out when the file was read, each with the objects inside it.
+using LeftOutTally = std::unordered_map<const void*, std::size_t>;
+
 struct PendingReference {
     std::string where;  // JSON path of the field
     std::string path;   // object path it names
@@ -62,6 +91,12 @@ public:
     void consumeDocuments() { consume_ = true; }
     // Builds what `buildWhen` would leave out too: for checking a whole file.
     void buildEveryBranch() { everyBranch_ = true; }
+    // Judges `buildWhen` by these integers, and takes the objects the reader already left
+    // out as left out.
+    void judgeBy(const StoredInts* ints, LeftOutTally* tally) {
+        ints_ = ints;
+        tally_ = tally;
+    }
 
     std::vector<std::string> errors;
 
@@ -92,6 +127,7 @@ public:
         if (!object.is_object() || depth > kMaxDepth) return 1;
         std::size_t n = 1;
         if (auto t = object.find("template"); t != object.end() && t->is_string()) n = templateSize(*t, depth);
+        if (const std::size_t* inside = leftOutByReader(object)) n += *inside;
         if (auto c = object.find("children"); c != object.end() && c->is_array())
             for (const json& child : *c) {
                 n = std::min(n + countObjects(child, depth + 1), kMaxObjects + 1);
@@ -131,14 +167,20 @@ public:
             if (!expand(*w.raw, w.where, e)) continue;
             bool bare = false;
             auto made = buildOne(*e.object, w.where, bare);
-            if (bare && !e.children.empty()) {
+            if (bare) {
                 std::size_t inside = 0;
+                if (const std::size_t* read = leftOutByReader(*e.object)) inside = *read;
                 for (const json* child : e.children)
                     inside = std::min(inside + countObjects(*child, w.depth + 1), kMaxObjects + 1);
-                work_.push_back({nullptr, std::string(), nullptr, w.depth, nullptr, inside});
+                if (inside > 0) work_.push_back({nullptr, std::string(), nullptr, w.depth, nullptr, inside});
                 e.children.clear();
             }
-            if (consume_ && e.object == w.raw) release(const_cast<json&>(*w.raw), bare);
+            if (consume_ && e.object == w.raw) {
+                // A freed object's address may come back for another: it is no longer
+                // one the reader left out.
+                if (tally_ && w.raw->is_object()) tally_->erase(&w.raw->get_ref<const json::object_t&>());
+                release(const_cast<json&>(*w.raw), bare);
+            }
             if (!made) continue;
             SceneObject* ref = made.get();
             if (w.parent)
@@ -314,19 +356,31 @@ private:
     // Whether an object's `buildWhen` leaves its components and children out: it names an
     // integer of the store and the value it must have when the scene is built.
     bool leftOut(const json& object, const std::string& where) {
+        const bool read = leftOutByReader(object) != nullptr;
         const auto when = object.find("buildWhen");
-        if (when == object.end()) return false;
-        const auto key = when->is_object() ? when->find("int") : when->end();
-        const auto is = when->is_object() ? when->find("is") : when->end();
-        if (!when->is_object() || when->size() != 2 || key == when->end() || !key->is_string() || is == when->end() ||
-            !is->is_number_integer()) {
+        if (when == object.end()) return read;
+        std::string key;
+        long long is = 0;
+        if (!buildCondition(*when, key, is)) {
             error(where + ".buildWhen", "{\"int\": KEY, \"is\": WHOLE NUMBER}");
-            return false;
+            return read;
         }
+        if (read) return true;
         if (everyBranch_) return false;
-        const PrefsStore* store = engine_.services().find<PrefsStore>();
-        const long long value = store ? store->getInt(key->get<std::string>()) : 0;
-        return value != is->get<long long>();
+        long long value = 0;
+        if (ints_) {
+            if (auto it = ints_->find(key); it != ints_->end()) value = it->second;
+        } else if (const PrefsStore* store = engine_.services().find<PrefsStore>()) {
+            value = store->getInt(key);
+        }
+        return value != is;
+    }
+
+    // The objects inside `object` when the reader left them out; null when it did not.
+    const std::size_t* leftOutByReader(const json& object) const {
+        if (!tally_ || !object.is_object()) return nullptr;
+        auto it = tally_->find(&object.get_ref<const json::object_t&>());
+        return it == tally_->end() ? nullptr : &it->second;
     }
 
     // One object with its components, without its children; `bare` when its `buildWhen`
@@ -393,6 +447,8 @@ private:
     std::size_t built_ = 0;
     bool consume_ = false;
     bool everyBranch_ = false;
+    const StoredInts* ints_ = nullptr;
+    LeftOutTally* tally_ = nullptr;
     std::map<std::string, std::size_t, std::less<>> sizes_;
     std::set<std::string, std::less<>> counting_;
 
@@ -496,9 +552,12 @@ std::string joinErrors(const std::vector<std::string>& errors) {
 struct ParsedScene {
     json doc;
     std::string error;
+    LeftOutTally leftOut;
 };
 
-ParsedScene readSceneFile(const std::filesystem::path& file) {
+// What the reader may leave out of a file: the parts of objects whose `buildWhen` does
+// not hold for `ints` (null: nothing is left out).
+ParsedScene readSceneFile(const std::filesystem::path& file, const StoredInts* ints) {
     ParsedScene parsed;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -520,6 +579,24 @@ ParsedScene readSceneFile(const std::filesystem::path& file) {
         rest << in.rdbuf();
         text += rest.str();
     }
+    if (ints) {
+        JsonLeaveOut leave{"buildWhen",
+                           [ints](const json& when) {
+                               std::string key;
+                               long long is = 0;
+                               if (!buildCondition(when, key, is)) return false;
+                               const auto it = ints->find(key);
+                               return (it == ints->end() ? 0 : it->second) != is;
+                           },
+                           {"children", "components"},
+                           "children",
+                           "template",
+                           {}};
+        if (readJsonQuickly(text, parsed.doc, &leave)) {
+            parsed.leftOut = std::move(leave.tally);
+            return parsed;
+        }
+    }
     parsed.doc = parseSceneText(text, file.string(), parsed.error);
     return parsed;
 }
@@ -536,10 +613,10 @@ bool plainSceneName(const std::string& name) {
 // Follows `{"scene": NAME, "alias": OTHER}` files to the scene that has the objects.
 // `file` ends as the file the objects come from, `target` as that scene's own name.
 ParsedScene readSceneFollowingAliases(const std::filesystem::path& folder, const std::string& name,
-                                      std::filesystem::path& file, std::string& target) {
+                                      std::filesystem::path& file, std::string& target, const StoredInts* ints) {
     target = name;
     file = folder / (name + ".json");
-    ParsedScene parsed = readSceneFile(file);
+    ParsedScene parsed = readSceneFile(file, ints);
     for (int hops = 0; parsed.error.empty() && parsed.doc.is_object() && parsed.doc.contains("alias"); ++hops) {
         const json& alias = parsed.doc["alias"];
         for (auto& [key, value] : parsed.doc.items())
@@ -566,7 +643,7 @@ ParsedScene readSceneFollowingAliases(const std::filesystem::path& folder, const
         const std::filesystem::path from = file;
         target = alias.get<std::string>();
         file = folder / (target + ".json");
-        parsed = readSceneFile(file);
+        parsed = readSceneFile(file, ints);
         if (!parsed.error.empty()) parsed.error = fmt::format("{}: alias: {}", from.string(), parsed.error);
     }
     return parsed;
@@ -589,14 +666,19 @@ class FileSceneBuild final : public SceneBuild {
 public:
     // `name` is the scene asked for; when its file is an alias the objects come from
     // the scene it stands for, and the built scene still carries `name`.
+    // `everyBranch`: what `buildWhen` would leave out is built too.
     FileSceneBuild(Engine& engine, const ComponentRegistry& registry, std::filesystem::path folder, std::string name,
-                   bool onWorker)
+                   bool onWorker, bool everyBranch)
         : builder_(engine, registry), name_(std::move(name)) {
         builder_.consumeDocuments();
-        auto read = [folder, name = name_] {
+        if (everyBranch)
+            builder_.buildEveryBranch();
+        else
+            ints_ = std::make_shared<const StoredInts>(storedInts(engine));
+        auto read = [folder, name = name_, ints = ints_] {
             Read r;
             if (plainSceneName(name))
-                r.parsed = readSceneFollowingAliases(folder, name, r.file, r.target);
+                r.parsed = readSceneFollowingAliases(folder, name, r.file, r.target, ints.get());
             else
                 r.parsed.error = fmt::format("there is no scene \"{}\" (a scene is named without folders)", name);
             return r;
@@ -651,7 +733,6 @@ public:
     }
     const std::string& error() const override { return error_; }
     std::unique_ptr<Scene> take() override { return std::move(scene_); }
-    void buildEveryBranch() { builder_.buildEveryBranch(); }
 
 private:
     struct Read {
@@ -664,6 +745,7 @@ private:
         file_ = r.file.string();
         target_ = std::move(r.target);
         builder_.setFile(file_);
+        builder_.judgeBy(ints_.get(), &parsed_.leftOut);
         ready_ = true;
     }
     bool fail(std::string message) {
@@ -680,6 +762,7 @@ private:
     std::string file_;
     std::string name_;
     std::string target_;
+    std::shared_ptr<const StoredInts> ints_;
     std::future<Read> parsing_;
     ParsedScene parsed_;
     bool ready_ = false;
@@ -693,9 +776,7 @@ private:
 }  // namespace
 
 std::unique_ptr<SceneBuild> SceneFiles::open(Engine& engine, std::string_view name, bool onWorker) {
-    auto build = std::make_unique<FileSceneBuild>(engine, registry_, folder_, std::string(name), onWorker);
-    if (everyBranch_) build->buildEveryBranch();
-    return build;
+    return std::make_unique<FileSceneBuild>(engine, registry_, folder_, std::string(name), onWorker, everyBranch_);
 }
 
 std::unique_ptr<Scene> SceneFiles::buildScene(Engine& engine, const json& doc, std::string_view file,

@@ -12,10 +12,12 @@ using nlohmann::json;
 
 // Deeper documents go to the full reader, which does not recurse.
 constexpr int kMaxDepth = 256;
+constexpr int kMaxSkimDepth = 100;
 
 class QuickReader {
 public:
-    explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    QuickReader(std::string_view text, JsonLeaveOut* leaveOut)
+        : p_(text.data()), end_(text.data() + text.size()), leaveOut_(leaveOut) {}
 
     bool document(json& out) {
         skipSpace();
@@ -74,6 +76,7 @@ private:
             return true;
         }
         std::string key;
+        bool leaving = false;
         for (;;) {
             skipSpace();
             if (p_ >= end_ || *p_ != '"' || !string(key)) return false;
@@ -81,11 +84,26 @@ private:
             if (p_ >= end_ || *p_ != ':') return false;
             ++p_;
             skipSpace();
-            // Written files keep their keys in order, so the end is the place; a key
-            // given twice keeps its last value, as the full reader does.
-            auto it = members.emplace_hint(members.end(), std::move(key), json());
-            key.clear();
-            if (!value(it->second, depth)) return false;
+            if (leaving && isPart(key)) {
+                // Checked, counted, not made.
+                std::size_t count = 0;
+                if (p_ >= end_ || *p_ != '[' || !skim(depth, key == leaveOut_->nest, false, count)) return false;
+                auto& slot = members[key];
+                slot = json::array();
+                auto& tally = leaveOut_->tally[&members];
+                tally = key == leaveOut_->nest ? count : tally;
+                key.clear();
+            } else {
+                // Written files keep their keys in order, so the end is the place; a key
+                // given twice keeps its last value, as the full reader does.
+                auto it = members.emplace_hint(members.end(), std::move(key), json());
+                key.clear();
+                if (!value(it->second, depth)) return false;
+                if (leaveOut_ && !leaving && it->first == leaveOut_->gate && leaveOut_->leaves(it->second)) {
+                    leaving = true;
+                    leaveOut_->tally.emplace(&members, 0);
+                }
+            }
             skipSpace();
             if (p_ >= end_) return false;
             if (*p_ == ',') {
@@ -254,6 +272,86 @@ private:
         }
     }
 
+    bool isPart(const std::string& key) const {
+        for (std::string_view part : leaveOut_->parts)
+            if (key == part) return true;
+        return false;
+    }
+
+    // Goes over one value without making it. `nested`: the value is an array whose items
+    // are counted; `counted`: the value is such an item, whose own `nest` array counts too.
+    bool skim(int depth, bool nested, bool counted, std::size_t& count) {
+        // Well short of where a scene stops nesting objects, so counts never differ there.
+        if (depth > kMaxSkimDepth || p_ >= end_) return false;
+        switch (*p_) {
+            case '{': {
+                ++p_;
+                skipSpace();
+                if (p_ < end_ && *p_ == '}') {
+                    ++p_;
+                    return true;
+                }
+                std::string key;
+                for (;;) {
+                    skipSpace();
+                    if (p_ >= end_ || *p_ != '"' || !string(key)) return false;
+                    if (key == leaveOut_->stop) return false;
+                    skipSpace();
+                    if (p_ >= end_ || *p_ != ':') return false;
+                    ++p_;
+                    skipSpace();
+                    if (!skim(depth + 1, counted && key == leaveOut_->nest, false, count)) return false;
+                    key.clear();
+                    skipSpace();
+                    if (p_ >= end_) return false;
+                    if (*p_ == ',') {
+                        ++p_;
+                        continue;
+                    }
+                    if (*p_ != '}') return false;
+                    ++p_;
+                    return true;
+                }
+            }
+            case '[': {
+                ++p_;
+                skipSpace();
+                if (p_ < end_ && *p_ == ']') {
+                    ++p_;
+                    return true;
+                }
+                for (;;) {
+                    skipSpace();
+                    if (nested) ++count;
+                    if (!skim(depth + 1, false, nested, count)) return false;
+                    skipSpace();
+                    if (p_ >= end_) return false;
+                    if (*p_ == ',') {
+                        ++p_;
+                        continue;
+                    }
+                    if (*p_ != ']') return false;
+                    ++p_;
+                    return true;
+                }
+            }
+            case '"': {
+                std::string s;
+                return string(s);
+            }
+            case 't':
+                return literal("true");
+            case 'f':
+                return literal("false");
+            case 'n':
+                return literal("null");
+            default: {
+                json number;
+                return this->number(number);
+            }
+        }
+    }
+
     static bool digit(char c) { return c >= '0' && c <= '9'; }
 
     // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, typed as the full reader types it:
@@ -311,13 +409,18 @@ private:
 
     const char* p_;
     const char* end_;
+    JsonLeaveOut* leaveOut_;
 };
 
 }  // namespace
 
-bool readJsonQuickly(std::string_view text, nlohmann::json& out) {
+bool readJsonQuickly(std::string_view text, nlohmann::json& out, JsonLeaveOut* leaveOut) {
     json doc;
-    if (!QuickReader(text).document(doc)) return false;
+    if (leaveOut) leaveOut->tally.clear();
+    if (!QuickReader(text, leaveOut).document(doc)) {
+        if (leaveOut) leaveOut->tally.clear();
+        return false;
+    }
     out = std::move(doc);
     return true;
 }

@@ -118,3 +118,43 @@ TEST(JsonReader, TakesEveryFileTheGameShipsAsTheFullReaderReadsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonReader, LeavesOutThePartsAGateClosesAndCountsTheObjectsInThem) {
+    auto leaveOut = [] {
+        return platform::JsonLeaveOut{
+            "gate", [](const json& v) { return v == "shut"; }, {"children", "parts"}, "children", "stop", {}};
+    };
+    const std::string text = R"({"objects": [
+        {"gate": "shut", "children": [{"name": "a", "children": [{"name": "b"}, 3]}, {"name": "c"}],
+         "parts": [{"children": [{"name": "not counted"}]}], "name": "Shut"},
+        {"gate": "open", "children": [{"name": "d"}], "name": "Open"},
+        {"children": [{"name": "e"}], "gate": "shut", "name": "GateAfter"}]})";
+    auto leave = leaveOut();
+    json doc;
+    ASSERT_TRUE(platform::readJsonQuickly(text, doc, &leave));
+    const json& shut = doc["objects"][0];
+    EXPECT_EQ(shut["children"], json::array());
+    EXPECT_EQ(shut["parts"], json::array());
+    EXPECT_EQ(shut["name"], "Shut");
+    ASSERT_EQ(leave.tally.size(), 2u);
+    EXPECT_EQ(leave.tally.at(&shut.get_ref<const json::object_t&>()), 4u);  // a, b, 3 and c
+    EXPECT_EQ(doc["objects"][1]["children"].size(), 1u);
+    // The gate came after the children: they are read, and nothing is counted for them.
+    const json& late = doc["objects"][2];
+    EXPECT_EQ(late["children"].size(), 1u);
+    EXPECT_EQ(leave.tally.at(&late.get_ref<const json::object_t&>()), 0u);
+
+    // A part that needs the whole document, or a fault inside one, leaves it to a full read.
+    for (const char* other :
+         {R"({"gate": "shut", "children": [{"stop": "T"}]})", R"({"gate": "shut", "children": [1,]})",
+          R"({"gate": "shut", "children": {"name": "x"}})"}) {
+        auto l = leaveOut();
+        json d;
+        EXPECT_FALSE(platform::readJsonQuickly(other, d, &l)) << other;
+        EXPECT_TRUE(l.tally.empty()) << other;
+    }
+}
+
+}  // namespace
