@@ -291,17 +291,16 @@ private:
                     ++p_;
                     return true;
                 }
-                std::string key;
+                std::string_view key;
                 for (;;) {
                     skipSpace();
-                    if (p_ >= end_ || *p_ != '"' || !string(key)) return false;
+                    if (p_ >= end_ || *p_ != '"' || !skimString(key)) return false;
                     if (key == leaveOut_->stop) return false;
                     skipSpace();
                     if (p_ >= end_ || *p_ != ':') return false;
                     ++p_;
                     skipSpace();
                     if (!skim(depth + 1, counted && key == leaveOut_->nest, false, count)) return false;
-                    key.clear();
                     skipSpace();
                     if (p_ >= end_) return false;
                     if (*p_ == ',') {
@@ -336,8 +335,8 @@ private:
                 }
             }
             case '"': {
-                std::string s;
-                return string(s);
+                std::string_view text;
+                return skimString(text);
             }
             case 't':
                 return literal("true");
@@ -345,11 +344,59 @@ private:
                 return literal("false");
             case 'n':
                 return literal("null");
-            default: {
-                json number;
-                return this->number(number);
-            }
+            default:
+                return skimNumber();
         }
+    }
+
+    // A string checked and not copied: `text` is its content, straight from the document
+    // when it has no escapes and is plain ASCII, decoded into scratch_ otherwise.
+    bool skimString(std::string_view& text) {
+        const char* start = p_ + 1;
+        const char* q = start;
+        while (q < end_) {
+            const auto c = static_cast<unsigned char>(*q);
+            if (c == '"') {
+                text = std::string_view(start, static_cast<std::size_t>(q - start));
+                p_ = q + 1;
+                return true;
+            }
+            if (c == '\\' || c < 0x20 || c >= 0x80) break;
+            ++q;
+        }
+        scratch_.clear();
+        if (!string(scratch_)) return false;
+        text = scratch_;
+        return true;
+    }
+
+    // A number checked and not made; only one that might be out of a double's range is
+    // converted, as the full reader refuses those.
+    bool skimNumber() {
+        const char* start = p_;
+        if (p_ < end_ && *p_ == '-') ++p_;
+        if (p_ >= end_ || !digit(*p_)) return false;
+        if (*p_ == '0')
+            ++p_;
+        else
+            while (p_ < end_ && digit(*p_)) ++p_;
+        bool exponent = false;
+        if (p_ < end_ && *p_ == '.') {
+            ++p_;
+            if (p_ >= end_ || !digit(*p_)) return false;
+            while (p_ < end_ && digit(*p_)) ++p_;
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            exponent = true;
+            ++p_;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ >= end_ || !digit(*p_)) return false;
+            while (p_ < end_ && digit(*p_)) ++p_;
+        }
+        if (!exponent && p_ - start < 300) return true;
+        double d;
+        const auto r = std::from_chars(start, p_, d);
+        return r.ec == std::errc() && r.ptr == p_;
     }
 
     static bool digit(char c) { return c >= '0' && c <= '9'; }
@@ -410,6 +457,7 @@ private:
     const char* p_;
     const char* end_;
     JsonLeaveOut* leaveOut_;
+    std::string scratch_;
 };
 
 }  // namespace
