@@ -79,7 +79,7 @@ Child runChild(const std::vector<std::string>& args, const std::vector<std::stri
 }
 
 // Runs of the headless process; the quickest counts.
-constexpr int kHeadlessRuns = 5;
+constexpr int kHeadlessRuns = 10;
 
 std::optional<double> matchNumber(const std::string& text, const std::string& pattern) {
     std::smatch m;
@@ -153,7 +153,7 @@ int runBenchReport(const BenchOptions& options, std::ostream& out, std::ostream&
                     {}});
 
     // A headless process that starts, runs a one-second script on level 1 (the engine
-    // started half-way) and quits: the quickest of a few runs, each on a fresh store, so
+    // started half-way) and quits: the quickest of ten runs, each on a fresh store, so
     // one hiccup of a busy machine does not stand for the game.
     const fs::path script = prefs / "one-second.txt";
     std::ofstream(script) << "at 0 prefs int currentlevel 1\nat 0 prefs int tut 1\n"
