@@ -126,6 +126,26 @@ int runBenchReport(const BenchOptions& options, std::ostream& out, std::ostream&
     const std::string frames = std::to_string(options.frames);
     std::vector<Row> rows;
 
+    // A headless process that starts, runs a one-second script on level 1 (the engine
+    // started half-way) and quits: the quickest of ten runs, each on a fresh store, so
+    // one hiccup of a busy machine does not stand for the game. It goes first, before
+    // the window's runs have kept every core busy for seconds; its rows follow theirs.
+    const fs::path script = prefs / "one-second.txt";
+    std::ofstream(script) << "at 0 prefs int currentlevel 1\nat 0 prefs int tut 1\n"
+                             "at 0.5 call GameManager StartEngine\nat 1 quit\n";
+    std::optional<Child> headless;
+    for (int run = 0; run < kHeadlessRuns; ++run) {
+        const fs::path store = prefs / fmt::format("headless-{}", run);
+        Child child = runChild({self.string(), "run", "--headless", "--scene", "_GamePlay", "--prefs", store.string(),
+                                "--script", script.string(), "--trace", "/dev/null"},
+                               {});
+        if (!child.ok()) {
+            headless = child;
+            break;
+        }
+        if (!headless || child.wallSeconds < headless->wallSeconds) headless = child;
+    }
+
     // The window's figures come from the game itself, drawing the level offscreen.
     const std::vector<std::string> playArgs = {self.string(), "play",    "--scene",      "_GamePlay",      "--level",
                                                "1",           "--prefs", prefs.string(), "--bench-frames", frames};
@@ -152,24 +172,6 @@ int runBenchReport(const BenchOptions& options, std::ostream& out, std::ostream&
                     "<= 250",
                     {}});
 
-    // A headless process that starts, runs a one-second script on level 1 (the engine
-    // started half-way) and quits: the quickest of ten runs, each on a fresh store, so
-    // one hiccup of a busy machine does not stand for the game.
-    const fs::path script = prefs / "one-second.txt";
-    std::ofstream(script) << "at 0 prefs int currentlevel 1\nat 0 prefs int tut 1\n"
-                             "at 0.5 call GameManager StartEngine\nat 1 quit\n";
-    std::optional<Child> headless;
-    for (int run = 0; run < kHeadlessRuns; ++run) {
-        const fs::path store = prefs / fmt::format("headless-{}", run);
-        Child child = runChild({self.string(), "run", "--headless", "--scene", "_GamePlay", "--prefs", store.string(),
-                                "--script", script.string(), "--trace", "/dev/null"},
-                               {});
-        if (!child.ok()) {
-            headless = child;
-            break;
-        }
-        if (!headless || child.wallSeconds < headless->wallSeconds) headless = child;
-    }
     const bool headlessOk = headless && headless->ok();
     rows.push_back({"headless process, 1-s script on level 1",
                     headlessOk ? std::optional(headless->wallSeconds * 1000) : std::nullopt,
