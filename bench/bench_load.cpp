@@ -17,6 +17,8 @@ void BM_AsyncLoadGameplay(benchmark::State& state) {
         state.PauseTiming();
         runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
         platform::Engine& engine = runtime->engine();
+        // Level 1, as the level screen leaves it: the scene builds that level's course.
+        runtime->prefs().setInt("currentlevel", 1);
         engine.app().setAsyncUploadBufferSize(256);
         engine.app().setAsyncUploadTimeSlice(15);
         state.ResumeTiming();

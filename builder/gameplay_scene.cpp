@@ -94,6 +94,10 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
             return nullptr;
         }
         starts["children"].push_back(obj(fmt::format("Start{}", number), {course.originX, 0.9, 0}));
+        // Only the level being played is built: the loader removes the others on the
+        // first frame anyway, and building fifteen courses to keep one was most of the
+        // cost of loading the level.
+        course.root["buildWhen"] = {{"int", state::kCurrentLevel}, {"is", number}};
         levels["children"].push_back(std::move(course.root));
         endings["children"].push_back(std::move(course.ending));
         positions.push_back(fmt::format("StartPoints/Start{}", number));

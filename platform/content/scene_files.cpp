@@ -8,14 +8,17 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <variant>
 
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
-#include "platform/setup/standard_setup.h"
 #include "platform/core/field_codec.h"
+#include "platform/core/json_reader.h"
 #include "platform/core/scene.h"
 #include "platform/core/text.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/setup/standard_setup.h"
 
 namespace platform {
 
@@ -32,6 +35,7 @@ std::string checkSceneText(const std::string& text, std::string_view file, const
     PrefsStore prefs;  // in memory: nothing is stored
     StandardEngine engine(prefs);
     SceneFiles files(std::filesystem::path(), registry);
+    files.buildEveryBranch();
     const std::string name = doc.is_object() && doc.contains("scene") && doc["scene"].is_string()
                                  ? doc["scene"].get<std::string>()
                                  : "check";
@@ -42,6 +46,32 @@ std::string checkSceneText(const std::string& text, std::string_view file, const
 namespace {
 
 constexpr int kMaxTemplateDepth = 16;
+
+// The store's integers as a load begins: what `buildWhen` is judged by, the same on the
+// worker that reads the file and in the frames that build it.
+using StoredInts = std::map<std::string, long long, std::less<>>;
+
+StoredInts storedInts(Engine& engine) {
+    StoredInts ints;
+    if (const PrefsStore* store = engine.services().find<PrefsStore>())
+        for (const auto& [key, value] : store->values())
+            if (const auto* i = std::get_if<std::int32_t>(&value)) ints.emplace(key, *i);
+    return ints;
+}
+
+// A well-formed `buildWhen`: the integer it names and the value it asks for.
+bool buildCondition(const json& when, std::string& key, long long& is) {
+    if (!when.is_object() || when.size() != 2) return false;
+    const auto k = when.find("int");
+    const auto v = when.find("is");
+    if (k == when.end() || !k->is_string() || v == when.end() || !v->is_number_integer()) return false;
+    key = k->get<std::string>();
+    is = v->get<long long>();
+    return true;
+}
+
+// Objects left out when the file was read, each with the objects inside it.
+using LeftOutTally = std::unordered_map<const void*, std::size_t>;
 
 struct PendingReference {
     std::string where;  // JSON path of the field
@@ -55,6 +85,18 @@ public:
     Builder(Engine& engine, const ComponentRegistry& registry, std::string file = {})
         : engine_(engine), registry_(registry), file_(std::move(file)) {}
     void setFile(std::string file) { file_ = std::move(file); }
+    // The documents this builder is given are its own: each object's part of the file is
+    // let go as soon as the object is built, so the file and the scene it makes are never
+    // both whole in memory, and templates are moved out rather than copied.
+    void consumeDocuments() { consume_ = true; }
+    // Builds what `buildWhen` would leave out too: for checking a whole file.
+    void buildEveryBranch() { everyBranch_ = true; }
+    // Judges `buildWhen` by these integers, and takes the objects the reader already left
+    // out as left out.
+    void judgeBy(const StoredInts* ints, LeftOutTally* tally) {
+        ints_ = ints;
+        tally_ = tally;
+    }
 
     std::vector<std::string> errors;
 
@@ -67,7 +109,8 @@ public:
                 error("templates." + name, "an object");
                 continue;
             }
-            templates_[name] = std::make_shared<const json>(body);
+            templates_[name] = consume_ ? std::make_shared<const json>(std::move(const_cast<json&>(body)))
+                                        : std::make_shared<const json>(body);
         }
     }
     void useTemplates(const std::map<std::string, std::shared_ptr<const json>, std::less<>>& t) { templates_ = t; }
@@ -84,6 +127,7 @@ public:
         if (!object.is_object() || depth > kMaxDepth) return 1;
         std::size_t n = 1;
         if (auto t = object.find("template"); t != object.end() && t->is_string()) n = templateSize(*t, depth);
+        if (const std::size_t* inside = leftOutByReader(object)) n += *inside;
         if (auto c = object.find("children"); c != object.end() && c->is_array())
             for (const json& child : *c) {
                 n = std::min(n + countObjects(child, depth + 1), kMaxObjects + 1);
@@ -101,6 +145,18 @@ public:
         while (!work_.empty() && n < budget) {
             Work w = std::move(work_.back());
             work_.pop_back();
+            if (w.leftOut > 0) {
+                // Objects left out still pace the build as if they were built, so a
+                // scene takes the same frames and shows the same progress either way.
+                const std::size_t take = std::min(w.leftOut, budget - n);
+                n += take;
+                built_ += take;
+                if (take < w.leftOut) {
+                    w.leftOut -= take;
+                    work_.push_back(std::move(w));
+                }
+                continue;
+            }
             ++n;
             if (++built_ > kMaxObjects) {
                 error(w.where, fmt::format("at most {} objects in one file, templates built", kMaxObjects));
@@ -109,7 +165,22 @@ public:
             }
             Expanded e;
             if (!expand(*w.raw, w.where, e)) continue;
-            auto made = buildOne(*e.object, w.where);
+            bool bare = false;
+            auto made = buildOne(*e.object, w.where, bare);
+            if (bare) {
+                std::size_t inside = 0;
+                if (const std::size_t* read = leftOutByReader(*e.object)) inside = *read;
+                for (const json* child : e.children)
+                    inside = std::min(inside + countObjects(*child, w.depth + 1), kMaxObjects + 1);
+                if (inside > 0) work_.push_back({nullptr, std::string(), nullptr, w.depth, nullptr, inside});
+                e.children.clear();
+            }
+            if (consume_ && e.object == w.raw) {
+                // A freed object's address may come back for another: it is no longer
+                // one the reader left out.
+                if (tally_ && w.raw->is_object()) tally_->erase(&w.raw->get_ref<const json::object_t&>());
+                release(const_cast<json&>(*w.raw), bare);
+            }
             if (!made) continue;
             SceneObject* ref = made.get();
             if (w.parent)
@@ -162,6 +233,8 @@ private:
         SceneObject* parent;
         int depth;
         std::shared_ptr<const Chain> chain;
+        // Non-zero: this many objects `buildWhen` left out, still to be counted.
+        std::size_t leftOut = 0;
     };
     // An object ready to build: its own keys, and its children (the template's first).
     struct Expanded {
@@ -169,6 +242,17 @@ private:
         std::vector<const json*> children;
         std::vector<std::string> templates;
     };
+
+    // Everything of a built object but the children still to come.
+    static void release(json& object, bool bare) {
+        const auto children = object.find("children");
+        if (bare || children == object.end() || !children->is_array() || children->empty()) {
+            object = nullptr;
+            return;
+        }
+        for (auto it = object.begin(); it != object.end();)
+            it = it.key() == "children" ? std::next(it) : object.erase(it);
+    }
 
     std::size_t templateSize(const json& name, int depth) {
         const std::string key = name.get<std::string>();
@@ -269,15 +353,48 @@ private:
         }
     }
 
-    // One object with its components, without its children.
-    std::unique_ptr<SceneObject> buildOne(const json& object, const std::string& where) {
+    // Whether an object's `buildWhen` leaves its components and children out: it names an
+    // integer of the store and the value it must have when the scene is built.
+    bool leftOut(const json& object, const std::string& where) {
+        const bool read = leftOutByReader(object) != nullptr;
+        const auto when = object.find("buildWhen");
+        if (when == object.end()) return read;
+        std::string key;
+        long long is = 0;
+        if (!buildCondition(*when, key, is)) {
+            error(where + ".buildWhen", "{\"int\": KEY, \"is\": WHOLE NUMBER}");
+            return read;
+        }
+        if (read) return true;
+        if (everyBranch_) return false;
+        long long value = 0;
+        if (ints_) {
+            if (auto it = ints_->find(key); it != ints_->end()) value = it->second;
+        } else if (const PrefsStore* store = engine_.services().find<PrefsStore>()) {
+            value = store->getInt(key);
+        }
+        return value != is;
+    }
+
+    // The objects inside `object` when the reader left them out; null when it did not.
+    const std::size_t* leftOutByReader(const json& object) const {
+        if (!tally_ || !object.is_object()) return nullptr;
+        auto it = tally_->find(&object.get_ref<const json::object_t&>());
+        return it == tally_->end() ? nullptr : &it->second;
+    }
+
+    // One object with its components, without its children; `bare` when its `buildWhen`
+    // leaves the components and children out.
+    std::unique_ptr<SceneObject> buildOne(const json& object, const std::string& where, bool& bare) {
         for (auto& [key, value] : object.items()) {
-            static const char* known[] = {"name",     "tag",   "active",     "position",
-                                          "rotation", "scale", "components", "children"};
+            static const char* known[] = {"name",  "tag",        "active",   "position", "rotation",
+                                          "scale", "components", "children", "buildWhen"};
             if (std::find(std::begin(known), std::end(known), key) == std::end(known))
                 error(where + "." + key,
-                      "one of name, tag, active, position, rotation, scale, components, children, template");
+                      "one of name, tag, active, position, rotation, scale, components, children, "
+                      "buildWhen, template");
         }
+        bare = leftOut(object, where);
         if (!object.contains("name") || !object["name"].is_string() || object["name"].get<std::string>().empty()) {
             error(where + ".name", "a non-empty name");
             return nullptr;
@@ -313,7 +430,7 @@ private:
             FieldCodec<Vec3>::read(v = Vec3(1), object["scale"], *this);
             made->transform().setLocalScale(v);
         }
-        if (object.contains("components")) {
+        if (!bare && object.contains("components")) {
             const json& list = object["components"];
             if (!list.is_array())
                 error(where + ".components", "a list of components");
@@ -328,6 +445,10 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::deque<json> kept_;
     std::size_t built_ = 0;
+    bool consume_ = false;
+    bool everyBranch_ = false;
+    const StoredInts* ints_ = nullptr;
+    LeftOutTally* tally_ = nullptr;
     std::map<std::string, std::size_t, std::less<>> sizes_;
     std::set<std::string, std::less<>> counting_;
 
@@ -431,18 +552,52 @@ std::string joinErrors(const std::vector<std::string>& errors) {
 struct ParsedScene {
     json doc;
     std::string error;
+    LeftOutTally leftOut;
 };
 
-ParsedScene readSceneFile(const std::filesystem::path& file) {
+// What the reader may leave out of a file: the parts of objects whose `buildWhen` does
+// not hold for `ints` (null: nothing is left out).
+ParsedScene readSceneFile(const std::filesystem::path& file, const StoredInts* ints) {
     ParsedScene parsed;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         parsed.error = fmt::format("scene file {} cannot be opened (no such scene)", file.string());
         return parsed;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    parsed.doc = parseSceneText(text.str(), file.string(), parsed.error);
+    // Read into one buffer of the file's size (no stream copies), freed once parsed.
+    std::string text;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::is_regular_file(file, ec) ? std::filesystem::file_size(file, ec) : 0;
+    if (!ec && size > 0 && size < (std::uintmax_t{1} << 31)) {
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (in) {
+        // Whatever the size did not tell (a file still growing, one that is not a file).
+        std::stringstream rest;
+        rest << in.rdbuf();
+        text += rest.str();
+    }
+    if (ints) {
+        JsonLeaveOut leave{"buildWhen",
+                           [ints](const json& when) {
+                               std::string key;
+                               long long is = 0;
+                               if (!buildCondition(when, key, is)) return false;
+                               const auto it = ints->find(key);
+                               return (it == ints->end() ? 0 : it->second) != is;
+                           },
+                           {"children", "components"},
+                           "children",
+                           "template",
+                           {}};
+        if (readJsonQuickly(text, parsed.doc, &leave)) {
+            parsed.leftOut = std::move(leave.tally);
+            return parsed;
+        }
+    }
+    parsed.doc = parseSceneText(text, file.string(), parsed.error);
     return parsed;
 }
 
@@ -458,10 +613,10 @@ bool plainSceneName(const std::string& name) {
 // Follows `{"scene": NAME, "alias": OTHER}` files to the scene that has the objects.
 // `file` ends as the file the objects come from, `target` as that scene's own name.
 ParsedScene readSceneFollowingAliases(const std::filesystem::path& folder, const std::string& name,
-                                      std::filesystem::path& file, std::string& target) {
+                                      std::filesystem::path& file, std::string& target, const StoredInts* ints) {
     target = name;
     file = folder / (name + ".json");
-    ParsedScene parsed = readSceneFile(file);
+    ParsedScene parsed = readSceneFile(file, ints);
     for (int hops = 0; parsed.error.empty() && parsed.doc.is_object() && parsed.doc.contains("alias"); ++hops) {
         const json& alias = parsed.doc["alias"];
         for (auto& [key, value] : parsed.doc.items())
@@ -488,7 +643,7 @@ ParsedScene readSceneFollowingAliases(const std::filesystem::path& folder, const
         const std::filesystem::path from = file;
         target = alias.get<std::string>();
         file = folder / (target + ".json");
-        parsed = readSceneFile(file);
+        parsed = readSceneFile(file, ints);
         if (!parsed.error.empty()) parsed.error = fmt::format("{}: alias: {}", from.string(), parsed.error);
     }
     return parsed;
@@ -511,13 +666,19 @@ class FileSceneBuild final : public SceneBuild {
 public:
     // `name` is the scene asked for; when its file is an alias the objects come from
     // the scene it stands for, and the built scene still carries `name`.
+    // `everyBranch`: what `buildWhen` would leave out is built too.
     FileSceneBuild(Engine& engine, const ComponentRegistry& registry, std::filesystem::path folder, std::string name,
-                   bool onWorker)
+                   bool onWorker, bool everyBranch)
         : builder_(engine, registry), name_(std::move(name)) {
-        auto read = [folder, name = name_] {
+        builder_.consumeDocuments();
+        if (everyBranch)
+            builder_.buildEveryBranch();
+        else
+            ints_ = std::make_shared<const StoredInts>(storedInts(engine));
+        auto read = [folder, name = name_, ints = ints_] {
             Read r;
             if (plainSceneName(name))
-                r.parsed = readSceneFollowingAliases(folder, name, r.file, r.target);
+                r.parsed = readSceneFollowingAliases(folder, name, r.file, r.target, ints.get());
             else
                 r.parsed.error = fmt::format("there is no scene \"{}\" (a scene is named without folders)", name);
             return r;
@@ -564,6 +725,7 @@ public:
         }
         if (!builder_.idle() || next_ < roots.size()) return checkErrors() && false;
         builder_.resolve([this](std::string_view path) { return scene_->findPath(path); });
+        parsed_.doc = json();  // what is left of the file: the objects' bare skeleton
         return checkErrors();
     }
     float progress() const override {
@@ -583,6 +745,7 @@ private:
         file_ = r.file.string();
         target_ = std::move(r.target);
         builder_.setFile(file_);
+        builder_.judgeBy(ints_.get(), &parsed_.leftOut);
         ready_ = true;
     }
     bool fail(std::string message) {
@@ -599,6 +762,7 @@ private:
     std::string file_;
     std::string name_;
     std::string target_;
+    std::shared_ptr<const StoredInts> ints_;
     std::future<Read> parsing_;
     ParsedScene parsed_;
     bool ready_ = false;
@@ -612,7 +776,7 @@ private:
 }  // namespace
 
 std::unique_ptr<SceneBuild> SceneFiles::open(Engine& engine, std::string_view name, bool onWorker) {
-    return std::make_unique<FileSceneBuild>(engine, registry_, folder_, std::string(name), onWorker);
+    return std::make_unique<FileSceneBuild>(engine, registry_, folder_, std::string(name), onWorker, everyBranch_);
 }
 
 std::unique_ptr<Scene> SceneFiles::buildScene(Engine& engine, const json& doc, std::string_view file,
@@ -622,6 +786,7 @@ std::unique_ptr<Scene> SceneFiles::buildScene(Engine& engine, const json& doc, s
         return nullptr;
     }
     Builder builder(engine, registry_, std::string(file));
+    if (everyBranch_) builder.buildEveryBranch();
     builder.readTemplates(doc);
     std::size_t total = 0;
     for (const json& root : doc["objects"])
@@ -646,6 +811,7 @@ std::unique_ptr<Scene> SceneFiles::buildScene(Engine& engine, const json& doc, s
 std::unique_ptr<SceneObject> SceneFiles::buildTemplate(Engine& engine, const Prefab& prefab, std::string& error) {
     const std::string file = prefab.file.empty() ? std::string("template ") + prefab.name : prefab.file;
     Builder builder(engine, registry_, file);
+    if (everyBranch_) builder.buildEveryBranch();
     // Only the template itself is at hand here, not the rest of its file.
     if (prefab.description) {
         std::map<std::string, std::shared_ptr<const json>, std::less<>> own;

@@ -23,6 +23,8 @@ public:
     std::unique_ptr<SceneObject> buildTemplate(Engine& engine, const Prefab& prefab, std::string& error) override;
 
     const std::filesystem::path& folder() const { return folder_; }
+    // Builds the parts a `buildWhen` would leave out as well, so a check sees the whole file.
+    void buildEveryBranch() { everyBranch_ = true; }
     const ComponentRegistry& registry() const { return registry_; }
 
     // Builds a whole scene from a document at once; for tests and tools. Null with
@@ -33,6 +35,7 @@ public:
 private:
     std::filesystem::path folder_;
     const ComponentRegistry& registry_;
+    bool everyBranch_ = false;
 };
 
 // Reads a scene file's text: its document, or an error naming the line and column.

@@ -257,9 +257,14 @@ void Engine::activationChanged(SceneObject& object, bool wasActive) {
 void Engine::mergePending() {
     if (pending_.empty()) return;
     auto byOrder = [](Component* a, Component* b) { return a->info().executionOrder < b->info().executionOrder; };
+    // The lists are already in order, so the newcomers are sorted once and merged in;
+    // a merge keeps those already there ahead of newcomers of the same order, as a
+    // stable sort of the whole list would.
+    std::stable_sort(pending_.begin(), pending_.end(), byOrder);
     for (auto* list : {&order_, &unstarted_, &frameList_, &afterList_}) {
+        const auto old = static_cast<std::ptrdiff_t>(list->size());
         list->insert(list->end(), pending_.begin(), pending_.end());
-        std::stable_sort(list->begin(), list->end(), byOrder);
+        std::inplace_merge(list->begin(), list->begin() + old, list->end(), byOrder);
     }
     pending_.clear();
 }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/json_reader.h"
+
 namespace platform {
 
 namespace {
@@ -61,6 +63,9 @@ std::string printableText(std::string_view text) {
 }
 
 nlohmann::json parseJsonText(const std::string& text, std::string_view file, std::string& error) {
+    // The game's own files are well formed: the quick reader takes them, and only a
+    // file it leaves goes through the full reader (which words the fault).
+    if (nlohmann::json doc; readJsonQuickly(text, doc)) return doc;
     std::size_t byte = 0;
     std::string what;
     try {

@@ -42,6 +42,9 @@ const SceneObject* rootOf(const SceneObject& o) {
 
 bool switchOf(const Collider* c, const RigidBody* b) { return c ? c->isTrigger : b ? b->isKinematic : false; }
 
+constexpr int kPooledManifolds = 256;
+constexpr int kPooledAlgorithms = 512;
+
 }  // namespace
 
 BulletWorld::BulletWorld() { createWorld(); }
@@ -51,7 +54,14 @@ void BulletWorld::createWorld() {
     solver_.reset();
     broadphase_.reset();
     dispatcher_.reset();
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // The old world's pools go before the new one's are made, and the pools are sized
+    // to a course with one car (more manifolds or algorithms come from the heap, alike):
+    // Bullet's default of 4096 each is 4.4 MB written at every scene change.
+    config_.reset();
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kPooledManifolds;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kPooledAlgorithms;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();

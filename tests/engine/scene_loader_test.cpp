@@ -126,6 +126,57 @@ TEST(SceneLoader, AnAliasBuildsTheSceneItStandsForUnderItsOwnName) {
     }
 }
 
+// Objects whose buildWhen does not hold stand bare, and the load takes the same frames
+// and reports the same progress as when everything is built.
+TEST(SceneLoader, WhatBuildWhenLeavesOutStandsBareAndStillPacesTheLoad) {
+    SceneFolder folder("stuntrun-build-when");
+    nlohmann::json levels = nlohmann::json::array();
+    for (int level = 1; level <= 3; ++level) {
+        nlohmann::json pieces = nlohmann::json::array();
+        for (int i = 0; i < 60; ++i) pieces.push_back({{"name", "P" + std::to_string(i)}});
+        levels.push_back({{"name", "Level" + std::to_string(level)},
+                          {"buildWhen", {{"int", "currentlevel"}, {"is", level}}},
+                          {"components", {{{"type", "Probe"}}}},
+                          {"children", {{{"name", "Course"}, {"children", pieces}}}}});
+    }
+    folder.write("levels", nlohmann::json{{"objects", {{{"name", "Levels"}, {"children", levels}}}}}.dump());
+
+    struct Run {
+        int frames = 0;
+        std::vector<float> progress;
+    };
+    auto load = [&](int currentLevel, bool everyBranch, Run& run) {
+        test::TestRuntime rt;
+        rt.prefs().setInt("currentlevel", currentLevel);
+        platform::SceneFiles files(folder.dir, rt.runtime().registry());
+        if (everyBranch) files.buildEveryBranch();
+        rt.engine().scenes().setSource(&files);
+        rt.engine().app().setAsyncUploadTimeSlice(1);  // 40 objects a frame
+        auto op = rt.engine().scenes().loadAsync("levels");
+        while (!op->isDone() && run.frames < 100) {
+            rt.frames(1);
+            run.progress.push_back(op->progress());
+            ++run.frames;
+        }
+        EXPECT_FALSE(op->failed());
+        for (int level = 1; level <= 3; ++level) {
+            const std::string path = "Levels/Level" + std::to_string(level);
+            const bool built = everyBranch || level == currentLevel;
+            ASSERT_NE(rt.engine().findPath(path), nullptr) << path;
+            EXPECT_EQ(rt.engine().findPath(path + "/Course/P59") != nullptr, built) << path;
+            EXPECT_EQ(rt.engine().findPath(path)->components().size(), built ? 1u : 0u) << path;
+        }
+    };
+    Run all, second, none;
+    load(0, true, all);
+    load(2, false, second);
+    load(0, false, none);
+    EXPECT_GE(all.frames, 5);  // 187 objects at 40 a frame
+    EXPECT_EQ(second.frames, all.frames);
+    EXPECT_EQ(second.progress, all.progress);
+    EXPECT_EQ(none.progress, all.progress);
+}
+
 TEST(SceneLoader, ABrokenAliasLoadsNothingAndSaysWhy) {
     SceneFolder folder("stuntrun-broken-alias");
     folder.write("a", R"({"alias": "b"})");
