@@ -70,15 +70,9 @@ private:
         ++p_;  // '{'
         out = json::object();
         auto& members = out.get_ref<json::object_t&>();
-        skipSpace();
-        if (p_ < end_ && *p_ == '}') {
-            ++p_;
-            return true;
-        }
         std::string key;
         bool leaving = false;
-        for (;;) {
-            skipSpace();
+        return listUntil('}', [&] {
             if (p_ >= end_ || *p_ != '"' || !string(key)) return false;
             skipSpace();
             if (p_ >= end_ || *p_ != ':') return false;
@@ -104,16 +98,8 @@ private:
                     leaveOut_->tally.emplace(&members, 0);
                 }
             }
-            skipSpace();
-            if (p_ >= end_) return false;
-            if (*p_ == ',') {
-                ++p_;
-                continue;
-            }
-            if (*p_ != '}') return false;
-            ++p_;
             return true;
-        }
+        });
     }
 
     bool array(json& out, int depth) {
@@ -121,22 +107,31 @@ private:
         ++p_;  // '['
         out = json::array();
         auto& items = out.get_ref<json::array_t&>();
+        return listUntil(']', [&] {
+            items.emplace_back();
+            return value(items.back(), depth);
+        });
+    }
+
+    // The items of an object or an array, its opening bracket read, up to `close`: each
+    // read by `item`, with commas between.
+    template <class Item>
+    bool listUntil(char close, Item&& item) {
         skipSpace();
-        if (p_ < end_ && *p_ == ']') {
+        if (p_ < end_ && *p_ == close) {
             ++p_;
             return true;
         }
         for (;;) {
             skipSpace();
-            items.emplace_back();
-            if (!value(items.back(), depth)) return false;
+            if (!item()) return false;
             skipSpace();
             if (p_ >= end_) return false;
             if (*p_ == ',') {
                 ++p_;
                 continue;
             }
-            if (*p_ != ']') return false;
+            if (*p_ != close) return false;
             ++p_;
             return true;
         }
@@ -286,53 +281,23 @@ private:
         switch (*p_) {
             case '{': {
                 ++p_;
-                skipSpace();
-                if (p_ < end_ && *p_ == '}') {
-                    ++p_;
-                    return true;
-                }
                 std::string_view key;
-                for (;;) {
-                    skipSpace();
+                return listUntil('}', [&] {
                     if (p_ >= end_ || *p_ != '"' || !skimString(key)) return false;
                     if (key == leaveOut_->stop) return false;
                     skipSpace();
                     if (p_ >= end_ || *p_ != ':') return false;
                     ++p_;
                     skipSpace();
-                    if (!skim(depth + 1, counted && key == leaveOut_->nest, false, count)) return false;
-                    skipSpace();
-                    if (p_ >= end_) return false;
-                    if (*p_ == ',') {
-                        ++p_;
-                        continue;
-                    }
-                    if (*p_ != '}') return false;
-                    ++p_;
-                    return true;
-                }
+                    return skim(depth + 1, counted && key == leaveOut_->nest, false, count);
+                });
             }
             case '[': {
                 ++p_;
-                skipSpace();
-                if (p_ < end_ && *p_ == ']') {
-                    ++p_;
-                    return true;
-                }
-                for (;;) {
-                    skipSpace();
+                return listUntil(']', [&] {
                     if (nested) ++count;
-                    if (!skim(depth + 1, false, nested, count)) return false;
-                    skipSpace();
-                    if (p_ >= end_) return false;
-                    if (*p_ == ',') {
-                        ++p_;
-                        continue;
-                    }
-                    if (*p_ != ']') return false;
-                    ++p_;
-                    return true;
-                }
+                    return skim(depth + 1, false, nested, count);
+                });
             }
             case '"': {
                 std::string_view text;
