@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/runtime.h"
-#include "builder/pictures.h"
+#include "bench/hud_fonts.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
@@ -62,18 +62,13 @@ void BM_FrameWithUnrelatedObjects(benchmark::State& state) {
     app::Runtime runtime{app::RuntimeOptions{}};
     platform::Engine& engine = runtime.engine();
     buildScene(engine, unrelated);
-    platform::FontAtlas fonts;
-    std::string error;
-    fonts.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-               "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error);
-    platform::UiAtlas atlas;
-    atlas.build(fonts, builder::gamePictures());
+    const bench::HudFonts hud;
     platform::SceneBatch batch;
     platform::UiDrawList ui;
     auto frame = [&] {
         engine.tick(1.0 / 60);
         batch.update(engine);
-        ui.build(engine, atlas, fonts, nullptr);
+        ui.build(engine, hud.atlas, hud.fonts, nullptr);
     };
     // Past the first frames, where everything new is set up once.
     for (int i = 0; i < 10; ++i) frame();

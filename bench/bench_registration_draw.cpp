@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/runtime.h"
-#include "builder/pictures.h"
+#include "bench/hud_fonts.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/font_atlas.h"
@@ -36,17 +36,6 @@ public:
 };
 
 constexpr int kMeshes = 20, kUiElements = 20, kUnrelated = 20000;
-
-struct Fonts {
-    platform::FontAtlas fonts;
-    platform::UiAtlas atlas;
-    Fonts() {
-        std::string error;
-        fonts.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                   "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error);
-        atlas.build(fonts, builder::gamePictures());
-    }
-};
 
 class World {
 public:
@@ -99,8 +88,8 @@ public:
     int meshObjects() const { return batch_.objects(); }
 
 private:
-    static Fonts& fonts() {
-        static Fonts f;
+    static bench::HudFonts& fonts() {
+        static bench::HudFonts f;
         return f;
     }
     app::Runtime runtime_{app::RuntimeOptions{}};

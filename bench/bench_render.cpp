@@ -2,8 +2,8 @@
 // when the car moves, and building the HUD's triangles. No GPU needed.
 #include <benchmark/benchmark.h>
 
-#include "builder/pictures.h"
 #include "app/runtime.h"
+#include "bench/hud_fonts.h"
 #include "platform/core/engine.h"
 #include "platform/render/font_atlas.h"
 #include "platform/render/scene_batch.h"
@@ -44,15 +44,10 @@ BENCHMARK(BM_SceneBatchStill)->Unit(benchmark::kMicrosecond);
 
 void BM_HudDrawList(benchmark::State& state) {
     Showcase s;
-    platform::FontAtlas fonts;
-    std::string error;
-    fonts.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-               "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error);
-    platform::UiAtlas atlas;
-    atlas.build(fonts, builder::gamePictures());
+    const bench::HudFonts hud;
     platform::UiDrawList list;
     for (auto _ : state) {
-        list.build(s.runtime.engine(), atlas, fonts, nullptr);
+        list.build(s.runtime.engine(), hud.atlas, hud.fonts, nullptr);
         benchmark::DoNotOptimize(list.vertices().data());
     }
     state.counters["elements"] = list.elements();
