@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/exit_codes.h"
-#include "builder/pictures.h"
 #include "app/portrait_hint.h"
 #include "app/runtime.h"
 #include "app/script_host.h"
 #include "app/url_opener.h"
 #include "app/window.h"
+#include "builder/pictures.h"
 #include "platform/ads/ad_network.h"
 #include "platform/ads/ad_overlay_view.h"
 #include "platform/audio/audio_output.h"

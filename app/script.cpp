@@ -139,28 +139,30 @@ ScriptActions::ScriptActions() {
                       auto* rect = o->getComponent<platform::RectTransform>();
                       if (!rect) return fmt::format("\"{}\" is not a UI element", a[0]);
                       const platform::Vec2 at = rect->screenCenter();
-                      engine.services().get<platform::InputModel>().queueTouch(kPressFinger, platform::TouchPhase::Began, at);
+                      engine.services().get<platform::InputModel>().queueTouch(kPressFinger,
+                                                                               platform::TouchPhase::Began, at);
                       // A finger lifts on the next frame, or once it has been held down as long as asked.
                       double hold = 0;
                       if (a.size() > 1) parseNumber(a[1], hold);
                       ctx.laterSeconds(hold, [&engine, at] {
-                          engine.services().get<platform::InputModel>().queueTouch(kPressFinger, platform::TouchPhase::Ended, at);
+                          engine.services().get<platform::InputModel>().queueTouch(kPressFinger,
+                                                                                   platform::TouchPhase::Ended, at);
                       });
                       return std::string();
                   }});
-    add("touch",
-        {3, 4, "touch began|moved|stationary|ended|cancelled X Y [FINGER]", checkTouch,
-         [](ScriptContext& ctx, const std::vector<std::string>& a) {
-             platform::TouchPhase phase;
-             platform::parseTouchPhase(a[0], phase);
-             double x = 0, y = 0;
-             parseNumber(a[1], x);
-             parseNumber(a[2], y);
-             int finger = 0;
-             if (a.size() > 3) parseInt(a[3], finger);
-             ctx.runtime.engine().services().get<platform::InputModel>().queueTouch(finger, phase, {static_cast<float>(x), static_cast<float>(y)});
-             return std::string();
-         }});
+    add("touch", {3, 4, "touch began|moved|stationary|ended|cancelled X Y [FINGER]", checkTouch,
+                  [](ScriptContext& ctx, const std::vector<std::string>& a) {
+                      platform::TouchPhase phase;
+                      platform::parseTouchPhase(a[0], phase);
+                      double x = 0, y = 0;
+                      parseNumber(a[1], x);
+                      parseNumber(a[2], y);
+                      int finger = 0;
+                      if (a.size() > 3) parseInt(a[3], finger);
+                      ctx.runtime.engine().services().get<platform::InputModel>().queueTouch(
+                          finger, phase, {static_cast<float>(x), static_cast<float>(y)});
+                      return std::string();
+                  }});
     add("key", {2, 2, "key NAME down|up",
                 [](const std::vector<std::string>& a) {
                     return a[1] == "down" || a[1] == "up" ? "" : std::string("the state must be down or up");

@@ -83,7 +83,8 @@ void MainMenuController::onFirstFrame() {
 void MainMenuController::playClick() {
     const platform::Camera* camera = platform::findMainCamera(engine());
     const platform::Vec3 at = camera ? camera->transform().position() : transform().position();
-    engine().services().get<platform::SoundPlayer>().playClipAtPoint(click, at, engine().services().get<platform::PrefsStore>().getFloat(state::kSound));
+    engine().services().get<platform::SoundPlayer>().playClipAtPoint(
+        click, at, engine().services().get<platform::PrefsStore>().getFloat(state::kSound));
 }
 
 void MainMenuController::smallBannerBack() {

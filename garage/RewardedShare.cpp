@@ -21,7 +21,8 @@ void RewardedShare::onFirstFrame() {
     if (auto* button = getComponent<platform::UiButton>()) RewardBtn = button->handleAs<platform::UiButton>();
     // A missing or unreadable moment counts as never pressed.
     lastTimeOpen =
-        platform::parseTicks(engine().services().get<platform::PrefsStore>().getString(state::kLastTimeOpen, "")).value_or(std::uint64_t{0});
+        platform::parseTicks(engine().services().get<platform::PrefsStore>().getString(state::kLastTimeOpen, ""))
+            .value_or(std::uint64_t{0});
     if (isRewardReady()) return;
     if (RewardBtn) RewardBtn->interactable = false;
     dim(true);

@@ -53,7 +53,8 @@ void Levels::onCreated() {
 void Levels::playClick() {
     const platform::Camera* camera = platform::findMainCamera(engine());
     const platform::Vec3 at = camera ? camera->transform().position() : platform::Vec3(0);
-    engine().services().get<platform::SoundPlayer>().playClipAtPoint(click, at, engine().services().get<platform::PrefsStore>().getFloat(state::kSound));
+    engine().services().get<platform::SoundPlayer>().playClipAtPoint(
+        click, at, engine().services().get<platform::PrefsStore>().getFloat(state::kSound));
 }
 
 void Levels::showArrows(bool visible) {

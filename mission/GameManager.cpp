@@ -50,7 +50,9 @@ void show(const platform::Handle<platform::SceneObject>& o, bool visible) {
 bool showing(const platform::Handle<platform::SceneObject>& o) { return o && o->activeInHierarchy(); }
 }  // namespace
 
-int GameManager::currentLevel() const { return engine().services().get<platform::PrefsStore>().getInt(state::kCurrentLevel); }
+int GameManager::currentLevel() const {
+    return engine().services().get<platform::PrefsStore>().getInt(state::kCurrentLevel);
+}
 
 int GameManager::GetLevelReward() const {
     const int level = currentLevel();
@@ -61,7 +63,8 @@ int GameManager::GetLevelReward() const {
 
 void GameManager::playClick() {
     const platform::Vec3 at = mainCamera ? mainCamera->transform().position() : platform::Vec3(0);
-    engine().services().get<platform::SoundPlayer>().playClipAtPoint(click, at, engine().services().get<platform::PrefsStore>().getFloat(state::kSound));
+    engine().services().get<platform::SoundPlayer>().playClipAtPoint(
+        click, at, engine().services().get<platform::PrefsStore>().getFloat(state::kSound));
 }
 
 void GameManager::setUploadBudget(int buffer, int slice) {
@@ -71,7 +74,8 @@ void GameManager::setUploadBudget(int buffer, int slice) {
 
 void GameManager::onCreated() {
     instance = this;
-    engine().services().get<platform::SoundPlayer>().setMasterVolume(engine().services().get<platform::PrefsStore>().getFloat(state::kSound) == 1.0f ? 1.0f : 0.0f);
+    engine().services().get<platform::SoundPlayer>().setMasterVolume(
+        engine().services().get<platform::PrefsStore>().getFloat(state::kSound) == 1.0f ? 1.0f : 0.0f);
     mf = mc = p = false;
     if (platform::SceneObject* music = engine().findWithTag(kMusicTag)) engine().destroy(*music);
     engine().app().setTargetFrameRate(-1);
@@ -143,7 +147,8 @@ void GameManager::unpause() {
     // Resuming into the boost tutorial returns to its freeze, which only a boost ends.
     engine().clock().setTimeScale(showing(NosTutorial) ? 0.0f : 1.0f);
     playClick();
-    engine().services().get<platform::SoundPlayer>().setMasterVolume(engine().services().get<platform::PrefsStore>().getFloat(state::kSound) == 1.0f ? 1.0f : 0.0f);
+    engine().services().get<platform::SoundPlayer>().setMasterVolume(
+        engine().services().get<platform::PrefsStore>().getFloat(state::kSound) == 1.0f ? 1.0f : 0.0f);
     p = false;
     show(Pause, false);
     show(GamePlayUI, true);

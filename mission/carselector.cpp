@@ -15,8 +15,8 @@ void carselector::onCreated() {
         engine().log().warn("\"currentcar\" = {} names no car of the {} in this scene; driving car 0", selected,
                             _length);
         selected = 0;
-    } else if (engine().services().get<platform::PrefsStore>().getInt(state::kCarKeys[static_cast<std::size_t>(selected)],
-                                       state::carOwnedDefault(selected)) != 1) {
+    } else if (engine().services().get<platform::PrefsStore>().getInt(
+                   state::kCarKeys[static_cast<std::size_t>(selected)], state::carOwnedDefault(selected)) != 1) {
         // The garage only selects owned cars; the first car is always owned.
         engine().log().warn("\"currentcar\" = {} is a car the player does not own; driving car 0", selected);
         selected = 0;

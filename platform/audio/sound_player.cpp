@@ -57,7 +57,9 @@ void AudioSource::stop() {
     traceAction("stop");
 }
 
-bool AudioSource::isPlaying() const { return voice_ && engine().services().get<platform::SoundPlayer>().output().voicePlaying(voice_); }
+bool AudioSource::isPlaying() const {
+    return voice_ && engine().services().get<platform::SoundPlayer>().output().voicePlaying(voice_);
+}
 
 void AudioSource::setVolume(float v) {
     v = std::clamp(v, 0.0f, 1.0f);
@@ -80,7 +82,8 @@ void AudioSource::onEnabled() {
 void AudioSource::onDisabled() { stop(); }
 
 void AudioSource::onAfterFrame() {
-    if (voice_ && spatial) engine().services().get<platform::SoundPlayer>().output().placeVoice(voice_, transform().position());
+    if (voice_ && spatial)
+        engine().services().get<platform::SoundPlayer>().output().placeVoice(voice_, transform().position());
 }
 
 void SoundOnShow::describe(ClassBuilder<SoundOnShow>& c) {
@@ -88,7 +91,8 @@ void SoundOnShow::describe(ClassBuilder<SoundOnShow>& c) {
 }
 
 void SoundOnShow::onEnabled() {
-    if (!clip.empty()) engine().services().get<platform::SoundPlayer>().playClipAtPoint(clip, transform().position(), volume);
+    if (!clip.empty())
+        engine().services().get<platform::SoundPlayer>().playClipAtPoint(clip, transform().position(), volume);
 }
 
 }  // namespace platform

@@ -2,8 +2,8 @@
 // screen, when the scene batch re-bakes, what the UI draws, and how particles live.
 #include <gtest/gtest.h>
 
-#include "builder/pictures.h"
 #include "app/runtime.h"
+#include "builder/pictures.h"
 #include "platform/effects/particle_emitter.h"
 #include "platform/input/input_model.h"
 #include "platform/render/camera.h"

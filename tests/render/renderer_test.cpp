@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "builder/pictures.h"
 #include "app/runtime.h"
 #include "app/window.h"
+#include "builder/pictures.h"
 #include "platform/effects/motion_blur.h"
 #include "platform/render/gl_renderer.h"
 
