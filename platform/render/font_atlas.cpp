@@ -78,7 +78,7 @@ bool FontAtlas::load(const std::filesystem::path& regular, const std::filesystem
         }
         face.bitmap.assign(static_cast<std::size_t>(kBitmapSize) * kBitmapSize, 0);
         auto packed = std::shared_ptr<stbtt_packedchar[]>(new stbtt_packedchar[kAsciiCount + kLatinCount]);
-        stbtt_pack_context ctx;
+        stbtt_pack_context ctx{};  // zeroed: a start that fails leaves nothing for the end to free
         stbtt_PackBegin(&ctx, face.bitmap.data(), kBitmapSize, kBitmapSize, 0, 2, nullptr);
         stbtt_pack_range ranges[2] = {};
         ranges[0].font_size = STBTT_POINT_SIZE(kBakeSize);
