@@ -1,20 +1,49 @@
 // Raycast wheels on Bullet's raycast vehicle: the rays, the suspension and the tyres.
 #include "platform/physics/bullet_wheels.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include <vector>
+
 #include "platform/physics/bullet_world.h"
 
 namespace platform {
 
 namespace {
+// How far past its four rays the wheels' shared look reaches.
+constexpr btScalar kRayMargin = 0.05f;
+}  // namespace
 
-// Wheel rays skip their own chassis and every trigger zone.
+// Wheel rays skip their own chassis and every trigger zone. The four rays of one
+// vehicle update share one look into the broadphase: the leaves near the car are
+// gathered once, in the order the broadphase's own ray walk meets them (the dynamic
+// set, then the fixed set, each depth first), and each ray then tests those leaves
+// alone, exactly as the walk would, so every ray finds what a full walk finds.
 class ChassisRaycaster final : public btVehicleRaycaster {
 public:
     ChassisRaycaster(btDynamicsWorld& world, const btCollisionObject& self) : world_(world), self_(self) {}
 
+    // The leaves whose bounds meet the box [lo, hi]; the broadphase must not change
+    // until close().
+    void open(const btVector3& lo, const btVector3& hi) {
+        auto* dbvt = dynamic_cast<btDbvtBroadphase*>(world_.getBroadphase());
+        if (!dbvt) return;
+        lo_ = lo;
+        hi_ = hi;
+        leaves_.clear();
+        Gather gather{leaves_};
+        const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+        for (btDbvt& set : dbvt->m_sets) set.collideTV(set.m_root, box, gather);
+        open_ = true;
+    }
+    void close() { open_ = false; }
+
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         ClosestRay cb(from, to, &self_);
-        world_.rayTest(from, to, cb);
+        if (open_ && inside(from) && inside(to))
+            castNear(from, to, cb);
+        else
+            world_.rayTest(from, to, cb);
         if (!cb.hasHit()) return nullptr;
         const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
         if (!body || !body->hasContactResponse()) return nullptr;
@@ -25,17 +54,60 @@ public:
     }
 
 private:
+    struct Gather final : btDbvt::ICollide {
+        explicit Gather(std::vector<const btDbvtNode*>& out) : out(out) {}
+        void Process(const btDbvtNode* leaf) override { out.push_back(leaf); }
+        std::vector<const btDbvtNode*>& out;
+    };
+
+    bool inside(const btVector3& p) const {
+        return p.x() > lo_.x() && p.y() > lo_.y() && p.z() > lo_.z() && p.x() < hi_.x() && p.y() < hi_.y() &&
+               p.z() < hi_.z();
+    }
+
+    // The world's ray test over the gathered leaves: the same bounds test per leaf,
+    // the same order, the same test of each object that passes.
+    void castNear(const btVector3& from, const btVector3& to, ClosestRay& cb) const {
+        btVector3 dir = to - from;
+        dir.normalize();
+        btVector3 inverse;
+        unsigned int signs[3];
+        for (int i = 0; i < 3; ++i) {
+            inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            signs[i] = inverse[i] < btScalar(0);
+        }
+        const btScalar lambdaMax = dir.dot(to - from);
+        btTransform fromT = btTransform::getIdentity(), toT = btTransform::getIdentity();
+        fromT.setOrigin(from);
+        toT.setOrigin(to);
+        const btVector3 zero(0, 0, 0);
+        for (const btDbvtNode* leaf : leaves_) {
+            btVector3 bounds[2] = {leaf->volume.Mins() - zero, leaf->volume.Maxs() - zero};
+            btScalar tmin = 1;
+            if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+            if (cb.m_closestHitFraction == btScalar(0)) continue;
+            auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (cb.needsCollision(object->getBroadphaseHandle()))
+                btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),
+                                                object->getWorldTransform(), cb);
+        }
+    }
+
     btDynamicsWorld& world_;
     const btCollisionObject& self_;
+    std::vector<const btDbvtNode*> leaves_;
+    btVector3 lo_{0, 0, 0}, hi_{0, 0, 0};
+    bool open_ = false;
 };
-
-}  // namespace
 
 BulletWheels::BulletWheels(BulletWorld& world, btRigidBody& chassis, const Vec3& centerOfMass,
                            const WheeledBodySpec& spec, WheelDriver& driver)
     : world_(&world), chassis_(&chassis), com_(centerOfMass), driver_(&driver) {
     btDiscreteDynamicsWorld& dynamics = world.dynamics();
-    raycaster_ = std::make_unique<ChassisRaycaster>(dynamics, chassis);
+    auto raycaster = std::make_unique<ChassisRaycaster>(dynamics, chassis);
+    rays_ = raycaster.get();
+    raycaster_ = std::move(raycaster);
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = spec.stiffness;
     tuning.m_suspensionCompression = spec.compression;
@@ -102,6 +174,28 @@ void BulletWheels::teleport(const Vec3& position, const Quat& rotation) {
     chassis_->setAngularVelocity(btVector3(0, 0, 0));
     chassis_->clearForces();
     vehicle_->resetSuspension();
+}
+
+void BulletWheels::roll(float dt) {
+    // Nothing moves in the broadphase while the vehicle updates: its rays share one look.
+    if (chassis_) {
+        const btTransform& t = chassis_->getCenterOfMassTransform();
+        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+        for (int i = 0; i < vehicle_->getNumWheels(); ++i) {
+            const btWheelInfo& w = vehicle_->getWheelInfo(i);
+            const btVector3 from = t(w.m_chassisConnectionPointCS);
+            const btVector3 to =
+                from + t.getBasis() * w.m_wheelDirectionCS * (w.getSuspensionRestLength() + w.m_wheelsRadius);
+            lo.setMin(from);
+            lo.setMin(to);
+            hi.setMax(from);
+            hi.setMax(to);
+        }
+        const btVector3 margin(kRayMargin, kRayMargin, kRayMargin);
+        rays_->open(lo - margin, hi + margin);
+    }
+    vehicle_->updateVehicle(dt);
+    rays_->close();
 }
 
 void BulletWheels::updateAction(btCollisionWorld*, btScalar step) {

@@ -11,6 +11,7 @@
 namespace platform {
 
 class BulletWorld;
+class ChassisRaycaster;
 
 class BulletWheels final : public WheeledBody, public btActionInterface {
 public:
@@ -30,7 +31,7 @@ public:
     void setBrake(int index, float impulse) override { vehicle_->setBrake(impulse, index); }
     void setSteering(int index, float radians) override { vehicle_->setSteeringValue(radians, index); }
     void setFrictionSlip(int index, float slip) override { vehicle_->getWheelInfo(index).m_frictionSlip = slip; }
-    void roll(float dt) override { vehicle_->updateVehicle(dt); }
+    void roll(float dt) override;
     float forwardSpeed() const override;
     Vec3 axis(int index) const override;
     Vec3 linearVelocity() const override;
@@ -50,6 +51,7 @@ private:
     Vec3 com_;
     WheelDriver* driver_;
     std::unique_ptr<btVehicleRaycaster> raycaster_;
+    ChassisRaycaster* rays_ = nullptr;  // raycaster_, with its shared look
     std::unique_ptr<btRaycastVehicle> vehicle_;
 };
 
