@@ -74,16 +74,15 @@ out vec4 fragColor;
 void main() {
     float sun = 1.0;
 #ifdef SHADOWS
-    // Four lookups of the linear-filtered depth map, half a texel apart diagonally,
-    // each comparing four texels: a shadow edge fades over a few texels instead of
-    // stepping. Outside the covered square everything is lit: the map's outermost
+    // Two lookups of the linear-filtered depth map, a texel and a half apart along a
+    // diagonal, each comparing four texels: a shadow edge fades over a few texels
+    // instead of stepping, at half the price of four lookups. Outside the covered square everything is lit: the map's outermost
     // texels are never drawn into and stay at the far plane, and a lookup beyond the
     // map reads them; past the far plane the depth is held at it.
     float z = min(vSun.z, 1.0) - 0.0008;
     vec2 d = vec2(uShadowTexel * 0.75);
-    float lit = texture(uShadow, vec3(vSun.xy + vec2(-d.x, -d.y), z)) + texture(uShadow, vec3(vSun.xy + vec2(d.x, -d.y), z)) +
-                texture(uShadow, vec3(vSun.xy + vec2(-d.x, d.y), z)) + texture(uShadow, vec3(vSun.xy + vec2(d.x, d.y), z));
-    sun = lit * 0.25;
+    float lit = texture(uShadow, vec3(vSun.xy - d, z)) + texture(uShadow, vec3(vSun.xy + d, z));
+    sun = lit * 0.5;
 #endif
     vec3 color = vAmbient + vSunlit * sun;
     float fog = smoothstep(uFog.x, uFog.y, vDepth);
