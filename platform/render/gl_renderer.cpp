@@ -231,8 +231,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
         !s->sky.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !s->particles.build("particle", shaders::kParticleVertex, shaders::kParticleFragment, error) ||
         !s->blur.build("motion blur", shaders::kBlurVertex, shaders::kBlurFragment, error) ||
-        !s->edges.build("edge filter", shaders::kBlurVertex, shaders::kEdgeFragment, error,
-                        getenv("COPYONLY") ? "#define COPYONLY\n" : "") ||
+        !s->edges.build("edge filter", shaders::kBlurVertex, shaders::kEdgeFragment, error) ||
         !s->ui.build("UI", shaders::kUiVertex, shaders::kUiFragment, error))
         return nullptr;
 

@@ -74,16 +74,15 @@ out vec4 fragColor;
 void main() {
     float sun = 1.0;
 #ifdef SHADOWS
-    // Four lookups of the linear-filtered depth map, half a texel apart diagonally,
-    // each comparing four texels: a shadow edge fades over a few texels instead of
-    // stepping. Outside the covered square everything is lit: the map's outermost
+    // Two lookups of the linear-filtered depth map, a texel and a half apart along a
+    // diagonal, each comparing four texels: a shadow edge fades over a few texels
+    // instead of stepping, at half the price of four lookups. Outside the covered square everything is lit: the map's outermost
     // texels are never drawn into and stay at the far plane, and a lookup beyond the
     // map reads them; past the far plane the depth is held at it.
     float z = min(vSun.z, 1.0) - 0.0008;
     vec2 d = vec2(uShadowTexel * 0.75);
-    float lit = texture(uShadow, vec3(vSun.xy + vec2(-d.x, -d.y), z)) + texture(uShadow, vec3(vSun.xy + vec2(d.x, -d.y), z)) +
-                texture(uShadow, vec3(vSun.xy + vec2(-d.x, d.y), z)) + texture(uShadow, vec3(vSun.xy + vec2(d.x, d.y), z));
-    sun = lit * 0.25;
+    float lit = texture(uShadow, vec3(vSun.xy - d, z)) + texture(uShadow, vec3(vSun.xy + d, z));
+    sun = lit * 0.5;
 #endif
     vec3 color = vAmbient + vSunlit * sun;
     float fog = smoothstep(uFog.x, uFog.y, vDepth);
@@ -194,11 +193,12 @@ void main() {
 )";
 
 // Smooths the scene's stepped edges on its way onto the window, in one pass instead of
-// drawing every pixel several times. Four lookups half a texel off the diagonals each
-// average a 2x2 block; where their brightness differs (an edge) the pixel is blended
-// towards their mean, the more the sharper the edge; flat faces and the sky stay as
-// drawn. Lookups at offsets fixed per pixel are the cheap kind on a software driver,
-// so the filter follows no edge direction.
+// drawing every pixel several times. Two lookups half a texel off one diagonal each
+// average a 2x2 block, together a 3x3 patch but for two corners; where their
+// brightness and the pixel's own differ (an edge) the pixel is blended towards their
+// mean, the more the sharper the edge; flat faces and the sky stay as drawn. Lookups at
+// offsets fixed per pixel are the cheap kind on a software driver, so the filter
+// follows no edge direction, and the pixel itself is fetched unfiltered.
 const char* const kEdgeFragment = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
@@ -206,14 +206,12 @@ uniform vec2 uTexel;
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.30, 0.59, 0.11)); }
 void main() {
-    vec3 centre = texture(uScene, vUv).rgb;
-    vec3 nw = texture(uScene, vUv + vec2(-0.5, 0.5) * uTexel).rgb;
+    vec3 centre = texelFetch(uScene, ivec2(vUv / uTexel), 0).rgb;
     vec3 ne = texture(uScene, vUv + vec2(0.5, 0.5) * uTexel).rgb;
     vec3 sw = texture(uScene, vUv + vec2(-0.5, -0.5) * uTexel).rgb;
-    vec3 se = texture(uScene, vUv + vec2(0.5, -0.5) * uTexel).rgb;
-    float m = luma(centre), a = luma(nw), b = luma(ne), c = luma(sw), d = luma(se);
-    float contrast = max(m, max(max(a, b), max(c, d))) - min(m, min(min(a, b), min(c, d)));
-    vec3 mean = 0.25 * (nw + ne + sw + se);
+    float m = luma(centre), b = luma(ne), c = luma(sw);
+    float contrast = max(m, max(b, c)) - min(m, min(b, c));
+    vec3 mean = 0.5 * (ne + sw);
     fragColor = vec4(mix(centre, mean, clamp(contrast * 2.0 - 0.05, 0.0, 0.6)), 1.0);
 }
 )";
