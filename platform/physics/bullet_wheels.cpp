@@ -102,28 +102,28 @@ private:
 };
 
 BulletWheels::BulletWheels(BulletWorld& world, btRigidBody& chassis, const Vec3& centerOfMass,
-                           const WheeledBodySpec& spec, WheelDriver& driver)
+                           const WheeledBodyLayout& layout, WheelDriver& driver)
     : world_(&world), chassis_(&chassis), com_(centerOfMass), driver_(&driver) {
     btDiscreteDynamicsWorld& dynamics = world.dynamics();
     auto raycaster = std::make_unique<ChassisRaycaster>(dynamics, chassis);
     rays_ = raycaster.get();
     raycaster_ = std::move(raycaster);
     btRaycastVehicle::btVehicleTuning tuning;
-    tuning.m_suspensionStiffness = spec.stiffness;
-    tuning.m_suspensionCompression = spec.compression;
-    tuning.m_suspensionDamping = spec.relaxation;
-    tuning.m_maxSuspensionTravelCm = spec.travel * 100;
-    tuning.m_frictionSlip = spec.frictionSlip;
-    tuning.m_maxSuspensionForce = spec.maxSuspensionForce;
+    tuning.m_suspensionStiffness = layout.stiffness;
+    tuning.m_suspensionCompression = layout.compression;
+    tuning.m_suspensionDamping = layout.relaxation;
+    tuning.m_maxSuspensionTravelCm = layout.travel * 100;
+    tuning.m_frictionSlip = layout.frictionSlip;
+    tuning.m_maxSuspensionForce = layout.maxSuspensionForce;
     vehicle_ = std::make_unique<btRaycastVehicle>(tuning, &chassis, raycaster_.get());
     vehicle_->setCoordinateSystem(0, 1, 2);
     chassis.setActivationState(DISABLE_DEACTIVATION);
     // With x right and z forward, Bullet's forward (up x axle) is +z when the axle is -x.
     const btVector3 down(0, -1, 0), axle(-1, 0, 0);
-    for (const WheelSpec& w : spec.wheels) {
+    for (const WheelLayout& w : layout.wheels) {
         btWheelInfo& info =
-            vehicle_->addWheel(toBt(w.mount - com_), down, axle, spec.restLength, spec.radius, tuning, w.steered);
-        info.m_rollInfluence = spec.rollInfluence;
+            vehicle_->addWheel(toBt(w.mount - com_), down, axle, layout.restLength, layout.radius, tuning, w.steered);
+        info.m_rollInfluence = layout.rollInfluence;
     }
     dynamics.addAction(this);
 }

@@ -15,7 +15,7 @@ class ChassisRaycaster;
 
 class BulletWheels final : public WheeledBody, public btActionInterface {
 public:
-    BulletWheels(BulletWorld& world, btRigidBody& chassis, const Vec3& centerOfMass, const WheeledBodySpec& spec,
+    BulletWheels(BulletWorld& world, btRigidBody& chassis, const Vec3& centerOfMass, const WheeledBodyLayout& layout,
                  WheelDriver& driver);
     ~BulletWheels() override;
 

@@ -423,8 +423,8 @@ namespace {
 class RecordWheels final : public WheelFactory {
 public:
     RecordWheels(BulletWorld& world, PhysRecord& record) : world_(world), record_(record) {}
-    std::unique_ptr<WheeledBody> build(const WheeledBodySpec& spec, WheelDriver& driver) override {
-        auto wheels = std::make_unique<BulletWheels>(world_, *record_.rigid(), record_.com, spec, driver);
+    std::unique_ptr<WheeledBody> build(const WheeledBodyLayout& layout, WheelDriver& driver) override {
+        auto wheels = std::make_unique<BulletWheels>(world_, *record_.rigid(), record_.com, layout, driver);
         record_.wheels = wheels.get();
         return wheels;
     }

@@ -12,14 +12,14 @@ namespace platform {
 
 class RigidBody;
 
-struct WheelSpec {
+struct WheelLayout {
     Vec3 mount{0, 0, 0};  // top of the suspension, in the chassis object's space
     bool steered = false;
 };
 
 // The wheels of one chassis; every wheel has the same tyre and suspension.
-struct WheeledBodySpec {
-    std::vector<WheelSpec> wheels;
+struct WheeledBodyLayout {
+    std::vector<WheelLayout> wheels;
     float radius = 0.34f;
     float restLength = 0.55f;         // m of suspension at rest
     float stiffness = 30;             // per unit of the chassis' mass
@@ -86,9 +86,9 @@ public:
 class WheelFactory {
 public:
     virtual ~WheelFactory() = default;
-    // Wheels under the chassis as `spec` describes, stepped by `driver` until the
+    // Wheels under the chassis as `layout` describes, stepped by `driver` until the
     // chassis leaves the world or the returned body goes.
-    virtual std::unique_ptr<WheeledBody> build(const WheeledBodySpec& spec, WheelDriver& driver) = 0;
+    virtual std::unique_ptr<WheeledBody> build(const WheeledBodyLayout& layout, WheelDriver& driver) = 0;
 };
 
 // A component that rides its object's rigid body on wheels (a car). The physics world

@@ -27,31 +27,31 @@ const char* const kWheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
 
 }  // namespace
 
-WheeledBodySpec RaycastCar::wheelsFor(const CarData& data) {
-    WheeledBodySpec spec;
+WheeledBodyLayout RaycastCar::wheelsFor(const CarData& data) {
+    WheeledBodyLayout layout;
     const float x = data.track * 0.5f, zf = data.wheelbase * 0.5f + data.wheelForward,
                 zr = -data.wheelbase * 0.5f + data.wheelForward;
-    spec.wheels = {{Vec3(-x, data.wheelHeight, zf), true},
-                   {Vec3(x, data.wheelHeight, zf), true},
-                   {Vec3(-x, data.wheelHeight, zr), false},
-                   {Vec3(x, data.wheelHeight, zr), false}};
-    spec.radius = data.wheelRadius;
-    spec.restLength = data.restLength;
-    spec.stiffness = data.stiffness;
-    spec.compression = data.compression;
-    spec.relaxation = data.relaxation;
-    spec.travel = data.travel;
-    spec.frictionSlip = data.grip;
+    layout.wheels = {{Vec3(-x, data.wheelHeight, zf), true},
+                     {Vec3(x, data.wheelHeight, zf), true},
+                     {Vec3(-x, data.wheelHeight, zr), false},
+                     {Vec3(x, data.wheelHeight, zr), false}};
+    layout.radius = data.wheelRadius;
+    layout.restLength = data.restLength;
+    layout.stiffness = data.stiffness;
+    layout.compression = data.compression;
+    layout.relaxation = data.relaxation;
+    layout.travel = data.travel;
+    layout.frictionSlip = data.grip;
     // Landings off a kicker need far more than the car's resting weight.
-    spec.maxSuspensionForce = data.mass * kGravity * 6;
-    spec.rollInfluence = data.rollInfluence;
-    return spec;
+    layout.maxSuspensionForce = data.mass * kGravity * 6;
+    layout.rollInfluence = data.rollInfluence;
+    return layout;
 }
 
 RaycastCar::RaycastCar(const CarData& data, SceneObject& car) : data_(data) {
-    const WheeledBodySpec spec = wheelsFor(data_);
+    const WheeledBodyLayout layout = wheelsFor(data_);
     for (int i = 0; i < 4; ++i) {
-        wheelMounts_[i] = spec.wheels[static_cast<std::size_t>(i)].mount;
+        wheelMounts_[i] = layout.wheels[static_cast<std::size_t>(i)].mount;
         if (SceneObject* visual = car.findChild(kWheelNames[i])) wheelObjects_[i] = visual->handle();
     }
     // Top gear meets the top speed a little below the redline; the drag is set so that

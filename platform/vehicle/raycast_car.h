@@ -28,7 +28,7 @@ public:
     // on the wheels.
     RaycastCar(const CarData& data, SceneObject& car);
     // The wheels the car data asks for.
-    static WheeledBodySpec wheelsFor(const CarData& data);
+    static WheeledBodyLayout wheelsFor(const CarData& data);
     void setWheels(std::unique_ptr<WheeledBody> wheels) { wheels_ = std::move(wheels); }
 
     // --- VehicleBody ---
