@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -103,14 +102,6 @@ private:
     bool asked_ = false;
     bool wanted_ = false;  // whether smoothing was asked for, restored when there is time for it
 };
-
-// Where what the window bakes at start is kept between runs: the user's cache folder.
-std::filesystem::path defaultCacheDir() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "StuntRun";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".cache" / "StuntRun";
-    return {};
-}
 
 // This very program, by its size and time of building: a rebuilt game never reads what
 // an older one baked, whatever changed in it.

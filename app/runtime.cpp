@@ -17,12 +17,25 @@
 
 namespace app {
 
-std::filesystem::path defaultPrefsDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "StuntRun";
+namespace {
+
+// The game's folder under $VARIABLE, else under `underHome` in the home folder; empty
+// when neither is set.
+std::filesystem::path userFolder(const char* variable, const std::filesystem::path& underHome) {
+    if (const char* xdg = std::getenv(variable); xdg && *xdg) return std::filesystem::path(xdg) / "StuntRun";
     if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "StuntRun";
-    return std::filesystem::current_path() / ".stuntrun";
+        return std::filesystem::path(home) / underHome / "StuntRun";
+    return {};
 }
+
+}  // namespace
+
+std::filesystem::path defaultPrefsDir() {
+    std::filesystem::path folder = userFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share");
+    return folder.empty() ? std::filesystem::current_path() / ".stuntrun" : folder;
+}
+
+std::filesystem::path defaultCacheDir() { return userFolder("XDG_CACHE_HOME", ".cache"); }
 
 Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
     // The store is opened before the engine exists, so a warning about a damaged file

@@ -57,6 +57,9 @@ private:
 
 // The user's preference folder: $XDG_DATA_HOME/StuntRun, else ~/.local/share/StuntRun.
 std::filesystem::path defaultPrefsDir();
+// Where what the window bakes at start is kept between runs: $XDG_CACHE_HOME/StuntRun,
+// else ~/.cache/StuntRun; empty when neither is known.
+std::filesystem::path defaultCacheDir();
 inline constexpr const char* kPrefsFileName = "prefs.json";
 
 }  // namespace app
