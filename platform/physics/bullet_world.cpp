@@ -529,7 +529,7 @@ void BulletWorld::writeBack() {
 void BulletWorld::step(Engine& engine) {
     engine_ = &engine;
     syncPoses();
-    world_->stepSimulation(btScalar(PhysicsSystem::kStepSeconds), 0, btScalar(PhysicsSystem::kStepSeconds));
+    world_->stepSimulation(btScalar(FixedStep::kStepSeconds), 0, btScalar(FixedStep::kStepSeconds));
     ++steps_;
     checkBrokenHinges(engine);
     writeBack();

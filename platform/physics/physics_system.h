@@ -30,8 +30,6 @@ struct RaycastHit {
 
 class PhysicsSystem final : public System {
 public:
-    static constexpr double kStepSeconds = FixedStep::kStepSeconds;
-
     PhysicsSystem();
     ~PhysicsSystem() override;
 
