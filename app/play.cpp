@@ -145,6 +145,13 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
     wo.allowOffscreen = !options.screenshot.empty() || options.benchFrames > 0;
+    // Where the renderer chooses the smoothing, a software driver (the edge filter) draws
+    // the scene into the renderer's own target and never reads the window's depth, so
+    // the window gets the smallest depth buffer: that driver keeps a window-sized one
+    // in memory. Not none: llvmpipe then lays the UI on by another path that rounds a
+    // few of its pixels differently. Samples asked for draw as ever, straight onto the
+    // window with full depth.
+    if (options.antialias == platform::GlRendererSetup::kRendererChoosesSmoothing) wo.depthBits = 16;
     std::string error;
     std::unique_ptr<Window> window = Window::open(wo, error);
     if (!window) {

@@ -20,6 +20,10 @@ struct WindowOptions {
     // A window no one can see is only for runs that write a picture or figures and
     // end (a screenshot, a benchmark); SDL_VIDEODRIVER=offscreen always asks for one.
     bool allowOffscreen = false;
+    // Bits of the window's own depth buffer. The renderer draws the scene into a target
+    // of its own whenever the window's depth is coarser than 24 bits, so a window that
+    // only ever shows that target and the UI (which tests no depth) can do with less.
+    int depthBits = 24;
 };
 
 // What happened to the window since the last poll, beyond input.

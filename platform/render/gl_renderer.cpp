@@ -99,6 +99,9 @@ struct GlRenderer::State {
     int samples = 1, maxSamples = 1;
     bool filterEdges = false;
     bool smoothing = true;  // off while frames run late
+    // A window without a depth buffer as fine as our own target's gets the scene
+    // through our target even at full size and unfiltered.
+    bool windowDepth = true;
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     int msaaW = 0, msaaH = 0, msaaSamples = 0;
     int historyW = 0, historyH = 0;
@@ -211,6 +214,16 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
     s->sceneScale = std::clamp(setup.sceneScale, 0.25f, 1.0f);
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    GLint depthKind = GL_NONE, depthBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depthKind);
+    if (depthKind != GL_NONE)
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                              &depthBits);
+    s->windowDepth = depthKind != GL_NONE && depthBits >= 24;
+    // A driver that cannot answer leaves an error behind; the scene then takes our target.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     s->maxSamples = std::max(1, static_cast<int>(maxSamples));
     const char* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string driverName = driver ? driver : "";
@@ -423,11 +436,12 @@ void GlRenderer::onDraw(Engine& engine) {
         if (s.pipelinedShadows) s.nextShadow ^= 1;
     }
 
-    // At full size and unfiltered the scene goes straight to the window; otherwise into
-    // our own target that is stretched or filtered onto the window afterwards.
+    // At full size and unfiltered the scene goes straight to a window with a depth
+    // buffer; otherwise into our own target that is stretched, filtered or copied onto
+    // the window afterwards.
     const bool scaled = s.sceneW != s.width || s.sceneH != s.height;
     const bool filtered = s.smoothing && s.filterEdges;
-    const bool ownTarget = scaled || filtered;
+    const bool ownTarget = scaled || filtered || !s.windowDepth;
     if (ownTarget) s.ensureFrameTarget();
     const GLuint sceneTarget = ownTarget ? s.frameFbo : 0;
     const bool multisampled = s.smoothing && s.samples > 1;
@@ -595,7 +609,7 @@ void GlRenderer::onDraw(Engine& engine) {
         s.draw(GL_TRIANGLES, 0, 3);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
-    } else if (scaled) {
+    } else if (ownTarget) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frameFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, s.sceneW, s.sceneH, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
