@@ -247,6 +247,10 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
         !s->edges.build("edge filter", shaders::kBlurVertex, shaders::kEdgeFragment, error) ||
         !s->ui.build("UI", shaders::kUiVertex, shaders::kUiFragment, error))
         return nullptr;
+    // Every program is built: the shading language's compiler (Mesa keeps its built-in
+    // functions, megabytes of them) is not needed again, and what it frees goes to the
+    // targets and textures made next instead of growing the heap.
+    if (!desktop || version >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
 
     s->meshStream.create();
     glBindVertexArray(s->meshStream.vao);
