@@ -107,6 +107,51 @@ TEST(GlRenderer, DrawsTheShowcaseWithItsHudOverTheSky) {
     }
 }
 
+// The showcase after a few frames, unsmoothed, in a window with `depthBits` of its own.
+std::vector<std::uint8_t> showcaseInWindowWithDepth(int depthBits, std::string& error) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+    app::WindowOptions options;
+    options.depthBits = depthBits;
+    std::unique_ptr<app::Window> window = app::Window::open(options, error);
+    if (!window) return {};
+    auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
+    platform::Engine& engine = runtime->engine();
+    platform::GlRendererSetup setup;
+    setup.antialiasSamples = 1;
+    platform::GlRenderer* renderer = addRenderer(engine, *window, setup, error);
+    if (!renderer) return {};
+    engine.scenes().loadNow("showcase");
+    for (int i = 0; i < 10; ++i) engine.tick(1.0 / 60);
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!renderer->capture(rgba, w, h)) error = "nothing captured";
+    runtime.reset();
+    return rgba;
+}
+
+TEST(GlRenderer, AWindowWithCoarserDepthThanTheScenesGetsTheSceneThroughTheRenderersOwnTarget) {
+    std::string error;
+    const std::vector<std::uint8_t> full = showcaseInWindowWithDepth(24, error);
+    if (full.empty()) GTEST_SKIP() << "no OpenGL context here: " << error;
+    // Without a depth buffer of the window's own, drawn straight onto it the far hills
+    // would paint over the near road; through the renderer's target the picture is the
+    // one a full depth buffer gives (bar a few pixels where faces meet).
+    for (int depthBits : {0, 16}) {
+        SCOPED_TRACE(depthBits);
+        const std::vector<std::uint8_t> coarse = showcaseInWindowWithDepth(depthBits, error);
+        ASSERT_EQ(coarse.size(), full.size()) << error;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < full.size(); i += 4)
+            for (std::size_t c = 0; c < 3; ++c)
+                if (std::abs(int{full[i + c]} - int{coarse[i + c]}) > 8) {
+                    ++differing;
+                    break;
+                }
+        EXPECT_LT(differing, full.size() / 4 / 200) << "under half a percent of the pixels differ";
+    }
+}
+
 TEST(GlRenderer, TheFirstFrameDrawnShowsTheScene) {
     std::string error;
     std::unique_ptr<app::Window> window = offscreenWindow(error);
