@@ -182,13 +182,18 @@ bool SceneBatch::update(const Engine& engine) {
 }
 
 void SceneBatch::layOut() {
-    relaid_ = true;
+    // Only what moved in the list, or was re-baked, needs uploading again: moving parts
+    // trading places among the small things first leave the big course behind them
+    // where it was. A list of another length goes up whole.
+    const std::size_t oldSize = vertices_.size();
     vertices_.clear();
     runs_.clear();
     auto append = [&](int section) {
         for (const MeshFilter* f : drawOrder_) {
             Entry& e = entries_[f];
             if (sectionOf(e.material, e.casts) != section) continue;
+            if (e.rebaked || e.laidCount == kUnplaced || e.first != vertices_.size())
+                changed_.add(static_cast<int>(vertices_.size()), static_cast<int>(e.baked.size()));
             e.rebaked = false;
             e.first = vertices_.size();
             e.firstRun = runs_.size();
@@ -209,6 +214,8 @@ void SceneBatch::layOut() {
     opaque_ = vertices_.size();
     opaqueRuns_ = runs_.size();
     append(2);
+    relaid_ = vertices_.size() != oldSize;
+    if (relaid_) changed_.clear();
 }
 
 void SceneBatch::cull(const Mat4& eyeViewProj, const Mat4& sunViewProj) {

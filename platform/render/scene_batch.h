@@ -49,8 +49,8 @@ public:
     // Re-bakes what changed among the meshes the engine's `RenderMembers` knows; true
     // when the vertex list differs from last time.
     bool update(const Engine& engine);
-    // What differs since the update before: the whole list (`relaid`), or only the
-    // ranges in `changed` (the same layout, some vertices rewritten).
+    // What differs since the update before: the whole list (`relaid`: its length
+    // changed), or only the ranges in `changed`.
     bool relaid() const { return relaid_; }
     const DrawRanges& changed() const { return changed_; }
 

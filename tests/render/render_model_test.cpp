@@ -117,8 +117,22 @@ TEST_F(RenderModel, AMovedPartIsWrittenBackInItsOwnPlace) {
     EXPECT_NEAR(batch.vertices()[first].position.y, 0, 1e-4) << "a box of side 1 raised by half";
     engine.createObject("New").addComponent<platform::MeshFilter>();
     ASSERT_TRUE(batch.update(engine));
-    EXPECT_TRUE(batch.relaid()) << "a new mesh lays the list out again";
+    EXPECT_TRUE(batch.relaid()) << "a longer list goes up whole";
     EXPECT_EQ(batch.vertices().size(), 108u);
+
+    // Grown past the new box, the car trades places with it (small things first): the
+    // two are written again, the rock and the ground after them are not.
+    auto& ground = engine.createObject("Ground");
+    ground.transform().setLocalScale({50, 1, 50});
+    ground.addComponent<platform::MeshFilter>();
+    ASSERT_TRUE(batch.update(engine));
+    car.transform().setLocalScale({2, 2, 2});
+    ASSERT_TRUE(batch.update(engine));
+    EXPECT_FALSE(batch.relaid());
+    ASSERT_EQ(batch.changed().first.size(), 1u);
+    EXPECT_EQ(batch.changed().first[0], 0);
+    EXPECT_EQ(batch.changed().count[0], 72);
+    EXPECT_NEAR(batch.vertices()[36].position.y, -0.5f, 1e-4) << "the car, twice the size, now second";
 }
 
 // What a frame submits: the eye at the origin looking along +z, the sun's map covering
