@@ -323,6 +323,8 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
             std::chrono::duration_cast<std::chrono::nanoseconds>(firstFrameShown.time_since_epoch()).count());
         out << fmt::format("triangles: {}, meshes: {}, particles: {}, ui elements: {}\n", renderer.stats().triangles,
                            renderer.stats().meshObjects, renderer.stats().particles, renderer.stats().uiElements);
+        out << fmt::format("vertices drawn: shadow {}, scene {}\n", renderer.stats().shadowVertices,
+                           renderer.stats().sceneVertices);
     }
     if (script) {
         if (exitCode == kExitOk && script->problems() > 0) exitCode = kExitScriptErrors;

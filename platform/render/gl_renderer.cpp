@@ -55,6 +55,11 @@ struct GlStream {
             glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, usage);
         if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
     }
+    // Rewrites part of what was uploaded, in place.
+    void rewrite(GLintptr offset, const void* data, GLsizeiptr bytes) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
+    }
 };
 
 void attrib(GLuint index, GLint count, GLenum type, GLboolean normalized, GLsizei stride, std::size_t offset) {
@@ -126,6 +131,21 @@ struct GlRenderer::State {
         if (count <= 0) return;
         glDrawArrays(mode, first, count);
         ++drawCalls;
+    }
+    // The scene batch's runs that survived culling, in one call where the driver takes
+    // several ranges at once.
+    bool multiDraw = false;
+    bool cullUnseen = true;
+    void draw(GLenum mode, const DrawRanges& ranges) {
+        if (ranges.empty()) return;
+        if (ranges.first.size() == 1) return draw(mode, ranges.first[0], ranges.count[0]);
+        if (multiDraw) {
+            glMultiDrawArrays(mode, ranges.first.data(), ranges.count.data(),
+                              static_cast<GLsizei>(ranges.first.size()));
+            ++drawCalls;
+            return;
+        }
+        for (std::size_t i = 0; i < ranges.first.size(); ++i) draw(mode, ranges.first[i], ranges.count[i]);
     }
 
     ~State() {
@@ -252,6 +272,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
     // targets and textures made next instead of growing the heap.
     if (!desktop || version >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
 
+    s->cullUnseen = setup.cullUnseen;
+    s->multiDraw = desktop || epoxy_has_gl_extension("GL_EXT_multi_draw_arrays");
     s->meshStream.create();
     glBindVertexArray(s->meshStream.vao);
     glBindBuffer(GL_ARRAY_BUFFER, s->meshStream.vbo);
@@ -392,13 +414,26 @@ void GlRenderer::onDraw(Engine& engine) {
         eye + glm::normalize(Vec3(eyeForward.x, 0, eyeForward.z) + Vec3(0, 0, 1e-4f)) * light->shadowDistance * 0.6f;
     const Mat4 sunViewProj = sunViewProjection(sunDir, focus, light->shadowDistance, s.shadowSize);
 
-    // The scene batch: re-uploaded only when something moved or changed.
+    // The scene batch: uploaded whole when its layout changed, otherwise only what
+    // moved is written over its old place; then what neither the eye nor the sun's map
+    // can see is left out.
     if (s.batch.update(engine)) {
         const auto& v = s.batch.vertices();
-        s.meshStream.upload(v.data(), static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), GL_DYNAMIC_DRAW);
+        if (s.batch.relaid()) {
+            s.meshStream.upload(v.data(), static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), GL_DYNAMIC_DRAW);
+        } else {
+            const DrawRanges& moved = s.batch.changed();
+            for (std::size_t i = 0; i < moved.first.size(); ++i)
+                s.meshStream.rewrite(static_cast<GLintptr>(moved.first[i] * sizeof(MeshVertex)),
+                                     &v[static_cast<std::size_t>(moved.first[i])],
+                                     static_cast<GLsizeiptr>(moved.count[i] * sizeof(MeshVertex)));
+        }
     }
+    if (s.cullUnseen)
+        s.batch.cull(viewProj, sunViewProj);
+    else
+        s.batch.cullNothing();
     const auto casters = static_cast<GLsizei>(s.batch.shadowCasters());
-    const auto opaque = static_cast<GLsizei>(s.batch.opaque());
     const auto total = static_cast<GLsizei>(s.batch.vertices().size());
 
     glEnable(GL_DEPTH_TEST);
@@ -430,7 +465,7 @@ void GlRenderer::onDraw(Engine& engine) {
         s.shadow.use();
         glUniformMatrix4fv(s.shadow.uniform("uSunViewProj"), 1, GL_FALSE, &sunViewProj[0][0]);
         glBindVertexArray(s.meshStream.vao);
-        s.draw(GL_TRIANGLES, 0, casters);
+        s.draw(GL_TRIANGLES, s.batch.shadowRanges());
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);
@@ -475,7 +510,7 @@ void GlRenderer::onDraw(Engine& engine) {
     glUniform1i(mesh.uniform("uShadow"), 0);
     glUniform1f(mesh.uniform("uShadowTexel"), 1.0f / static_cast<float>(s.shadowSize));
     glBindVertexArray(s.meshStream.vao);
-    s.draw(GL_TRIANGLES, 0, opaque);
+    s.draw(GL_TRIANGLES, s.batch.opaqueRanges());
     // The sky where the scene left the view open; full-screen passes wind either way.
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -497,11 +532,11 @@ void GlRenderer::onDraw(Engine& engine) {
 
     glBindVertexArray(s.meshStream.vao);
     mesh.use();
-    if (total > opaque) {
+    if (!s.batch.glassRanges().empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        s.draw(GL_TRIANGLES, opaque, total - opaque);
+        s.draw(GL_TRIANGLES, s.batch.glassRanges());
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -656,6 +691,8 @@ void GlRenderer::onDraw(Engine& engine) {
     stats_.drawCalls = s.drawCalls;
     stats_.meshObjects = s.batch.objects();
     stats_.triangles = total / 3;
+    stats_.shadowVertices = shadows ? static_cast<int>(s.batch.shadowRanges().vertices) : 0;
+    stats_.sceneVertices = static_cast<int>(s.batch.opaqueRanges().vertices + s.batch.glassRanges().vertices);
     stats_.particles = particleCount;
     stats_.uiElements = s.uiList.elements();
     ++stats_.frames;

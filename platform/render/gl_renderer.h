@@ -26,6 +26,9 @@ struct GlRendererSetup {
     // samples on a graphics card.
     static constexpr int kRendererChoosesSmoothing = 0;
     int antialiasSamples = 1;
+    // Leave out of each frame what neither the eye nor the sun's map can reach; off
+    // draws the whole scene every frame (the same picture, for comparing).
+    bool cullUnseen = true;
     const Log* log = nullptr;  // missing pictures and fonts are reported here
     // Where the baked UI atlas is kept between runs (empty: baked every time), and the
     // program's identity, so a different build never reads another's bake.

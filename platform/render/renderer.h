@@ -13,6 +13,10 @@ struct RenderStats {
     int drawCalls = 0;    // in the last frame
     int meshObjects = 0;  // meshes baked into the scene batch
     int triangles = 0;
+    // Vertices submitted in the last frame: the sun's map, and the eye's view (opaque
+    // and glass), after what neither can see was left out.
+    int shadowVertices = 0;
+    int sceneVertices = 0;
     int particles = 0;
     int uiElements = 0;
     std::uint64_t frames = 0;

@@ -18,7 +18,42 @@ Material materialFromName(const std::string& name) {
 
 namespace {
 std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Where an entry's vertices go in the list: opaque casters, opaque others, glass.
+int sectionOf(Material material, bool casts) { return material == Material::Glass ? 2 : casts ? 0 : 1; }
+constexpr std::size_t kUnplaced = ~std::size_t{0};
+
+// The inner sides of a clip volume's planes (a point p is inside where dot(plane,
+// (p, 1)) >= 0): x, y, then z, each from below and from above.
+struct ClipPlanes {
+    Vec4 planes[6];
+    int count = 0;
+    ClipPlanes(const Mat4& m, int n) : count(n) {
+        auto row = [&](int r) { return Vec4(m[0][r], m[1][r], m[2][r], m[3][r]); };
+        for (int k = 0; k < n; ++k) planes[k] = row(3) + (k % 2 ? -1.0f : 1.0f) * row(k / 2);
+    }
+    // Whether the box lies wholly outside one of them; its triangles would be clipped
+    // away to the last pixel.
+    bool excludes(const Vec3& centre, const Vec3& half) const {
+        for (int k = 0; k < count; ++k) {
+            const Vec3 n(planes[k]);
+            if (glm::dot(n, centre) + planes[k].w + glm::dot(glm::abs(n), half) < 0) return true;
+        }
+        return false;
+    }
+};
 }  // namespace
+
+void DrawRanges::add(int from, int n) {
+    if (n <= 0) return;
+    if (!first.empty() && first.back() + count.back() == from)
+        count.back() += n;
+    else {
+        first.push_back(from);
+        count.push_back(n);
+    }
+    vertices += static_cast<std::size_t>(n);
+}
 
 void SceneBatch::bake(Entry& e, MeshFilter& filter) {
     const MeshData& mesh = filter.mesh();
@@ -45,14 +80,30 @@ void SceneBatch::bake(Entry& e, MeshFilter& filter) {
     }
     e.baked.resize(e.baked.size() - e.baked.size() % 3);
     Vec3 lo(1e30f), hi(-1e30f);
-    for (const MeshVertex& b : e.baked) {
-        lo = glm::min(lo, b.position);
-        hi = glm::max(hi, b.position);
+    e.runs.clear();
+    constexpr std::size_t kRunVertices = kRunTriangles * 3;
+    for (std::size_t from = 0; from < e.baked.size(); from += kRunVertices) {
+        Vec3 runLo(1e30f), runHi(-1e30f);
+        const std::size_t to = std::min(e.baked.size(), from + kRunVertices);
+        for (std::size_t i = from; i < to; ++i) {
+            runLo = glm::min(runLo, e.baked[i].position);
+            runHi = glm::max(runHi, e.baked[i].position);
+        }
+        lo = glm::min(lo, runLo);
+        hi = glm::max(hi, runHi);
+        // A little wider than the triangles: the GPU's arithmetic for a vertex on the
+        // edge of the view may round the other way than ours.
+        const Vec3 centre = (runLo + runHi) * 0.5f;
+        const Vec3 far = glm::max(glm::abs(runLo), glm::abs(runHi));
+        const float margin = 1e-3f + 1e-5f * std::max({far.x, far.y, far.z});
+        e.runs.push_back({centre, (runHi - runLo) * 0.5f + Vec3(margin)});
     }
     e.extent = e.baked.empty() ? 0 : std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
 }
 
 bool SceneBatch::update(const Engine& engine) {
+    relaid_ = false;
+    changed_.clear();
     bool changed = false;
     std::vector<const MeshFilter*> order;
     static const Members<MeshFilter> kNone;
@@ -64,6 +115,7 @@ bool SceneBatch::update(const Engine& engine) {
             // A new mesh, or a new one built where a destroyed one lived.
             e = Entry{};
             e.owner = filter->handle();
+            e.laidCount = kUnplaced;
         }
         const Mat4 world = filter->transform().worldMatrix();
         const MeshData& mesh = filter->mesh();
@@ -80,6 +132,7 @@ bool SceneBatch::update(const Engine& engine) {
             e.material = mat;
             e.casts = filter->castShadows;
             bake(e, *filter);
+            e.rebaked = true;
             changed = true;
         }
         e.seen = true;
@@ -104,19 +157,87 @@ bool SceneBatch::update(const Engine& engine) {
     std::vector<const MeshFilter*> drawOrder = order_;
     std::stable_sort(drawOrder.begin(), drawOrder.end(),
                      [&](const MeshFilter* a, const MeshFilter* b) { return entries_[a].extent < entries_[b].extent; });
+    // In the same order and the same sizes the moved parts are written back where they
+    // were; the rest of the list stays as it is.
+    bool inPlace = drawOrder == drawOrder_;
+    for (const MeshFilter* f : drawOrder) {
+        if (!inPlace) break;
+        const Entry& e = entries_[f];
+        inPlace = e.laidCount == e.baked.size() && e.laidSection == sectionOf(e.material, e.casts);
+    }
+    drawOrder_ = std::move(drawOrder);
+    if (!inPlace) {
+        layOut();
+        return true;
+    }
+    for (const MeshFilter* f : drawOrder_) {
+        Entry& e = entries_[f];
+        if (!e.rebaked) continue;
+        e.rebaked = false;
+        std::copy(e.baked.begin(), e.baked.end(), vertices_.begin() + static_cast<std::ptrdiff_t>(e.first));
+        for (std::size_t i = 0; i < e.runs.size(); ++i) runs_[e.firstRun + i].bounds = e.runs[i];
+        changed_.add(static_cast<int>(e.first), static_cast<int>(e.baked.size()));
+    }
+    return true;
+}
+
+void SceneBatch::layOut() {
+    // Only what moved in the list, or was re-baked, needs uploading again: moving parts
+    // trading places among the small things first leave the big course behind them
+    // where it was. A list of another length goes up whole.
+    const std::size_t oldSize = vertices_.size();
     vertices_.clear();
-    auto append = [&](auto&& wanted) {
-        for (const MeshFilter* f : drawOrder) {
-            const Entry& e = entries_[f];
-            if (wanted(e)) vertices_.insert(vertices_.end(), e.baked.begin(), e.baked.end());
+    runs_.clear();
+    auto append = [&](int section) {
+        for (const MeshFilter* f : drawOrder_) {
+            Entry& e = entries_[f];
+            if (sectionOf(e.material, e.casts) != section) continue;
+            if (e.rebaked || e.laidCount == kUnplaced || e.first != vertices_.size())
+                changed_.add(static_cast<int>(vertices_.size()), static_cast<int>(e.baked.size()));
+            e.rebaked = false;
+            e.first = vertices_.size();
+            e.firstRun = runs_.size();
+            e.laidCount = e.baked.size();
+            e.laidSection = section;
+            for (std::size_t i = 0; i < e.runs.size(); ++i) {
+                const std::size_t from = i * kRunTriangles * 3;
+                const std::size_t n = std::min(kRunTriangles * 3, e.baked.size() - from);
+                runs_.push_back({e.runs[i], static_cast<int>(e.first + from), static_cast<int>(n)});
+            }
+            vertices_.insert(vertices_.end(), e.baked.begin(), e.baked.end());
         }
     };
-    append([](const Entry& e) { return e.material != Material::Glass && e.casts; });
+    append(0);
     casters_ = vertices_.size();
-    append([](const Entry& e) { return e.material != Material::Glass && !e.casts; });
+    casterRuns_ = runs_.size();
+    append(1);
     opaque_ = vertices_.size();
-    append([](const Entry& e) { return e.material == Material::Glass; });
-    return true;
+    opaqueRuns_ = runs_.size();
+    append(2);
+    relaid_ = vertices_.size() != oldSize;
+    if (relaid_) changed_.clear();
+}
+
+void SceneBatch::cull(const Mat4& eyeViewProj, const Mat4& sunViewProj) {
+    shadowRanges_.clear();
+    opaqueRanges_.clear();
+    glassRanges_.clear();
+    const ClipPlanes eye(eyeViewProj, 6), sun(sunViewProj, 4);
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        const Run& r = runs_[i];
+        if (i < casterRuns_ && !sun.excludes(r.bounds.centre, r.bounds.half)) shadowRanges_.add(r.first, r.count);
+        if (!eye.excludes(r.bounds.centre, r.bounds.half))
+            (i < opaqueRuns_ ? opaqueRanges_ : glassRanges_).add(r.first, r.count);
+    }
+}
+
+void SceneBatch::cullNothing() {
+    shadowRanges_.clear();
+    opaqueRanges_.clear();
+    glassRanges_.clear();
+    shadowRanges_.add(0, static_cast<int>(casters_));
+    opaqueRanges_.add(0, static_cast<int>(opaque_));
+    glassRanges_.add(static_cast<int>(opaque_), static_cast<int>(vertices_.size() - opaque_));
 }
 
 }  // namespace platform

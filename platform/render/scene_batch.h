@@ -1,8 +1,10 @@
 #pragma once
 // Every visible mesh of the scene baked into one world-space vertex list, so the
-// whole course and car draw in one call (plus one for glass). Objects that neither
+// whole course and car draw in a few calls (plus one for glass). Objects that neither
 // move nor change keep their baked vertices between frames; a dented or moving part
-// is re-baked alone. No GL here.
+// is re-baked alone and written back in its own place. Each mesh is cut into runs of
+// neighbouring triangles with their bounds, so a frame submits only the runs the eye
+// (or the sun's shadow map) can see. No GL here.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -27,11 +29,30 @@ struct MeshVertex {
 };
 static_assert(sizeof(MeshVertex) == 32);
 
+// Ranges of the vertex list to draw, as first vertex and count side by side (the way a
+// multi-draw takes them); neighbouring ranges are joined.
+struct DrawRanges {
+    std::vector<int> first;
+    std::vector<int> count;
+    std::size_t vertices = 0;
+    bool empty() const { return first.empty(); }
+    void clear() {
+        first.clear();
+        count.clear();
+        vertices = 0;
+    }
+    void add(int from, int n);
+};
+
 class SceneBatch {
 public:
     // Re-bakes what changed among the meshes the engine's `RenderMembers` knows; true
     // when the vertex list differs from last time.
     bool update(const Engine& engine);
+    // What differs since the update before: the whole list (`relaid`: its length
+    // changed), or only the ranges in `changed`.
+    bool relaid() const { return relaid_; }
+    const DrawRanges& changed() const { return changed_; }
 
     const std::vector<MeshVertex>& vertices() const { return vertices_; }
     // Ranges of the list: [0, shadowCasters) casts shadows, [0, opaque) is opaque,
@@ -40,7 +61,26 @@ public:
     std::size_t opaque() const { return opaque_; }
     int objects() const { return static_cast<int>(order_.size()); }
 
+    // Picks what a frame submits: the opaque and glass runs that reach into the eye's
+    // view volume (`eyeViewProj`, OpenGL clip space), and the casters that fall in the
+    // sun's map across (`sunViewProj`'s x and y; nothing is dropped for its height
+    // along the sun's ray). Only runs wholly outside are left out, so the picture is the
+    // same as drawing everything.
+    void cull(const Mat4& eyeViewProj, const Mat4& sunViewProj);
+    // Submits everything instead.
+    void cullNothing();
+    const DrawRanges& shadowRanges() const { return shadowRanges_; }
+    const DrawRanges& opaqueRanges() const { return opaqueRanges_; }
+    const DrawRanges& glassRanges() const { return glassRanges_; }
+
+    // Triangles in one run: neighbours in a mesh's own order, which the course's meshes
+    // lay out along the course.
+    static constexpr std::size_t kRunTriangles = 64;
+
 private:
+    struct Bounds {
+        Vec3 centre{0}, half{0};
+    };
     struct Entry {
         Handle<Component> owner;
         std::uint64_t meshVersion = ~0ull;
@@ -50,15 +90,32 @@ private:
         Material material = Material::Matte;
         bool casts = true;
         std::vector<MeshVertex> baked;
-        float extent = 0;  // largest side of the baked bounds
+        std::vector<Bounds> runs;  // one for each kRunTriangles triangles of `baked`
+        float extent = 0;          // largest side of the baked bounds
         bool seen = false;
+        bool rebaked = false;
+        std::size_t first = 0;      // where its vertices sit in the list
+        std::size_t firstRun = 0;   // where its runs sit in `runs_`
+        std::size_t laidCount = 0;  // its vertex count, and section, when last laid out
+        int laidSection = -1;
+    };
+    struct Run {
+        Bounds bounds;
+        int first = 0, count = 0;
     };
     static void bake(Entry& e, MeshFilter& mesh);
+    void layOut();
 
     std::unordered_map<const MeshFilter*, Entry> entries_;
     std::vector<const MeshFilter*> order_;
+    std::vector<const MeshFilter*> drawOrder_;
     std::vector<MeshVertex> vertices_;
+    std::vector<Run> runs_;
     std::size_t casters_ = 0, opaque_ = 0;
+    std::size_t casterRuns_ = 0, opaqueRuns_ = 0;
+    bool relaid_ = false;
+    DrawRanges changed_;
+    DrawRanges shadowRanges_, opaqueRanges_, glassRanges_;
 };
 
 }  // namespace platform

@@ -100,6 +100,85 @@ TEST_F(RenderModel, TheBatchRebakesOnlyWhatMovedOrDented) {
     EXPECT_EQ(batch.vertices().size(), 36u);
 }
 
+TEST_F(RenderModel, AMovedPartIsWrittenBackInItsOwnPlace) {
+    auto& car = engine.createObject("Car");
+    car.addComponent<platform::MeshFilter>();
+    engine.createObject("Rock").addComponent<platform::MeshFilter>().mesh().positions[0].x -= 3;
+    frame();
+    platform::SceneBatch batch;
+    ASSERT_TRUE(batch.update(engine));
+    EXPECT_TRUE(batch.relaid()) << "the first list is laid out whole";
+    car.transform().setPosition({0, 0.5f, 0});
+    ASSERT_TRUE(batch.update(engine));
+    EXPECT_FALSE(batch.relaid());
+    ASSERT_EQ(batch.changed().first.size(), 1u) << "only the car's vertices are written again";
+    EXPECT_EQ(batch.changed().count[0], 36);
+    const auto first = static_cast<std::size_t>(batch.changed().first[0]);
+    EXPECT_NEAR(batch.vertices()[first].position.y, 0, 1e-4) << "a box of side 1 raised by half";
+    engine.createObject("New").addComponent<platform::MeshFilter>();
+    ASSERT_TRUE(batch.update(engine));
+    EXPECT_TRUE(batch.relaid()) << "a longer list goes up whole";
+    EXPECT_EQ(batch.vertices().size(), 108u);
+
+    // Grown past the new box, the car trades places with it (small things first): the
+    // two are written again, the rock and the ground after them are not.
+    auto& ground = engine.createObject("Ground");
+    ground.transform().setLocalScale({50, 1, 50});
+    ground.addComponent<platform::MeshFilter>();
+    ASSERT_TRUE(batch.update(engine));
+    car.transform().setLocalScale({2, 2, 2});
+    ASSERT_TRUE(batch.update(engine));
+    EXPECT_FALSE(batch.relaid());
+    ASSERT_EQ(batch.changed().first.size(), 1u);
+    EXPECT_EQ(batch.changed().first[0], 0);
+    EXPECT_EQ(batch.changed().count[0], 72);
+    EXPECT_NEAR(batch.vertices()[36].position.y, -0.5f, 1e-4) << "the car, twice the size, now second";
+}
+
+// What a frame submits: the eye at the origin looking along +z, the sun's map covering
+// 20 m around (20, 0, 20).
+TEST_F(RenderModel, OnlyWhatTheEyeOrTheSunsMapCanReachIsSubmitted) {
+    const platform::Mat4 eye =
+        platform::glPerspective(60, 16.0f / 9, 0.3f, 100) * platform::glViewMatrix(Vec3(0), platform::Quat(1, 0, 0, 0));
+    const platform::Mat4 sun = platform::sunViewProjection({0.3f, -1, 0.2f}, {20, 0, 20}, 20, 1024);
+    struct Case {
+        const char* what;
+        Vec3 at;
+        const char* material;
+        bool casts, seen, inShadowMap;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 10}, "matte", true, true, false},
+        {"behind the eye", {0, 0, -10}, "matte", true, false, false},
+        {"straddling the left edge of the view", {-10.5f, 0, 10}, "matte", true, true, false},
+        {"just past the left edge", {-12, 0, 10}, "matte", true, false, false},
+        {"beyond the far clip", {0, 0, 101}, "matte", true, false, false},
+        {"glass ahead", {0, 0, 10}, "glass", true, true, false},
+        {"in the sun's square", {20, 0, 25}, "matte", true, true, true},
+        {"high above it, up the sun's ray", {8, 40, 17}, "matte", true, false, true},
+        {"beside the square", {80, 0, 20}, "matte", true, false, false},
+        {"in the square but casting nothing", {20, 0, 25}, "matte", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& o = engine.createObject("Box");
+        o.transform().setPosition(c.at);
+        auto& mesh = o.addComponent<platform::MeshFilter>();
+        mesh.material = c.material;
+        mesh.castShadows = c.casts;
+        frame();
+        platform::SceneBatch batch;
+        batch.update(engine);
+        batch.cull(eye, sun);
+        const bool glass = std::string(c.material) == "glass";
+        EXPECT_EQ(batch.opaqueRanges().vertices, c.seen && !glass ? 36u : 0u);
+        EXPECT_EQ(batch.glassRanges().vertices, c.seen && glass ? 36u : 0u);
+        EXPECT_EQ(batch.shadowRanges().vertices, c.inShadowMap ? 36u : 0u);
+        engine.destroy(o);
+        frame();
+    }
+}
+
 TEST_F(RenderModel, WhatIsDestroyedIsNoLongerDrawnHitOrLookedThrough) {
     platform::FontAtlas fonts;
     platform::UiAtlas atlas;

@@ -8,7 +8,9 @@
 #include "app/window.h"
 #include "builder/pictures.h"
 #include "platform/effects/motion_blur.h"
+#include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
+#include "state/keys.h"
 
 namespace {
 
@@ -174,6 +176,57 @@ TEST(GlRenderer, TheFirstFrameDrawnShowsTheScene) {
     for (int x = 0; x < w; x += 8) ground += at(rgba, w, x, h - 40).b < 150 ? 1 : 0;
     EXPECT_GT(ground, w / 16) << "the bottom of the first frame shows the world, not only sky";
     runtime.reset();
+}
+
+// Leaving out what cannot be seen changes no pixel: the course drawn with and without
+// culling, from the gameplay camera and from one looking back over the start, is the
+// same picture, its shadows included.
+TEST(GlRenderer, LeavingOutWhatCannotBeSeenChangesNoPixel) {
+    std::string error;
+    std::unique_ptr<app::Window> window = offscreenWindow(error);
+    if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
+    auto pictures = [&](bool cull, int& shadowVertices, int& sceneVertices) {
+        std::vector<std::vector<std::uint8_t>> shots;
+        auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
+        platform::Engine& engine = runtime->engine();
+        platform::GlRendererSetup setup;
+        setup.cullUnseen = cull;
+        platform::GlRenderer* made = addRenderer(engine, *window, setup, error);
+        EXPECT_TRUE(made) << error;
+        if (!made) return shots;
+        runtime->prefs().setInt(state::kCurrentLevel, 1);
+        engine.scenes().load("_GamePlay");
+        for (int look = 0; look < 2; ++look) {
+            if (look == 1) {
+                auto& back = engine.createObject("LookingBack");
+                back.transform().setPosition({12, 6, 40});
+                back.transform().setEulerAngles({15, 160, 0});
+                back.addComponent<platform::Camera>().depth = 10;
+            }
+            for (int i = 0; i < 6; ++i) engine.tick(1.0 / 60);
+            std::vector<std::uint8_t> rgba;
+            int w = 0, h = 0;
+            EXPECT_TRUE(made->capture(rgba, w, h));
+            shots.push_back(std::move(rgba));
+        }
+        shadowVertices = made->stats().shadowVertices;
+        sceneVertices = made->stats().sceneVertices;
+        runtime.reset();
+        return shots;
+    };
+    int allShadow = 0, allScene = 0, culledShadow = 0, culledScene = 0;
+    const auto everything = pictures(false, allShadow, allScene);
+    const auto culled = pictures(true, culledShadow, culledScene);
+    ASSERT_EQ(everything.size(), 2u);
+    ASSERT_EQ(culled.size(), 2u);
+    for (std::size_t look = 0; look < 2; ++look) {
+        ASSERT_EQ(everything[look].size(), culled[look].size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < culled[look].size(); ++i) differing += everything[look][i] != culled[look][i];
+        EXPECT_EQ(differing, 0u) << "view " << look;
+    }
+    EXPECT_LT(culledScene, allScene / 2) << "looking back, most of the course is behind the eye";
+    EXPECT_LT(culledShadow, allShadow / 2) << "the sun's map covers the start only";
 }
 
 TEST(GlRenderer, BuildsItsShadersForOpenGlEsAsAPhoneWould) {
