@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -42,8 +43,12 @@ struct Child {
 };
 
 // Runs a program with extra environment settings, collecting its standard output, its
-// wall time and its peak resident memory (from the kernel's own account at exit).
-Child runChild(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+// wall time and its peak resident memory (from the kernel's own account at exit). With
+// a time limit (for the other games, which may wait for a player when they do not take
+// an option as meant), it runs in a process group of its own, all of which is killed
+// when the time is up.
+Child runChild(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+               std::chrono::seconds limit = std::chrono::seconds::zero()) {
     Child child;
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
@@ -65,19 +70,42 @@ Child runChild(const std::vector<std::string>& args, const std::vector<std::stri
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const bool limited = limit > std::chrono::seconds::zero();
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (limited) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     const auto start = std::chrono::steady_clock::now();
     child.started = start;
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(pipeFds[1]);
     if (spawned != 0) {
         close(pipeFds[0]);
         return child;
     }
     char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    for (;;) {
+        int waitMs = -1;
+        if (limited) {
+            const auto left = start + limit - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) {
+                kill(-pid, SIGKILL);
+                break;
+            }
+            waitMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        }
+        const int polled = poll(&ready, 1, waitMs);
+        if (polled < 0 && errno != EINTR) break;
+        if (polled <= 0) continue;
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         child.output.append(buffer, static_cast<std::size_t>(n));
         child.arrivals.emplace_back(child.output.size(), std::chrono::steady_clock::now());
     }
@@ -198,6 +226,8 @@ constexpr int kStkFramesPerRaceSecond = 120;
 // is the racing alone, without its start-up.
 constexpr int kTorcsLaps = 20;
 constexpr int kTorcsRounds = 3;
+// Longer than any peer's run takes on a slow machine; a run past it stands for nothing.
+constexpr std::chrono::seconds kPeerTimeLimit{90};
 
 // SuperTuxKart's low preset in a private home of its own (never the player's config):
 // the plain pipeline without dynamic lights, no shadows and no screen effects, no
@@ -452,7 +482,7 @@ int runBenchReport(const BenchOptions& options, std::ostream& out, std::ostream&
             env.insert(env.end(), {"HOME=" + stkHome.string(), "XDG_CONFIG_HOME=" + (stkHome / ".config").string(),
                                    "XDG_DATA_HOME=" + (stkHome / ".local/share").string(),
                                    "XDG_CACHE_HOME=" + (stkHome / ".cache").string(), "IRR_DEVICE_TYPE=x11"});
-            const Child theirs = runChild(stkArgs, env);
+            const Child theirs = runChild(stkArgs, env, kPeerTimeLimit);
             const auto report = parseStkProfile(theirs.output);
             if (!report) continue;
             stkWindow[twoThreads].fps.push_back(report->fps);
@@ -507,12 +537,14 @@ int runBenchReport(const BenchOptions& options, std::ostream& out, std::ostream&
         writeTorcsRace(shortRace, 1);
         writeTorcsRace(longRace, kTorcsLaps);
         for (int round = 0; round < kTorcsRounds; ++round) {
-            const Child oneLap = runChild({torcs->string(), "-r", shortRace.string()}, {"HOME=" + home.string()});
+            const Child oneLap =
+                runChild({torcs->string(), "-r", shortRace.string()}, {"HOME=" + home.string()}, kPeerTimeLimit);
             if (const auto sim = parseTorcsSimSeconds(oneLap.output); oneLap.ok() && sim) {
                 torcsShortSim = sim;
                 torcsShortWall.push_back(oneLap.wallSeconds);
             }
-            const Child race = runChild({torcs->string(), "-r", longRace.string()}, {"HOME=" + home.string()});
+            const Child race =
+                runChild({torcs->string(), "-r", longRace.string()}, {"HOME=" + home.string()}, kPeerTimeLimit);
             if (const auto sim = parseTorcsSimSeconds(race.output); race.ok() && sim) {
                 torcsLongSim = sim;
                 torcsLongWall.push_back(race.wallSeconds);
