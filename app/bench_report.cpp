@@ -229,20 +229,23 @@ constexpr int kTorcsRounds = 3;
 // Longer than any peer's run takes on a slow machine; a run past it stands for nothing.
 constexpr std::chrono::seconds kPeerTimeLimit{90};
 
-// SuperTuxKart's low preset in a private home of its own (never the player's config):
-// the plain pipeline without dynamic lights, no shadows and no screen effects, no
-// high-definition textures, only the important particles; unpaced (no frame cap, no
-// vsync), sound and internet off, a 1280x720 window.
+// SuperTuxKart's own "level 2" of its six graphics presets, the one above its very
+// lowest (which also freezes the characters and thins the particles): the plain
+// pipeline without dynamic lights, no shadows, no screen effects, no high-definition
+// textures. Its twofold anisotropic filtering is off: Mesa's software rasterizer does
+// it so slowly that the race crawls at a few frames a second, which would flatter us.
+// Unpaced (no frame cap, no vsync), sound and internet off, a 1280x720 window; in a
+// private home of its own, never the player's.
 void writeStkConfig(const fs::path& configDir) {
     fs::create_directories(configDir);
     std::ofstream(configDir / "config.xml") << R"(<?xml version="1.0"?>
 <stkconfig version="8" >
     <Audio sfx_on="false" music_on="false" />
     <Video real_width="1280" real_height="720" width="1280" height="720" fullscreen="false"
-        max_fps="1000" enable_high_definition_textures="2" enable_glow="false" enable_bloom="false"
-        enable_light_shaft="false" enable_dynamic_lights="false" enable_dof="false" />
-    <GFX particles-effecs="1" animated-characters="true" geometry_level="1" anisotropic="0"
-        swap-interval="0" motionblur_enabled="false" mlaa="false" ssao="false" light_scatter="false"
+        max_fps="1000" enable_high_definition_textures="2" hq_mipmap="false" enable_glow="false"
+        enable_bloom="false" enable_light_shaft="false" enable_dynamic_lights="false" enable_dof="false" />
+    <GFX particles-effecs="2" animated-characters="true" anisotropic="0" swap-interval="0"
+        motionblur_enabled="false" mlaa="false" ssao="false" light_scatter="false"
         shadows_resolution="0" Degraded_IBL="true" />
     <enable_internet value="0" />
 </stkconfig>
@@ -632,9 +635,9 @@ int runBenchReport(const BenchOptions& options, std::ostream& out, std::ostream&
         out << "  SuperTuxKart: " << stk->string() << ", not run (no Xvfb)\n";
     else
         out << fmt::format(
-            "  SuperTuxKart: {}, low preset, one kart on lighthouse, --race-now, {} frames of its timed race on "
-            "the same virtual screen; medians of {} rounds taken in turns with ours; its first race frame from its "
-            "later rounds ({})\n",
+            "  SuperTuxKart: {}, low preset (its graphics level 2 of 6, anisotropic filtering off), one kart on "
+            "lighthouse, --race-now, {} frames of its timed race on the same virtual screen; medians of {} rounds "
+            "taken in turns with ours; its first race frame from its later rounds ({})\n",
             stk->string(), kWindowFrames, kWindowRounds,
             stdbuf ? "when it reports the race, less its length" : "no stdbuf: not measured");
     if (!torcs)
