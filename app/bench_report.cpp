@@ -222,6 +222,7 @@ constexpr int kWindowRounds = 3;
 // SuperTuxKart's timed race advances one 1/120-s step of its clock per frame drawn, so
 // two seconds of it are as many frames as ours draws.
 constexpr int kStkFramesPerRaceSecond = 120;
+static_assert(kWindowFrames % kStkFramesPerRaceSecond == 0, "its race lasts whole seconds");
 // TORCS races of one car: one lap and this many, so the difference between the two
 // is the racing alone, without its start-up.
 constexpr int kTorcsLaps = 20;
