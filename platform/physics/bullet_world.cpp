@@ -142,8 +142,15 @@ void BulletWorld::componentRemoved(Component& c) {
 
 // --- structure: which bodies the scene asks for -------------------------------------
 
-bool BulletWorld::structureChanged() const {
+bool BulletWorld::structureChanged(bool quiet) const {
     if (dirty_) return true;
+    if (quiet) {
+        for (const Member& m : members_)
+            if (switchOf(m.collider, m.body) != m.flag) return true;
+        for (auto& h : hinges_)
+            if (!h->joint) return true;
+        return false;
+    }
     for (const Member& m : members_) {
         const Component& c = *m.component;
         const SceneObject& o = c.object();
@@ -157,8 +164,12 @@ bool BulletWorld::structureChanged() const {
     return false;
 }
 
-void BulletWorld::syncStructure(Engine&) {
-    if (!structureChanged()) return;
+void BulletWorld::syncStructure(Engine& engine) {
+    // Taken before the pass: whatever the pass itself sets off is looked at next time.
+    const std::uint64_t membership = engine.membershipVersion();
+    const bool quiet = membership == seenMembership_;
+    seenMembership_ = membership;
+    if (!structureChanged(quiet)) return;
     dirty_ = false;
     if (!membersSorted_) {
         // Frame order: the order in which a walk over every component would meet them.
