@@ -29,7 +29,11 @@ const ColliderPart* PhysRecord::part(int childIndex) const {
 namespace {
 
 btTransform poseOf(const SceneObject& o) {
-    return btTransform(toBt(o.transform().rotation()), toBt(o.transform().position()));
+    // One walk up the parents for both.
+    Vec3 position;
+    Quat rotation;
+    o.transform().worldPose(&position, &rotation, nullptr);
+    return btTransform(toBt(rotation), toBt(position));
 }
 
 bool usableCollider(const Collider& c) { return c.isActiveAndEnabled(); }
