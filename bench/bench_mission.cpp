@@ -1,6 +1,7 @@
 // A whole mission of level 1 under the autopilot, beside the same level stepped by the
 // physics alone, both in frames of 1/60 s of game time per second of work.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <fstream>
 #include <memory>
@@ -53,6 +54,9 @@ void timeMissions(benchmark::State& state, Drive drive) {
         state.PauseTiming();
         runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
         startMission(*runtime, text);
+        // The heap gathers the set-up's freed blocks (the parsed scene, the last
+        // mission) now, not at the first allocation of the timed frames.
+        malloc_trim(0);
         state.ResumeTiming();
         frames += drive(*runtime);
     }

@@ -15,6 +15,7 @@ void Component::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
     if (!object_) return;  // a component being built has no object yet
+    engine().membershipChanged();
     // As with objects, switches made in a scene's first frame are how it starts.
     const Scene* owner = object_->scene();
     if (owner && owner->started() && engine().inWorld(*object_))

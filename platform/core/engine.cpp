@@ -146,6 +146,7 @@ SceneObject* Engine::instantiate(const Prefab& prefab, const Vec3& position, con
 
 void Engine::adopt(std::unique_ptr<SceneObject> root, SceneObject* parent) {
     SceneObject& ref = *root;
+    membershipChanged();
     if (parent) {
         ref.parent_ = parent;
         parent->children_.push_back(std::move(root));
@@ -170,16 +171,19 @@ void Engine::arrive(std::vector<Component*>& made) {
 void Engine::enlist(Component& c) {
     if (c.registered_) return;
     c.registered_ = true;
+    membershipChanged();
     c.sequence_ = nextSequence_++;
     pending_.push_back(&c);
     for (auto& s : systems_) s->onComponentAdded(c);
 }
 
 void Engine::tellChanged(Component& c) {
+    membershipChanged();
     for (auto& s : systems_) s->onComponentChanged(c);
 }
 
 void Engine::tellRemoved(Component& c) {
+    membershipChanged();
     for (auto& s : systems_) s->onComponentRemoved(c);
 }
 
@@ -271,6 +275,7 @@ void Engine::mergePending() {
 
 void Engine::destroy(SceneObject& object) {
     if (object.dying_) return;
+    membershipChanged();
     auto mark = [](auto&& self, SceneObject& o) -> void {
         o.dying_ = true;
         for (auto& child : o.children_) self(self, *child);
@@ -282,6 +287,7 @@ void Engine::destroy(SceneObject& object) {
 void Engine::destroy(Component& component) {
     if (component.dying_) return;
     component.dying_ = true;
+    membershipChanged();
     dyingComponents_.push_back(component.handle());
 }
 
@@ -315,6 +321,7 @@ void Engine::flushDestroyed() {
 void Engine::removeNow(SceneObject& object) {
     std::vector<Component*> gone;
     collectComponents(object, gone);
+    if (!gone.empty()) membershipChanged();
     for (Component* c : gone) {
         c->dying_ = true;
         sleep(*c);

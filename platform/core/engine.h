@@ -106,6 +106,12 @@ public:
     // Brings a detached subtree into the world under `parent` or the active scene.
     void adopt(std::unique_ptr<SceneObject> root, SceneObject* parent);
     bool inWorld(const SceneObject& object) const;
+    // Rises whenever a component may have started or stopped running or an object may
+    // have changed parent, activation or fate (added, enabled, disabled, activated,
+    // moved, destroyed, removed): a system that keeps a view of its members compares it
+    // instead of asking each member every frame.
+    std::uint64_t membershipVersion() const { return membership_; }
+    void membershipChanged() { ++membership_; }
 
 private:
     static bool usable(const Component& c);
@@ -146,6 +152,7 @@ private:
     std::vector<Handle<SceneObject>> dyingObjects_;
     std::vector<Handle<Component>> dyingComponents_;
     std::uint64_t nextSequence_ = 1;
+    std::uint64_t membership_ = 0;
     bool quitRequested_ = false;
     bool suspended_ = false;
 };

@@ -23,6 +23,7 @@ void SceneObject::setActive(bool active) {
     if (active == activeSelf_) return;
     const bool was = activeInHierarchy();
     activeSelf_ = active;
+    engine_.membershipChanged();
     Scene* owner = scene();
     if (owner && owner->started() && engine_.inWorld(*this))
         engine_.trace().emit("active", {{"path", path()}, {"value", active}});
@@ -80,6 +81,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     }
     if (!self) return;  // a detached object under construction; its builder places it
     parent_ = newParent;
+    engine_.membershipChanged();
     if (newParent) {
         newParent->children_.push_back(std::move(self));
     } else if (home) {

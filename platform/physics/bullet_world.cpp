@@ -29,7 +29,11 @@ const ColliderPart* PhysRecord::part(int childIndex) const {
 namespace {
 
 btTransform poseOf(const SceneObject& o) {
-    return btTransform(toBt(o.transform().rotation()), toBt(o.transform().position()));
+    // One walk up the parents for both.
+    Vec3 position;
+    Quat rotation;
+    o.transform().worldPose(&position, &rotation, nullptr);
+    return btTransform(toBt(rotation), toBt(position));
 }
 
 bool usableCollider(const Collider& c) { return c.isActiveAndEnabled(); }
@@ -142,8 +146,15 @@ void BulletWorld::componentRemoved(Component& c) {
 
 // --- structure: which bodies the scene asks for -------------------------------------
 
-bool BulletWorld::structureChanged() const {
+bool BulletWorld::structureChanged(bool quiet) const {
     if (dirty_) return true;
+    if (quiet) {
+        for (const Member& m : members_)
+            if (switchOf(m.collider, m.body) != m.flag) return true;
+        for (auto& h : hinges_)
+            if (!h->joint) return true;
+        return false;
+    }
     for (const Member& m : members_) {
         const Component& c = *m.component;
         const SceneObject& o = c.object();
@@ -157,8 +168,12 @@ bool BulletWorld::structureChanged() const {
     return false;
 }
 
-void BulletWorld::syncStructure(Engine&) {
-    if (!structureChanged()) return;
+void BulletWorld::syncStructure(Engine& engine) {
+    // Taken before the pass: whatever the pass itself sets off is looked at next time.
+    const std::uint64_t membership = engine.membershipVersion();
+    const bool quiet = membership == seenMembership_;
+    seenMembership_ = membership;
+    if (!structureChanged(quiet)) return;
     dirty_ = false;
     if (!membersSorted_) {
         // Frame order: the order in which a walk over every component would meet them.

@@ -195,9 +195,12 @@ private:
     std::unordered_map<const Component*, std::size_t> memberAt_;
     bool membersSorted_ = true;
     std::vector<Member> arriving_;  // announced since the frame began
-    bool structureChanged() const;
+    // `quiet`: the engine's membership has not moved since the last look, so only the
+    // switches (plain fields nobody announces) can have changed.
+    bool structureChanged(bool quiet) const;
     void forceStructurePass() { dirty_ = true; }
     bool dirty_ = true;
+    std::uint64_t seenMembership_ = 0;
     // Scratch lists of the structure pass, kept to save allocations.
     std::vector<BodyPart> parts_;
     std::vector<RigidBody*> bodies_;

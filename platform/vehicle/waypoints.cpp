@@ -9,21 +9,46 @@ void WaypointContainer::describe(ClassBuilder<WaypointContainer>& c) {
     c.field("waypoints", &WaypointContainer::waypoints);
 }
 
-std::vector<SceneObject*> WaypointContainer::points() const {
-    std::vector<SceneObject*> out;
+template <class Fn>
+void WaypointContainer::forEachPoint(Fn&& fn) const {
     if (!waypoints.empty()) {
         for (const auto& h : waypoints)
-            if (SceneObject* o = h.get(); o && !o->isBeingDestroyed()) out.push_back(o);
-        return out;
+            if (SceneObject* o = h.get(); o && !o->isBeingDestroyed())
+                if (!fn(o)) return;
+        return;
     }
     for (const auto& child : object().children())
-        if (!child->isBeingDestroyed()) out.push_back(child.get());
+        if (!child->isBeingDestroyed())
+            if (!fn(child.get())) return;
+}
+
+std::vector<SceneObject*> WaypointContainer::points() const {
+    std::vector<SceneObject*> out;
+    forEachPoint([&](SceneObject* o) {
+        out.push_back(o);
+        return true;
+    });
     return out;
 }
 
+int WaypointContainer::count() const {
+    int n = 0;
+    forEachPoint([&](SceneObject*) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
 SceneObject* WaypointContainer::at(int index) const {
-    const auto list = points();
-    return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)] : nullptr;
+    SceneObject* found = nullptr;
+    if (index < 0) return found;
+    forEachPoint([&](SceneObject* o) {
+        if (index-- > 0) return true;
+        found = o;
+        return false;
+    });
+    return found;
 }
 
 Vec3 WaypointContainer::position(int index) const {

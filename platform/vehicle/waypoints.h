@@ -20,7 +20,8 @@ public:
 
     // The waypoints in route order; removed objects are left out.
     std::vector<SceneObject*> points() const;
-    int count() const { return static_cast<int>(points().size()); }
+    // Every frame asks both of these, so they walk the route without making a list.
+    int count() const;
     // Null when `index` is outside [0, count).
     SceneObject* at(int index) const;
     // World position of waypoint `index`; the container's own position when there is
@@ -29,6 +30,11 @@ public:
 
     void onEnabled() override;
     void onDisabled() override;
+
+private:
+    // Calls `fn` with each waypoint in order until it returns false.
+    template <class Fn>
+    void forEachPoint(Fn&& fn) const;
 };
 
 // The routes that are up (enabled on an active object), in frame order: a run-wide
