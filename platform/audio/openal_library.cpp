@@ -15,10 +15,7 @@ namespace {
 void* openAlLibrary() {
     static void* const library = [] {
         void* handle = dlopen(STUNT_OPENAL_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
-        if (!handle) {
-            std::fprintf(stderr, "stuntrun: cannot open %s: %s\n", STUNT_OPENAL_LIBRARY, dlerror());
-            std::exit(1);
-        }
+        if (!handle) std::fprintf(stderr, "stuntrun: cannot open %s: %s\n", STUNT_OPENAL_LIBRARY, dlerror());
         return handle;
     }();
     return library;
@@ -26,7 +23,9 @@ void* openAlLibrary() {
 
 template <class Fn>
 Fn* openAlFunction(const char* name) {
-    void* fn = dlsym(openAlLibrary(), name);
+    void* library = openAlLibrary();
+    if (!library) std::exit(1);
+    void* fn = dlsym(library, name);
     if (!fn) {
         std::fprintf(stderr, "stuntrun: %s has no %s\n", STUNT_OPENAL_LIBRARY, name);
         std::exit(1);
@@ -142,6 +141,9 @@ ALCboolean ALC_APIENTRY alcMakeContextCurrent(ALCcontext* context) {
 }
 
 ALCdevice* ALC_APIENTRY alcOpenDevice(const ALCchar* devicename) {
+    // Without the library there is no device: the game plays on silent, as it does on a
+    // machine without a sound card, and never makes another OpenAL call.
+    if (!openAlLibrary()) return nullptr;
     static auto* const real = openAlFunction<decltype(alcOpenDevice)>("alcOpenDevice");
     return real(devicename);
 }
