@@ -227,37 +227,43 @@ uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
-out vec2 vFill;
+out vec4 vFill;
 void main() {
     vUv = aUv;
     vColor = aColor;
     vLocal = aLocal;
-    vFill = aFill;
+    // A dial's filled part ends on the ray at its amount of a turn, clockwise from
+    // twelve o'clock; its direction is the element's own, worked out once here.
+    float turn = clamp(aFill.y, 0.0, 1.0) * 6.2831853;
+    vFill = vec4(aFill, sin(turn), cos(turn));
     // Scaling by w lets the rasteriser interpolate perspective-correctly.
     gl_Position = vec4((aPosition / uScreen * 2.0 - 1.0) * aW, 0.0, aW);
 }
 )";
 
+// Software drivers run every branch of a pixel shader, so the fills are plain
+// arithmetic: a pixel left out of its fill is drawn fully transparent, which the
+// blending leaves as it was.
 const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
-in vec2 vFill;
+in vec4 vFill;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
     float amount = clamp(vFill.y, 0.0, 1.0);
-    if (vFill.x > 0.5 && vFill.x < 1.5 && vLocal.x > amount) discard;
-    if (vFill.x > 1.5 && vFill.x < 2.5 && vLocal.y > amount) discard;
-    if (vFill.x > 2.5) {
-        // Clockwise from twelve o'clock, like a dial.
-        vec2 d = vLocal - 0.5;
-        float turn = atan(d.x, d.y) / 6.2831853;
-        if (turn < 0.0) turn += 1.0;
-        if (turn > amount) discard;
-    }
+    float method = vFill.x;
+    bool cut = (method > 0.5 && method < 1.5 && vLocal.x > amount) || (method > 1.5 && method < 2.5 && vLocal.y > amount);
+    // A dial: the pixel's direction against the ray where the fill ends. Under half a
+    // turn only the right half up to the ray is filled; over half a turn only the left
+    // half past the ray is left out.
+    vec2 d = vLocal - 0.5;
+    float side = vFill.z * d.y - vFill.w * d.x;
+    bool pastRay = amount <= 0.5 ? (d.x < 0.0 || side < 0.0) : (d.x < 0.0 && side < 0.0);
+    cut = cut || (method > 2.5 && pastRay);
     vec4 texel = texture(uAtlas, vUv);
-    fragColor = texel * vec4(vColor.rgb * vColor.a, vColor.a);
+    fragColor = cut ? vec4(0.0) : texel * vec4(vColor.rgb * vColor.a, vColor.a);
 }
 )";
 
