@@ -19,7 +19,8 @@ uniform vec3 uSkyTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform float uAmbient;
-out float vDepth;
+uniform vec2 uFog;
+out float vFog;
 out vec3 vAmbient;
 out vec3 vSunlit;
 out vec3 vSun;
@@ -55,13 +56,14 @@ void main() {
     vSun = (uSunViewProj * vec4(aPosition, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * vec4(aPosition, 1.0);
     // Eye depth varies linearly across a face, so it interpolates exactly even over
-    // the huge ground triangles; fog by depth rather than by distance.
-    vDepth = gl_Position.w;
+    // the huge ground triangles; fog by depth rather than by distance. So does the
+    // fog's ramp from its start to its end, which leaves the pixel no divide.
+    vFog = (gl_Position.w - uFog.x) / (uFog.y - uFog.x);
 }
 )";
 
 const char* const kMeshFragment = R"(
-in float vDepth;
+in float vFog;
 in vec3 vAmbient;
 in vec3 vSunlit;
 in vec3 vSun;
@@ -69,7 +71,6 @@ in float vAlpha;
 uniform highp sampler2DShadow uShadow;
 uniform float uShadowTexel;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
     float sun = 1.0;
@@ -85,7 +86,8 @@ void main() {
     sun = lit * 0.5;
 #endif
     vec3 color = vAmbient + vSunlit * sun;
-    float fog = smoothstep(uFog.x, uFog.y, vDepth);
+    float ramp = clamp(vFog, 0.0, 1.0);
+    float fog = ramp * ramp * (3.0 - 2.0 * ramp);
     color = mix(color, uFogColor, fog);
     fragColor = vec4(color * vAlpha, vAlpha);
 }
