@@ -19,7 +19,8 @@ uniform vec3 uSkyTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform float uAmbient;
-out float vDepth;
+uniform vec2 uFog;
+out float vFog;
 out vec3 vAmbient;
 out vec3 vSunlit;
 out vec3 vSun;
@@ -55,13 +56,14 @@ void main() {
     vSun = (uSunViewProj * vec4(aPosition, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * vec4(aPosition, 1.0);
     // Eye depth varies linearly across a face, so it interpolates exactly even over
-    // the huge ground triangles; fog by depth rather than by distance.
-    vDepth = gl_Position.w;
+    // the huge ground triangles; fog by depth rather than by distance. So does the
+    // fog's ramp from its start to its end, which leaves the pixel no divide.
+    vFog = (gl_Position.w - uFog.x) / (uFog.y - uFog.x);
 }
 )";
 
 const char* const kMeshFragment = R"(
-in float vDepth;
+in float vFog;
 in vec3 vAmbient;
 in vec3 vSunlit;
 in vec3 vSun;
@@ -69,7 +71,6 @@ in float vAlpha;
 uniform highp sampler2DShadow uShadow;
 uniform float uShadowTexel;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 out vec4 fragColor;
 void main() {
     float sun = 1.0;
@@ -85,7 +86,8 @@ void main() {
     sun = lit * 0.5;
 #endif
     vec3 color = vAmbient + vSunlit * sun;
-    float fog = smoothstep(uFog.x, uFog.y, vDepth);
+    float ramp = clamp(vFog, 0.0, 1.0);
+    float fog = ramp * ramp * (3.0 - 2.0 * ramp);
     color = mix(color, uFogColor, fog);
     fragColor = vec4(color * vAlpha, vAlpha);
 }
@@ -227,37 +229,43 @@ uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
-out vec2 vFill;
+out vec4 vFill;
 void main() {
     vUv = aUv;
     vColor = aColor;
     vLocal = aLocal;
-    vFill = aFill;
+    // A dial's filled part ends on the ray at its amount of a turn, clockwise from
+    // twelve o'clock; its direction is the element's own, worked out once here.
+    float turn = clamp(aFill.y, 0.0, 1.0) * 6.2831853;
+    vFill = vec4(aFill, sin(turn), cos(turn));
     // Scaling by w lets the rasteriser interpolate perspective-correctly.
     gl_Position = vec4((aPosition / uScreen * 2.0 - 1.0) * aW, 0.0, aW);
 }
 )";
 
+// Software drivers run every branch of a pixel shader, so the fills are plain
+// arithmetic: a pixel left out of its fill is drawn fully transparent, which the
+// blending leaves as it was.
 const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
-in vec2 vFill;
+in vec4 vFill;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
     float amount = clamp(vFill.y, 0.0, 1.0);
-    if (vFill.x > 0.5 && vFill.x < 1.5 && vLocal.x > amount) discard;
-    if (vFill.x > 1.5 && vFill.x < 2.5 && vLocal.y > amount) discard;
-    if (vFill.x > 2.5) {
-        // Clockwise from twelve o'clock, like a dial.
-        vec2 d = vLocal - 0.5;
-        float turn = atan(d.x, d.y) / 6.2831853;
-        if (turn < 0.0) turn += 1.0;
-        if (turn > amount) discard;
-    }
+    float method = vFill.x;
+    bool cut = (method > 0.5 && method < 1.5 && vLocal.x > amount) || (method > 1.5 && method < 2.5 && vLocal.y > amount);
+    // A dial: the pixel's direction against the ray where the fill ends. Under half a
+    // turn only the right half up to the ray is filled; over half a turn only the left
+    // half past the ray is left out.
+    vec2 d = vLocal - 0.5;
+    float side = vFill.z * d.y - vFill.w * d.x;
+    bool pastRay = amount <= 0.5 ? (d.x < 0.0 || side < 0.0) : (d.x < 0.0 && side < 0.0);
+    cut = cut || (method > 2.5 && pastRay);
     vec4 texel = texture(uAtlas, vUv);
-    fragColor = texel * vec4(vColor.rgb * vColor.a, vColor.a);
+    fragColor = cut ? vec4(0.0) : texel * vec4(vColor.rgb * vColor.a, vColor.a);
 }
 )";
 
