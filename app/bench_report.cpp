@@ -452,6 +452,7 @@ int runBenchReport(const BenchOptions& options, std::ostream& out, std::ostream&
     if (stdbuf) stkArgs = {stdbuf->string(), "-oL"};
     if (stk) {
         writeStkConfig(stkHome / ".config" / "supertuxkart" / "config-0.10");
+        for (const char* dir : {".config", ".local/share", ".cache"}) fs::create_directories(stkHome / dir);
         // Straight into the race without menus or the ready-set-go, one kart driven by its
         // own profiling driver for a timed race whose frames it counts itself, dressed
         // the same whatever the date.
@@ -482,7 +483,6 @@ int runBenchReport(const BenchOptions& options, std::ostream& out, std::ostream&
                 ourWindow[twoThreads].peakMiB.push_back(mine.peakMiB);
             }
             if (!stk) continue;
-            for (const char* dir : {".config", ".local/share", ".cache"}) fs::create_directories(stkHome / dir);
             env.insert(env.end(), {"HOME=" + stkHome.string(), "XDG_CONFIG_HOME=" + (stkHome / ".config").string(),
                                    "XDG_DATA_HOME=" + (stkHome / ".local/share").string(),
                                    "XDG_CACHE_HOME=" + (stkHome / ".cache").string(), "IRR_DEVICE_TYPE=x11"});
