@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -40,6 +41,12 @@ constexpr float kMaximumFrameDelta = 0.1f;
 constexpr int kDefaultFrameRate = 60;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -240,6 +247,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     Clock::time_point last = Clock::now();
     Clock::time_point nextFrame = last;
     const Clock::time_point benchStart = last;
+    const double benchStartCpu = threadCpuSeconds();
     bool shown = false;
     Clock::time_point firstFrameShown{};
 
@@ -315,6 +323,11 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         out << fmt::format("fps: {:.1f}\n", total > 0 ? static_cast<double>(frameTimes.size()) / total : 0.0);
         out << fmt::format("frame ms: p50 {:.2f}, p95 {:.2f}, p99 {:.2f}\n", ms(percentile(frameTimes, 0.5)),
                            ms(percentile(frameTimes, 0.95)), ms(percentile(frameTimes, 0.99)));
+        // The game's own thread, busy: a frame shorter than this waits for nothing but
+        // it; a longer one waits for the driver's drawing threads.
+        const double cpu = threadCpuSeconds() - benchStartCpu;
+        out << fmt::format("main thread busy ms per frame: {:.2f}\n",
+                           frameTimes.empty() ? 0.0 : ms(cpu) / static_cast<double>(frameTimes.size()));
         out << fmt::format("draw calls: {}\n", renderer.stats().drawCalls);
         // On the machine's steady clock, so the one who started the process can tell
         // how long the launch took.
