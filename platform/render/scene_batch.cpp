@@ -41,17 +41,27 @@ struct ClipPlanes {
         }
         return false;
     }
+    // Whether the box lies wholly inside all of them: no corner of its triangles needs
+    // clipping.
+    bool contains(const Vec3& centre, const Vec3& half) const {
+        for (int k = 0; k < count; ++k) {
+            const Vec3 n(planes[k]);
+            if (glm::dot(n, centre) + planes[k].w - glm::dot(glm::abs(n), half) < 0) return false;
+        }
+        return true;
+    }
 };
 }  // namespace
 
-void DrawRanges::add(int from, int n) {
+void DrawRanges::add(int from, int n, bool joins) {
     if (n <= 0) return;
-    if (!first.empty() && first.back() + count.back() == from)
+    if (joins && lastJoins && !first.empty() && first.back() + count.back() == from)
         count.back() += n;
     else {
         first.push_back(from);
         count.push_back(n);
     }
+    lastJoins = joins;
     vertices += static_cast<std::size_t>(n);
 }
 
@@ -222,12 +232,17 @@ void SceneBatch::cull(const Mat4& eyeViewProj, const Mat4& sunViewProj) {
     shadowRanges_.clear();
     opaqueRanges_.clear();
     glassRanges_.clear();
-    const ClipPlanes eye(eyeViewProj, 6), sun(sunViewProj, 4);
+    // A software driver clips a whole stretch of vertices the slow way once one of
+    // them lies outside the view, so runs that straddle an edge go apart from the runs
+    // wholly inside, which then take the fast way however long their range.
+    const ClipPlanes eye(eyeViewProj, 6), sun(sunViewProj, 4), sunVolume(sunViewProj, 6);
     for (std::size_t i = 0; i < runs_.size(); ++i) {
         const Run& r = runs_[i];
-        if (i < casterRuns_ && !sun.excludes(r.bounds.centre, r.bounds.half)) shadowRanges_.add(r.first, r.count);
+        if (i < casterRuns_ && !sun.excludes(r.bounds.centre, r.bounds.half))
+            shadowRanges_.add(r.first, r.count, sunVolume.contains(r.bounds.centre, r.bounds.half));
         if (!eye.excludes(r.bounds.centre, r.bounds.half))
-            (i < opaqueRuns_ ? opaqueRanges_ : glassRanges_).add(r.first, r.count);
+            (i < opaqueRuns_ ? opaqueRanges_ : glassRanges_)
+                .add(r.first, r.count, eye.contains(r.bounds.centre, r.bounds.half));
     }
 }
 

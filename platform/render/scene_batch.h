@@ -35,13 +35,18 @@ struct DrawRanges {
     std::vector<int> first;
     std::vector<int> count;
     std::size_t vertices = 0;
+    // Whether the last range may grow: one that is kept apart takes nothing more.
+    bool lastJoins = true;
     bool empty() const { return first.empty(); }
     void clear() {
         first.clear();
         count.clear();
         vertices = 0;
+        lastJoins = true;
     }
-    void add(int from, int n);
+    // `joins` false keeps the run in a range of its own, neither joining the last one
+    // nor joined by the next.
+    void add(int from, int n, bool joins = true);
 };
 
 class SceneBatch {

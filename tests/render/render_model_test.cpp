@@ -179,6 +179,42 @@ TEST_F(RenderModel, OnlyWhatTheEyeOrTheSunsMapCanReachIsSubmitted) {
     }
 }
 
+// The driver clips a whole stretch of vertices the slow way as soon as one of them
+// leaves the view, so what straddles an edge goes in a range of its own.
+TEST_F(RenderModel, WhatStraddlesTheViewsEdgeIsSubmittedApartFromWhatLiesWhollyInside) {
+    const platform::Mat4 eye =
+        platform::glPerspective(60, 16.0f / 9, 0.3f, 100) * platform::glViewMatrix(Vec3(0), platform::Quat(1, 0, 0, 0));
+    const platform::Mat4 sun = platform::sunViewProjection({0.3f, -1, 0.2f}, {20, 0, 20}, 20, 1024);
+    auto& ahead = engine.createObject("Ahead");
+    ahead.transform().setPosition({0, 0, 10});
+    ahead.addComponent<platform::MeshFilter>();
+    auto& other = engine.createObject("Other");
+    other.transform().setPosition({2, 0, 12});
+    other.addComponent<platform::MeshFilter>();
+    frame();
+    platform::SceneBatch batch;
+    batch.update(engine);
+    batch.cull(eye, sun);
+    EXPECT_EQ(batch.opaqueRanges().first.size(), 1u) << "two boxes wholly inside, side by side in the list";
+
+    other.transform().setPosition({-10.5f, 0, 10});  // across the left edge
+    frame();
+    batch.update(engine);
+    batch.cull(eye, sun);
+    EXPECT_EQ(batch.opaqueRanges().vertices, 72u);
+    ASSERT_EQ(batch.opaqueRanges().first.size(), 2u);
+    EXPECT_EQ(batch.opaqueRanges().count[0], 36);
+    EXPECT_EQ(batch.opaqueRanges().count[1], 36);
+
+    platform::DrawRanges ranges;
+    ranges.add(0, 3);
+    ranges.add(3, 3);
+    ranges.add(6, 3, false);
+    ranges.add(9, 3);
+    EXPECT_EQ(ranges.first, (std::vector<int>{0, 6, 9})) << "nothing joins a range kept apart, nor it another";
+    EXPECT_EQ(ranges.vertices, 12u);
+}
+
 TEST_F(RenderModel, WhatIsDestroyedIsNoLongerDrawnHitOrLookedThrough) {
     platform::FontAtlas fonts;
     platform::UiAtlas atlas;
