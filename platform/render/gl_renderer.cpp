@@ -632,6 +632,9 @@ void GlRenderer::onDraw(Engine& engine) {
         s.historyValid = false;
     }
 
+    // The UI's vertices, worked out before the pass that lays the scene onto the window
+    // waits for the driver to finish drawing it.
+    s.uiList.build(engine, s.atlas, s.fonts, s.log);
     // The scene onto the window, then the UI over it at the window's own size.
     if (filtered) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -657,7 +660,6 @@ void GlRenderer::onDraw(Engine& engine) {
 
     glViewport(0, 0, s.width, s.height);
     // The UI on top, in one call.
-    s.uiList.build(engine, s.atlas, s.fonts, s.log);
     const auto& uiv = s.uiList.vertices();
     if (!uiv.empty()) {
         glDisable(GL_DEPTH_TEST);
