@@ -42,8 +42,18 @@ void main() {
     } else if (material > 0.5) {
         vec3 h = normalize(toSun + toEye);
         bool glass = material > 2.5;
-        float specular = pow(max(dot(n, h), 0.0), glass ? 64.0 : 24.0) * (glass ? 0.9 : 0.5) * step(0.0001, ndl);
-        float rim = pow(1.0 - max(dot(n, toEye), 0.0), 4.0);
+        // Powers by squaring: a general power costs a software driver a logarithm and
+        // an exponential for every corner.
+        float s2 = max(dot(n, h), 0.0);
+        s2 *= s2;
+        float s8 = s2 * s2;
+        s8 *= s8;
+        float s16 = s8 * s8;
+        float s32 = s16 * s16;
+        float specular = (glass ? s32 * s32 : s16 * s8) * (glass ? 0.9 : 0.5) * step(0.0001, ndl);
+        float edge = 1.0 - max(dot(n, toEye), 0.0);
+        edge *= edge;
+        float rim = edge * edge;
         sunlit += uSunColor * specular;
         ambient += uHorizon * rim * 0.25;
         if (glass) alpha = clamp(aColor.a + rim * 0.4, 0.0, 1.0);
