@@ -212,6 +212,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         return kExitNoWindow;
     }
     platform::GlRenderer& renderer = *drawn;
+    renderer.setPresenter([&window] { window->swap(); });
     platform::Engine& engine = runtime->engine();
     // As the level screen would have chosen it.
     if (options.level > 0) runtime->prefs().setInt(state::kCurrentLevel, options.level);
@@ -294,9 +295,16 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
             exitCode = saveScreenshot(renderer, options.screenshot, engine.log(), err) ? kExitOk : kExitScreenshot;
             engine.quit();
         }
-        // The window appears with the first frame of the scene on it.
+        // The window appears with the first frame of the scene on it. Later a frame is
+        // left to be shown at the start of the next one's drawing, the next update run
+        // while the driver finishes it, only when there is no time to wait for it
+        // (unpaced, or late for the next frame); otherwise it is shown now, before the
+        // wait.
+        const int fps = engine.app().targetFrameRate() > 0 ? engine.app().targetFrameRate() : kDefaultFrameRate;
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        const bool late = bench || Clock::now() >= nextFrame + period;
         if (!shown) window->show();
-        window->swap();
+        if (!shown || !late) renderer.showFrame();
         if (!shown) {
             shown = true;
             firstFrameShown = Clock::now();
@@ -308,8 +316,6 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
             continue;
         }
         // Pace to the game's frame rate; a swap interval cannot be trusted to.
-        const int fps = engine.app().targetFrameRate() > 0 ? engine.app().targetFrameRate() : kDefaultFrameRate;
-        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
         if (adaptive) resolution.frameDone(seconds(Clock::now() - start), 1.0 / fps, renderer);
         nextFrame += period;
         const Clock::time_point now = Clock::now();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <utility>
 
 #include "platform/core/engine.h"
 #include "platform/effects/motion_blur.h"
@@ -126,6 +128,18 @@ struct GlRenderer::State {
     static constexpr int kFramesInFlight = 2;
     GLsync inFlight[kFramesInFlight] = {};
     int frameSlot = 0;
+
+    // On a window the driver's swap waits until the frame is drawn to the last pixel.
+    // With a presenter (the window's swap) a finished frame may be shown at the start
+    // of the next one's drawing instead, so the next update runs while the driver
+    // finishes it.
+    std::function<void()> presenter;
+    bool unshown = false;
+    void show() {
+        if (!unshown) return;
+        unshown = false;
+        if (presenter) presenter();
+    }
 
     void draw(GLenum mode, GLint first, GLsizei count) {
         if (count <= 0) return;
@@ -368,6 +382,9 @@ int GlRenderer::antialiasSamples() const { return s_->smoothing ? s_->samples : 
 bool GlRenderer::filtersEdges() const { return s_->smoothing && s_->filterEdges; }
 bool GlRenderer::smoothing() const { return s_->smoothing && (s_->filterEdges || s_->samples > 1); }
 void GlRenderer::setSmoothing(bool on) { s_->smoothing = on; }
+void GlRenderer::setPresenter(std::function<void()> present) { s_->presenter = std::move(present); }
+void GlRenderer::showFrame() { s_->show(); }
+bool GlRenderer::frameUnshown() const { return s_->unshown; }
 
 float GlRenderer::sceneScale() const { return s_->sceneScale; }
 void GlRenderer::setSceneScale(float scale) { s_->sceneScale = std::clamp(scale, 0.25f, 1.0f); }
@@ -474,6 +491,9 @@ void GlRenderer::onDraw(Engine& engine) {
         sampled = s.pipelinedShadows && previous.drawn ? &previous : &target;
         if (s.pipelinedShadows) s.nextShadow ^= 1;
     }
+    // The last frame, if still unshown, goes up now: this frame's update is done and
+    // its sun's map on its way.
+    s.show();
 
     // At full size and unfiltered the scene goes straight to a window with a depth
     // buffer; otherwise into our own target that is stretched, filtered or copied onto
@@ -689,6 +709,7 @@ void GlRenderer::onDraw(Engine& engine) {
     // Hand the frame to the driver now: a window without a compositor (an offscreen
     // surface) would otherwise never ask for it to be drawn.
     glFlush();
+    s.unshown = static_cast<bool>(s.presenter);
 
     stats_.drawCalls = s.drawCalls;
     stats_.meshObjects = s.batch.objects();

@@ -3,6 +3,7 @@
 // light, distance fog and a sky gradient; particles; the camera's motion blur; then
 // the UI on top. Needs a current OpenGL 3.3 core (or ES 3.0) context.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,14 @@ public:
     // Whether the edges are smoothed now (either way); a late frame turns it off.
     bool smoothing() const;
     void setSmoothing(bool on);
+    // With a presenter (the window's swap) the renderer shows frames itself: a drawn
+    // frame is shown by `showFrame()`, or else at the start of the next frame's
+    // drawing, after its update, which then runs while the driver finishes the frame.
+    // Without one the caller shows each frame.
+    void setPresenter(std::function<void()> present);
+    void showFrame();
+    // Whether the last drawn frame is not shown yet.
+    bool frameUnshown() const;
 
     struct State;
 

@@ -178,6 +178,41 @@ TEST(GlRenderer, TheFirstFrameDrawnShowsTheScene) {
     runtime.reset();
 }
 
+// With a presenter each frame goes up once: when asked, or else when the next frame is
+// drawn, after its update; what is read back is always the frame just drawn.
+TEST(GlRenderer, AFrameLeftUnshownGoesUpWithTheNextFramesDrawing) {
+    std::string error;
+    std::unique_ptr<app::Window> window = offscreenWindow(error);
+    if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
+    auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
+    platform::Engine& engine = runtime->engine();
+    platform::GlRenderer* made = addRenderer(engine, *window, {}, error);
+    ASSERT_TRUE(made) << error;
+    platform::GlRenderer& renderer = *made;
+    int shown = 0;
+    renderer.setPresenter([&] {
+        ++shown;
+        window->swap();
+    });
+    engine.scenes().loadNow("showcase");
+    engine.tick(0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(renderer.frameUnshown());
+    renderer.showFrame();
+    renderer.showFrame();
+    EXPECT_EQ(shown, 1) << "shown once";
+    EXPECT_FALSE(renderer.frameUnshown());
+    engine.tick(1.0 / 60);
+    EXPECT_EQ(shown, 1) << "nothing was left to show";
+    engine.tick(1.0 / 60);
+    EXPECT_EQ(shown, 2) << "the frame left unshown went up as the next was drawn";
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.capture(rgba, w, h));
+    EXPECT_GT(at(rgba, w, 100, 43).g, 170) << "the frame just drawn, its health bar on it";
+    runtime.reset();
+}
+
 // Leaving out what cannot be seen changes no pixel: the course drawn with and without
 // culling, from the gameplay camera and from one looking back over the start, is the
 // same picture, its shadows included.
