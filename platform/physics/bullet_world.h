@@ -62,8 +62,16 @@ public:
         return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
     }
 
+    // Whether the ray looks at an object at all: its groups, and not the skipped one.
+    bool sees(btBroadphaseProxy* proxy) const;
+    static bool isBox(const btCollisionObject& object) {
+        return object.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    }
+    // The exact box test, given the inverse of the box's world transform (rays that
+    // share a look at the same boxes work it out once).
+    void testBox(const btCollisionObject& object, const btTransform& inverse);
+
 private:
-    void testBox(const btCollisionObject& object);
     const btCollisionObject* skip_;
 };
 
