@@ -152,6 +152,8 @@ private:
     void applyBodyChanges(PhysRecord& record);
     std::uint64_t stableId(const void* thing);
     void syncPoses();
+    void syncPose(PhysRecord& record);
+    void watchCarried();
     void writeBack();
     void buildRecord(PhysRecord& record);
     void addToWorld(PhysRecord& record);
@@ -174,6 +176,16 @@ private:
 
     std::vector<std::unique_ptr<PhysRecord>> records_;  // in creation order
     std::vector<PhysRecord*> moving_;                   // records with a body, parents first
+    // The records a step's own write-back may leave to follow: those with a body (their
+    // velocity, forces and switches come from code at any time) and those riding a dynamic
+    // body. While no other code moved anything since the last write-back, a step looks at
+    // these alone. They hold for the membership they were gathered at.
+    std::vector<PhysRecord*> watched_;
+    std::uint64_t watchedMembership_ = 0;
+    bool watchedValid_ = false;
+    std::uint64_t changesSynced_ = 0;   // transform changes when the poses were last synced
+    std::uint64_t changesWritten_ = 0;  // and when the write-back was done
+    bool onlyWrittenBack_ = false;      // nothing but the write-back moved between the two
     std::unordered_map<const Collider*, PhysRecord*> byCollider_;
     std::unordered_map<const RigidBody*, PhysRecord*> byBody_;
     std::vector<std::unique_ptr<HingeRecord>> hinges_;
