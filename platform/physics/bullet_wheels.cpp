@@ -21,12 +21,13 @@ constexpr btScalar kRayMargin = 0.05f;
 // alone, exactly as the walk would, so every ray finds what a full walk finds.
 class ChassisRaycaster final : public btVehicleRaycaster {
 public:
-    ChassisRaycaster(btDynamicsWorld& world, const btCollisionObject& self) : world_(world), self_(self) {}
+    ChassisRaycaster(btDynamicsWorld& world, const btCollisionObject& self)
+        : world_(world), self_(self), dbvt_(dynamic_cast<btDbvtBroadphase*>(world.getBroadphase())) {}
 
     // The leaves whose bounds meet the box [lo, hi]; the broadphase must not change
     // until close().
     void open(const btVector3& lo, const btVector3& hi) {
-        auto* dbvt = dynamic_cast<btDbvtBroadphase*>(world_.getBroadphase());
+        btDbvtBroadphase* dbvt = dbvt_;
         if (!dbvt) return;
         lo_ = lo;
         hi_ = hi;
@@ -119,6 +120,7 @@ private:
 
     btDynamicsWorld& world_;
     const btCollisionObject& self_;
+    btDbvtBroadphase* dbvt_;  // the world's broadphase, for as long as the world lasts
     std::vector<const btDbvtNode*> leaves_;
     std::vector<Near> near_;
     btVector3 lo_{0, 0, 0}, hi_{0, 0, 0};
