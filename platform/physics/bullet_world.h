@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/contact.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/physics/physics_system.h"
@@ -243,8 +244,17 @@ private:
         TouchKey key;
         Handle<SceneObject> receiver, other;
     };
+    struct ContactHit {
+        TouchKey key;
+        SceneObject* receiver;
+        SceneObject* other;
+        Contact contact;
+    };
     std::vector<TriggerPair> triggersBefore_, triggersNow_;
-    std::vector<ContactPair> contactsBefore_;
+    std::vector<ContactPair> contactsBefore_, contactsNow_;
+    // Kept from step to step so that a step's events allocate nothing once warm.
+    std::vector<ContactHit> hits_;
+    std::vector<Handle<Component>> hearers_;
 };
 
 }  // namespace platform
