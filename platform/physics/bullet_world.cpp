@@ -87,6 +87,7 @@ void BulletWorld::clear() {
     contactsBefore_.clear();
     ids_.clear();
     watched_.clear();
+    wheeled_.clear();
     watchedValid_ = false;
     onlyWrittenBack_ = false;
     forceStructurePass();
@@ -236,6 +237,9 @@ void BulletWorld::syncStructure(Engine& engine) {
         if (it == byBody_.end() || it->second->kind != PhysRecord::Kind::Dynamic || it->second->wheels) continue;
         mountWheels(*it->second, *mount);
     }
+    wheeled_.clear();
+    for (auto& r : records_)
+        if (r->wheels) wheeled_.push_back(r.get());
     syncHinges();
 }
 
@@ -431,6 +435,7 @@ void BulletWorld::destroyRecord(PhysRecord& record) {
         byBody_.erase(it);
     std::erase(moving_, &record);
     std::erase(watched_, &record);
+    std::erase(wheeled_, &record);
     record.object.reset();
     record.shapes.clear();
     record.meshes.clear();
@@ -464,6 +469,7 @@ void BulletWorld::mountWheels(PhysRecord& record, WheelMount& mount) {
 void BulletWorld::wheelsGone(BulletWheels* wheels) {
     for (auto& r : records_)
         if (r->wheels == wheels) r->wheels = nullptr;
+    std::erase_if(wheeled_, [](const PhysRecord* r) { return !r->wheels; });
 }
 
 void BulletWorld::rebuildBody(RigidBody& body) {
@@ -592,7 +598,7 @@ void BulletWorld::frame(Engine& engine, int steps) {
     engine_ = &engine;
     syncStructure(engine);
     for (int i = 0; i < steps; ++i) step(engine);
-    for (auto& r : records_)
+    for (PhysRecord* r : wheeled_)
         if (r->wheels) r->wheels->driver().stepsDone(*r->wheels);
 }
 

@@ -182,6 +182,7 @@ private:
     // body. While no other code moved anything since the last write-back, a step looks at
     // these alone. They hold for the membership they were gathered at.
     std::vector<PhysRecord*> watched_;
+    std::vector<PhysRecord*> wheeled_;  // records with wheels, in creation order
     std::uint64_t watchedMembership_ = 0;
     bool watchedValid_ = false;
     std::uint64_t changesSynced_ = 0;   // transform changes when the poses were last synced
