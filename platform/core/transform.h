@@ -42,7 +42,12 @@ public:
     Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
 
     // Moves by `delta` in the object's own axes.
-    void translateLocal(const Vec3& delta) { setPosition(position() + rotation() * delta); }
+    void translateLocal(const Vec3& delta) {
+        Vec3 p;
+        Quat r;
+        worldPose(&p, &r, nullptr);  // one walk up the parents for both
+        setPosition(p + r * delta);
+    }
 
     // Rises whenever code sets this transform, so physics can tell a teleport from
     // its own motion.
