@@ -81,6 +81,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     }
     if (!self) return;  // a detached object under construction; its builder places it
     parent_ = newParent;
+    Transform::noteParentChanged();
     engine_.membershipChanged();
     if (newParent) {
         newParent->children_.push_back(std::move(self));

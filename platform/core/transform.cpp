@@ -14,14 +14,17 @@ Transform* Transform::parentTransform() const {
 void Transform::setLocalPosition(const Vec3& p) {
     localPosition_ = p;
     ++version_;
+    ++changes_;
 }
 void Transform::setLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
     ++version_;
+    ++changes_;
 }
 void Transform::setLocalScale(const Vec3& s) {
     localScale_ = s;
     ++version_;
+    ++changes_;
 }
 
 Mat4 Transform::localMatrix() const {

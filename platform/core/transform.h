@@ -42,11 +42,22 @@ public:
     Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
 
     // Moves by `delta` in the object's own axes.
-    void translateLocal(const Vec3& delta) { setPosition(position() + rotation() * delta); }
+    void translateLocal(const Vec3& delta) {
+        Vec3 p;
+        Quat r;
+        worldPose(&p, &r, nullptr);  // one walk up the parents for both
+        setPosition(p + r * delta);
+    }
 
     // Rises whenever code sets this transform, so physics can tell a teleport from
     // its own motion.
     std::uint64_t version() const { return version_; }
+
+    // Rises whenever code on this thread sets any transform or gives an object another
+    // parent: while it stands still, no world pose made on this thread has changed, and
+    // physics need not look at each of its objects.
+    static std::uint64_t changesOnThisThread() { return changes_; }
+    static void noteParentChanged() { ++changes_; }
 
     // Position, rotation and scale in the world at once; any may be null.
     void worldPose(Vec3* position, Quat* rotation, Vec3* scale) const;
@@ -59,6 +70,7 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     std::uint64_t version_ = 0;
+    static inline thread_local std::uint64_t changes_ = 0;
 };
 
 }  // namespace platform

@@ -12,13 +12,12 @@ namespace platform {
 
 namespace {
 
-// Calls `fn` for each enabled component of `object`; the list is copied first, so a
-// handler may add or remove components.
+// Calls `fn` for each enabled component of `object`; the list is copied first (into
+// `targets`), so a handler may add or remove components.
 template <class Fn>
-void deliver(SceneObject* object, Fn&& fn) {
+void deliver(SceneObject* object, std::vector<Handle<Component>>& targets, Fn&& fn) {
     if (!object || object->isBeingDestroyed()) return;
-    std::vector<Handle<Component>> targets;
-    targets.reserve(object->components().size());
+    targets.clear();
     for (auto& c : object->components()) targets.push_back(c->handle());
     for (auto& h : targets)
         if (Component* c = h.get(); c && c->isActiveAndEnabled()) fn(*c);
@@ -33,13 +32,8 @@ btVector3 velocityAt(const btCollisionObject* o, const btVector3& point) {
 }  // namespace
 
 void BulletWorld::dispatchEvents() {
-    struct Hit {
-        TouchKey key;
-        SceneObject* receiver;
-        SceneObject* other;
-        Contact contact;
-    };
-    std::vector<Hit> hits;
+    std::vector<ContactHit>& hits = hits_;
+    hits.clear();
     triggersNow_.clear();
 
     const int manifolds = dispatcher_->getNumManifolds();
@@ -106,38 +100,42 @@ void BulletWorld::dispatchEvents() {
         Collider* other = t.other.get();
         if (!zone || !other) continue;
         const bool stay = before(triggersBefore_, t.key);
-        deliver(&zone->object(), [&](Component& c) { stay ? c.onTriggerStay(*other) : c.onTriggerEnter(*other); });
+        deliver(&zone->object(), hearers_,
+                [&](Component& c) { stay ? c.onTriggerStay(*other) : c.onTriggerEnter(*other); });
         if (!t.zone || !t.other) continue;
-        deliver(&other->object(), [&](Component& c) { stay ? c.onTriggerStay(*zone) : c.onTriggerEnter(*zone); });
+        deliver(&other->object(), hearers_,
+                [&](Component& c) { stay ? c.onTriggerStay(*zone) : c.onTriggerEnter(*zone); });
     }
     for (const TriggerPair& t : triggersBefore_) {
         if (before(triggersNow_, t.key)) continue;
         Collider* zone = t.zone.get();
         Collider* other = t.other.get();
         if (!zone || !other) continue;
-        deliver(&zone->object(), [&](Component& c) { c.onTriggerLeave(*other); });
+        deliver(&zone->object(), hearers_, [&](Component& c) { c.onTriggerLeave(*other); });
         if (!t.zone || !t.other) continue;
-        deliver(&other->object(), [&](Component& c) { c.onTriggerLeave(*zone); });
+        deliver(&other->object(), hearers_, [&](Component& c) { c.onTriggerLeave(*zone); });
     }
     std::swap(triggersBefore_, triggersNow_);
 
     // Contacts: keyed by the receiving and the touching collider (or body).
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.key < b.key; });
-    std::vector<ContactPair> now;
-    for (const Hit& h : hits) {
+    std::stable_sort(hits.begin(), hits.end(), [](const ContactHit& a, const ContactHit& b) { return a.key < b.key; });
+    std::vector<ContactPair>& now = contactsNow_;
+    now.clear();
+    for (const ContactHit& h : hits) {
         if (now.empty() || now.back().key != h.key) now.push_back({h.key, h.receiver->handle(), h.other->handle()});
     }
-    for (const Hit& h : hits) {
+    for (const ContactHit& h : hits) {
         const bool stay = before(contactsBefore_, h.key);
-        deliver(h.receiver, [&](Component& c) { stay ? c.onCollisionStay(h.contact) : c.onCollisionEnter(h.contact); });
+        deliver(h.receiver, hearers_,
+                [&](Component& c) { stay ? c.onCollisionStay(h.contact) : c.onCollisionEnter(h.contact); });
     }
     for (const ContactPair& p : contactsBefore_) {
         if (before(now, p.key)) continue;
         SceneObject* other = p.other.get();
         if (!other) continue;
-        deliver(p.receiver.get(), [&](Component& c) { c.onCollisionLeave(*other); });
+        deliver(p.receiver.get(), hearers_, [&](Component& c) { c.onCollisionLeave(*other); });
     }
-    contactsBefore_ = std::move(now);
+    std::swap(contactsBefore_, contactsNow_);
 }
 
 }  // namespace platform

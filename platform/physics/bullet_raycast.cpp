@@ -7,18 +7,21 @@
 
 namespace platform {
 
-bool ClosestRay::needsCollision(btBroadphaseProxy* proxy) const {
+bool ClosestRay::sees(btBroadphaseProxy* proxy) const {
     if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+    return static_cast<const btCollisionObject*>(proxy->m_clientObject) != skip_;
+}
+
+bool ClosestRay::needsCollision(btBroadphaseProxy* proxy) const {
+    if (!sees(proxy)) return false;
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (object == skip_) return false;
-    if (object->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
-    const_cast<ClosestRay*>(this)->testBox(*object);
+    if (!isBox(*object)) return true;
+    const_cast<ClosestRay*>(this)->testBox(*object, object->getWorldTransform().inverse());
     return false;
 }
 
-void ClosestRay::testBox(const btCollisionObject& object) {
+void ClosestRay::testBox(const btCollisionObject& object, const btTransform& inv) {
     const auto& box = static_cast<const btBoxShape&>(*object.getCollisionShape());
-    const btTransform inv = object.getWorldTransform().inverse();
     const btVector3 o = inv(m_rayFromWorld);
     const btVector3 d = inv(m_rayToWorld) - o;
     const btVector3 h = box.getHalfExtentsWithMargin();

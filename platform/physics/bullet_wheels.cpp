@@ -21,12 +21,13 @@ constexpr btScalar kRayMargin = 0.05f;
 // alone, exactly as the walk would, so every ray finds what a full walk finds.
 class ChassisRaycaster final : public btVehicleRaycaster {
 public:
-    ChassisRaycaster(btDynamicsWorld& world, const btCollisionObject& self) : world_(world), self_(self) {}
+    ChassisRaycaster(btDynamicsWorld& world, const btCollisionObject& self)
+        : world_(world), self_(self), dbvt_(dynamic_cast<btDbvtBroadphase*>(world.getBroadphase())) {}
 
     // The leaves whose bounds meet the box [lo, hi]; the broadphase must not change
     // until close().
     void open(const btVector3& lo, const btVector3& hi) {
-        auto* dbvt = dynamic_cast<btDbvtBroadphase*>(world_.getBroadphase());
+        btDbvtBroadphase* dbvt = dbvt_;
         if (!dbvt) return;
         lo_ = lo;
         hi_ = hi;
@@ -34,6 +35,21 @@ public:
         Gather gather{leaves_};
         const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
         for (btDbvt& set : dbvt->m_sets) set.collideTV(set.m_root, box, gather);
+        // What each ray would work out for a leaf it reaches, worked out once for all:
+        // nothing in the world moves between the rays of one vehicle update.
+        const ClosestRay probe(lo, hi, &self_);
+        near_.clear();
+        near_.reserve(leaves_.size());
+        for (const btDbvtNode* leaf : leaves_) {
+            auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            Near n{{leaf->volume.Mins(), leaf->volume.Maxs()}, object, Near::Kind::Unseen, {}};
+            if (probe.sees(object->getBroadphaseHandle())) {
+                n.kind = ClosestRay::isBox(*object) ? Near::Kind::Box : Near::Kind::Shape;
+                if (n.kind == Near::Kind::Box) n.inverse = object->getWorldTransform().inverse();
+            }
+            near_.push_back(n);
+        }
         open_ = true;
     }
     void close() { open_ = false; }
@@ -80,23 +96,33 @@ private:
         btTransform fromT = btTransform::getIdentity(), toT = btTransform::getIdentity();
         fromT.setOrigin(from);
         toT.setOrigin(to);
-        const btVector3 zero(0, 0, 0);
-        for (const btDbvtNode* leaf : leaves_) {
-            btVector3 bounds[2] = {leaf->volume.Mins() - zero, leaf->volume.Maxs() - zero};
+        for (const Near& n : near_) {
             btScalar tmin = 1;
-            if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+            if (!btRayAabb2(from, inverse, signs, n.bounds, tmin, 0, lambdaMax)) continue;
             if (cb.m_closestHitFraction == btScalar(0)) continue;
-            auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (cb.needsCollision(object->getBroadphaseHandle()))
-                btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),
-                                                object->getWorldTransform(), cb);
+            if (n.kind == Near::Kind::Box)
+                cb.testBox(*n.object, n.inverse);
+            else if (n.kind == Near::Kind::Shape)
+                btCollisionWorld::rayTestSingle(fromT, toT, n.object, n.object->getCollisionShape(),
+                                                n.object->getWorldTransform(), cb);
         }
     }
 
+    // A gathered leaf as the rays see it: its bounds, and whether they skip its object,
+    // test it as a box (through the inverse of its pose) or through Bullet's shape test.
+    struct Near {
+        enum class Kind { Unseen, Box, Shape };
+        btVector3 bounds[2];
+        btCollisionObject* object;
+        Kind kind;
+        btTransform inverse;
+    };
+
     btDynamicsWorld& world_;
     const btCollisionObject& self_;
+    btDbvtBroadphase* dbvt_;  // the world's broadphase, for as long as the world lasts
     std::vector<const btDbvtNode*> leaves_;
+    std::vector<Near> near_;
     btVector3 lo_{0, 0, 0}, hi_{0, 0, 0};
     bool open_ = false;
 };

@@ -86,6 +86,10 @@ void BulletWorld::clear() {
     triggersBefore_.clear();
     contactsBefore_.clear();
     ids_.clear();
+    watched_.clear();
+    wheeled_.clear();
+    watchedValid_ = false;
+    onlyWrittenBack_ = false;
     forceStructurePass();
     // A fresh world, not an emptied one: only a fresh world replays bit for bit.
     createWorld();
@@ -226,12 +230,16 @@ void BulletWorld::syncStructure(Engine& engine) {
         return d;
     };
     std::stable_sort(moving_.begin(), moving_.end(), [&](auto* a, auto* b) { return depth(a) < depth(b); });
+    watchedValid_ = false;
     for (auto [component, mount] : mounts_) {
         auto* rb = component->getComponent<RigidBody>();
         auto it = rb ? byBody_.find(rb) : byBody_.end();
         if (it == byBody_.end() || it->second->kind != PhysRecord::Kind::Dynamic || it->second->wheels) continue;
         mountWheels(*it->second, *mount);
     }
+    wheeled_.clear();
+    for (auto& r : records_)
+        if (r->wheels) wheeled_.push_back(r.get());
     syncHinges();
 }
 
@@ -426,6 +434,8 @@ void BulletWorld::destroyRecord(PhysRecord& record) {
         record.body.rawUnchecked() && it != byBody_.end() && it->second == &record)
         byBody_.erase(it);
     std::erase(moving_, &record);
+    std::erase(watched_, &record);
+    std::erase(wheeled_, &record);
     record.object.reset();
     record.shapes.clear();
     record.meshes.clear();
@@ -459,6 +469,7 @@ void BulletWorld::mountWheels(PhysRecord& record, WheelMount& mount) {
 void BulletWorld::wheelsGone(BulletWheels* wheels) {
     for (auto& r : records_)
         if (r->wheels == wheels) r->wheels = nullptr;
+    std::erase_if(wheeled_, [](const PhysRecord* r) { return !r->wheels; });
 }
 
 void BulletWorld::rebuildBody(RigidBody& body) {
@@ -487,39 +498,69 @@ void BulletWorld::applyBodyChanges(PhysRecord& r) {
 }
 
 void BulletWorld::syncPoses() {
-    for (auto& rp : records_) {
-        PhysRecord& r = *rp;
-        SceneObject* owner = r.owner.get();
-        if (!owner) continue;
-        if (r.body.rawUnchecked()) {
-            if (!r.body) continue;
-            applyBodyChanges(r);
-            if (r.kind == PhysRecord::Kind::Dynamic && r.body->pendingForce != Vec3(0)) {
-                r.rigid()->applyCentralForce(toBt(r.body->pendingForce));
-                r.rigid()->activate(true);
-                r.body->pendingForce = Vec3(0);
-            }
+    const std::uint64_t membership = engine_ ? engine_->membershipVersion() : 0;
+    const bool watchedHold = watchedValid_ && membership == watchedMembership_;
+    if (watchedHold && onlyWrittenBack_ && Transform::changesOnThisThread() == changesWritten_) {
+        // Only the last write-back moved anything: nothing else can need a teleport.
+        for (PhysRecord* r : watched_) syncPose(*r);
+    } else {
+        for (auto& r : records_) syncPose(*r);
+        if (!watchedHold) {
+            watchCarried();
+            watchedMembership_ = membership;
         }
-        const std::uint64_t v = chainVersion(*owner);
-        if (v == r.seenVersion) continue;
-        r.seenVersion = v;
-        // Code moved the object: the body follows (a teleport for dynamic bodies).
-        btTransform t = bodyTransform(r);
-        if (!r.body) {
-            const Collider* c = r.parts.front().collider.get();
-            if (c) t.setOrigin(t(toBt(c->center * owner->transform().lossyScale())));
-        }
-        r.object->setWorldTransform(t);
-        if (btRigidBody* rb = r.rigid(); rb && r.kind == PhysRecord::Kind::Dynamic) {
-            rb->setInterpolationWorldTransform(t);
-            rb->activate(true);
-        }
-        if (r.kind == PhysRecord::Kind::Static || r.kind == PhysRecord::Kind::Trigger)
-            world_->updateSingleAabb(r.object.get());
     }
+    changesSynced_ = Transform::changesOnThisThread();
+}
+
+void BulletWorld::watchCarried() {
+    std::vector<const SceneObject*> carriers;
+    for (PhysRecord* r : moving_)
+        if (r->kind == PhysRecord::Kind::Dynamic)
+            if (const SceneObject* o = r->owner.get()) carriers.push_back(o);
+    watched_.clear();
+    for (auto& r : records_) {
+        bool watch = r->body.rawUnchecked() != nullptr;
+        for (const SceneObject* o = r->owner.get(); o && !watch; o = o->parent())
+            watch = std::find(carriers.begin(), carriers.end(), o) != carriers.end();
+        if (watch) watched_.push_back(r.get());
+    }
+    watchedValid_ = true;
+}
+
+void BulletWorld::syncPose(PhysRecord& r) {
+    SceneObject* owner = r.owner.get();
+    if (!owner) return;
+    if (r.body.rawUnchecked()) {
+        if (!r.body) return;
+        applyBodyChanges(r);
+        if (r.kind == PhysRecord::Kind::Dynamic && r.body->pendingForce != Vec3(0)) {
+            r.rigid()->applyCentralForce(toBt(r.body->pendingForce));
+            r.rigid()->activate(true);
+            r.body->pendingForce = Vec3(0);
+        }
+    }
+    const std::uint64_t v = chainVersion(*owner);
+    if (v == r.seenVersion) return;
+    r.seenVersion = v;
+    // Code moved the object: the body follows (a teleport for dynamic bodies).
+    btTransform t = bodyTransform(r);
+    if (!r.body) {
+        const Collider* c = r.parts.front().collider.get();
+        if (c) t.setOrigin(t(toBt(c->center * owner->transform().lossyScale())));
+    }
+    r.object->setWorldTransform(t);
+    if (btRigidBody* rb = r.rigid(); rb && r.kind == PhysRecord::Kind::Dynamic) {
+        rb->setInterpolationWorldTransform(t);
+        rb->activate(true);
+    }
+    if (r.kind == PhysRecord::Kind::Static || r.kind == PhysRecord::Kind::Trigger)
+        world_->updateSingleAabb(r.object.get());
 }
 
 void BulletWorld::writeBack() {
+    // Whether anything besides this write-back moves objects between two syncs.
+    const bool clean = Transform::changesOnThisThread() == changesSynced_;
     // Parents first, so a body under another moving body (a hood on its car) lands where
     // its own body says once its parent has moved.
     for (PhysRecord* rp : moving_) {
@@ -539,6 +580,8 @@ void BulletWorld::writeBack() {
     for (PhysRecord* rp : moving_)
         if (rp->kind == PhysRecord::Kind::Dynamic)
             if (SceneObject* owner = rp->owner.get()) rp->seenVersion = chainVersion(*owner);
+    onlyWrittenBack_ = clean;
+    changesWritten_ = Transform::changesOnThisThread();
 }
 
 void BulletWorld::step(Engine& engine) {
@@ -555,7 +598,7 @@ void BulletWorld::frame(Engine& engine, int steps) {
     engine_ = &engine;
     syncStructure(engine);
     for (int i = 0; i < steps; ++i) step(engine);
-    for (auto& r : records_)
+    for (PhysRecord* r : wheeled_)
         if (r->wheels) r->wheels->driver().stepsDone(*r->wheels);
 }
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/contact.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/physics/physics_system.h"
@@ -62,8 +63,16 @@ public:
         return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
     }
 
+    // Whether the ray looks at an object at all: its groups, and not the skipped one.
+    bool sees(btBroadphaseProxy* proxy) const;
+    static bool isBox(const btCollisionObject& object) {
+        return object.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    }
+    // The exact box test, given the inverse of the box's world transform (rays that
+    // share a look at the same boxes work it out once).
+    void testBox(const btCollisionObject& object, const btTransform& inverse);
+
 private:
-    void testBox(const btCollisionObject& object);
     const btCollisionObject* skip_;
 };
 
@@ -144,6 +153,8 @@ private:
     void applyBodyChanges(PhysRecord& record);
     std::uint64_t stableId(const void* thing);
     void syncPoses();
+    void syncPose(PhysRecord& record);
+    void watchCarried();
     void writeBack();
     void buildRecord(PhysRecord& record);
     void addToWorld(PhysRecord& record);
@@ -166,6 +177,17 @@ private:
 
     std::vector<std::unique_ptr<PhysRecord>> records_;  // in creation order
     std::vector<PhysRecord*> moving_;                   // records with a body, parents first
+    // The records a step's own write-back may leave to follow: those with a body (their
+    // velocity, forces and switches come from code at any time) and those riding a dynamic
+    // body. While no other code moved anything since the last write-back, a step looks at
+    // these alone. They hold for the membership they were gathered at.
+    std::vector<PhysRecord*> watched_;
+    std::vector<PhysRecord*> wheeled_;  // records with wheels, in creation order
+    std::uint64_t watchedMembership_ = 0;
+    bool watchedValid_ = false;
+    std::uint64_t changesSynced_ = 0;   // transform changes when the poses were last synced
+    std::uint64_t changesWritten_ = 0;  // and when the write-back was done
+    bool onlyWrittenBack_ = false;      // nothing but the write-back moved between the two
     std::unordered_map<const Collider*, PhysRecord*> byCollider_;
     std::unordered_map<const RigidBody*, PhysRecord*> byBody_;
     std::vector<std::unique_ptr<HingeRecord>> hinges_;
@@ -223,8 +245,17 @@ private:
         TouchKey key;
         Handle<SceneObject> receiver, other;
     };
+    struct ContactHit {
+        TouchKey key;
+        SceneObject* receiver;
+        SceneObject* other;
+        Contact contact;
+    };
     std::vector<TriggerPair> triggersBefore_, triggersNow_;
-    std::vector<ContactPair> contactsBefore_;
+    std::vector<ContactPair> contactsBefore_, contactsNow_;
+    // Kept from step to step so that a step's events allocate nothing once warm.
+    std::vector<ContactHit> hits_;
+    std::vector<Handle<Component>> hearers_;
 };
 
 }  // namespace platform

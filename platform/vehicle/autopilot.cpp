@@ -90,12 +90,14 @@ void Autopilot::onFrame() {
     if (points.empty()) return;
     decided_.clear();
 
-    const Transform& t = driven->transform();
-    const Vec3 pos = t.position();
+    // The car's pose, from one walk up its parents; nothing below moves it.
+    Vec3 pos;
+    Quat rot;
+    driven->transform().worldPose(&pos, &rot, nullptr);
+    const Quat toCar = glm::inverse(rot);
     // Pass every waypoint that is near or already behind the car.
     while (next_ < static_cast<int>(points.size())) {
-        const Vec3 local =
-            glm::inverse(t.rotation()) * (points[static_cast<std::size_t>(next_)]->transform().position() - pos);
+        const Vec3 local = toCar * (points[static_cast<std::size_t>(next_)]->transform().position() - pos);
         const float flat = std::hypot(local.x, local.z);
         if (flat > reachRadius && local.z > 0) break;
         if (auto* hint = points[static_cast<std::size_t>(next_)]->getComponent<WaypointSpeed>()) target_ = hint->kmh;
@@ -119,7 +121,7 @@ void Autopilot::onFrame() {
         across.x = laneOffset;
         goal = line.transformPoint(across);
     }
-    const Vec3 local = glm::inverse(t.rotation()) * (goal - pos);
+    const Vec3 local = toCar * (goal - pos);
     const float angle = glm::degrees(std::atan2(local.x, std::max(local.z, 0.01f)));
     decided_.steer = std::clamp(angle / fullLockDegrees, -1.0f, 1.0f);
 

@@ -347,3 +347,37 @@ TEST(PhysicsWorld, SwitchingOrMovingAMemberRebuildsItsBody) {
         }
     }
 }
+
+TEST(PhysicsWorld, AStaticPartMovedBetweenStepsIsWhereTheNextStepFindsIt) {
+    // While only falling bodies move, a step looks at them alone; anything code moves in
+    // between, itself or through its parent or a new parent, must still be followed.
+    enum class Move { Itself, ItsParent, NewParent };
+    for (Move how : {Move::Itself, Move::ItsParent, Move::NewParent}) {
+        PhysicsWorld w;
+        w.ground();
+        w.ball("Ball", {0, 5, 0});  // keeps the steps busy with a write-back
+        auto& holder = w.engine.createObject("Holder");
+        auto& other = w.engine.createObject("Other");
+        other.transform().setPosition({20, 0, 0});
+        auto& crate = w.engine.createObject("Crate", &holder);
+        crate.addComponent<BoxCollider>().size = {2, 2, 2};
+        crate.transform().setLocalPosition({0, 1, 10});
+        w.run(0.5);
+        switch (how) {
+            case Move::Itself:
+                crate.transform().setPosition({20, 1, 10});
+                break;
+            case Move::ItsParent:
+                holder.transform().setPosition({20, 0, 0});
+                break;
+            case Move::NewParent:
+                crate.setParent(&other, false);
+                break;
+        }
+        w.run(1.0 / 60);
+        auto hit = w.physics.raycast({20, 10, 10}, {0, -1, 0}, 20);
+        ASSERT_TRUE(hit) << "case " << static_cast<int>(how);
+        EXPECT_EQ(hit->object, &crate) << "case " << static_cast<int>(how);
+        EXPECT_FALSE(w.physics.raycast({0, 10, 10}, {0, -1, 0}, 8)) << "case " << static_cast<int>(how);
+    }
+}
