@@ -33,7 +33,7 @@ void BM_SceneBatchCarMoving(benchmark::State& state) {
         car->transform().setPosition({0, 0, z += 0.3f});
         benchmark::DoNotOptimize(batch.update(s.runtime.engine()));
     }
-    state.counters["vertices"] = static_cast<double>(batch.vertices().size());
+    state.counters["vertices"] = static_cast<double>(batch.size());
 }
 BENCHMARK(BM_SceneBatchCarMoving)->Unit(benchmark::kMicrosecond);
 
@@ -62,7 +62,7 @@ void BM_SceneBatchCull(benchmark::State& state) {
     }
     state.counters["opaque"] = static_cast<double>(batch.opaqueRanges().vertices);
     state.counters["shadow"] = static_cast<double>(batch.shadowRanges().vertices);
-    state.counters["of"] = static_cast<double>(batch.vertices().size());
+    state.counters["of"] = static_cast<double>(batch.size());
 }
 BENCHMARK(BM_SceneBatchCull)->Unit(benchmark::kMicrosecond);
 

@@ -57,6 +57,13 @@ struct GlStream {
             glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, usage);
         if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
     }
+    // Room for `bytes` at least, keeping what is there only while it fits.
+    void reserve(GLsizeiptr bytes, GLenum usage) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        if (bytes <= capacity) return;
+        capacity = std::max<GLsizeiptr>(bytes, capacity * 3 / 2);
+        glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, usage);
+    }
     // Rewrites part of what was uploaded, in place.
     void rewrite(GLintptr offset, const void* data, GLsizeiptr bytes) {
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -431,27 +438,24 @@ void GlRenderer::onDraw(Engine& engine) {
         eye + glm::normalize(Vec3(eyeForward.x, 0, eyeForward.z) + Vec3(0, 0, 1e-4f)) * light->shadowDistance * 0.6f;
     const Mat4 sunViewProj = sunViewProjection(sunDir, focus, light->shadowDistance, s.shadowSize);
 
-    // The scene batch: uploaded whole when its layout changed, otherwise only what
-    // moved is written over its old place; then what neither the eye nor the sun's map
-    // can see is left out.
+    // The scene batch: uploaded whole when its length changed, otherwise only what
+    // moved is written over its old place, a mesh at a time straight from its own
+    // baked stretch; then what neither the eye nor the sun's map can see is left out.
     if (s.batch.update(engine)) {
-        const auto& v = s.batch.vertices();
-        if (s.batch.relaid()) {
-            s.meshStream.upload(v.data(), static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), GL_DYNAMIC_DRAW);
-        } else {
-            const DrawRanges& moved = s.batch.changed();
-            for (std::size_t i = 0; i < moved.first.size(); ++i)
-                s.meshStream.rewrite(static_cast<GLintptr>(moved.first[i] * sizeof(MeshVertex)),
-                                     &v[static_cast<std::size_t>(moved.first[i])],
-                                     static_cast<GLsizeiptr>(moved.count[i] * sizeof(MeshVertex)));
-        }
+        if (s.batch.relaid())
+            s.meshStream.reserve(static_cast<GLsizeiptr>(s.batch.size() * sizeof(MeshVertex)), GL_DYNAMIC_DRAW);
+        s.batch.forEachChanged([&](std::size_t first, const MeshVertex* v, std::size_t count) {
+            if (count > 0)
+                s.meshStream.rewrite(static_cast<GLintptr>(first * sizeof(MeshVertex)), v,
+                                     static_cast<GLsizeiptr>(count * sizeof(MeshVertex)));
+        });
     }
     if (s.cullUnseen)
         s.batch.cull(viewProj, sunViewProj);
     else
         s.batch.cullNothing();
     const auto casters = static_cast<GLsizei>(s.batch.shadowCasters());
-    const auto total = static_cast<GLsizei>(s.batch.vertices().size());
+    const auto total = static_cast<GLsizei>(s.batch.size());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

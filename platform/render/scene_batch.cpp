@@ -111,9 +111,18 @@ void SceneBatch::bake(Entry& e, MeshFilter& filter) {
     e.extent = e.baked.empty() ? 0 : std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
 }
 
+const MeshVertex& SceneBatch::vertex(std::size_t index) const {
+    // The last stretch that starts at or before `index`.
+    auto it =
+        std::upper_bound(laid_.begin(), laid_.end(), index, [](std::size_t i, const Entry* e) { return i < e->first; });
+    const Entry& e = **std::prev(it);
+    return e.baked[index - e.first];
+}
+
 bool SceneBatch::update(const Engine& engine) {
     relaid_ = false;
     changed_.clear();
+    rewritten_.clear();
     bool changed = false;
     std::vector<const MeshFilter*> order;
     static const Members<MeshFilter> kNone;
@@ -184,7 +193,7 @@ bool SceneBatch::update(const Engine& engine) {
         Entry& e = entries_[f];
         if (!e.rebaked) continue;
         e.rebaked = false;
-        std::copy(e.baked.begin(), e.baked.end(), vertices_.begin() + static_cast<std::ptrdiff_t>(e.first));
+        rewritten_.push_back(&e);
         for (std::size_t i = 0; i < e.runs.size(); ++i) runs_[e.firstRun + i].bounds = e.runs[i];
         changed_.add(static_cast<int>(e.first), static_cast<int>(e.baked.size()));
     }
@@ -195,17 +204,20 @@ void SceneBatch::layOut() {
     // Only what moved in the list, or was re-baked, needs uploading again: moving parts
     // trading places among the small things first leave the big course behind them
     // where it was. A list of another length goes up whole.
-    const std::size_t oldSize = vertices_.size();
-    vertices_.clear();
+    const std::size_t oldSize = size_;
+    size_ = 0;
+    laid_.clear();
     runs_.clear();
     auto append = [&](int section) {
         for (const MeshFilter* f : drawOrder_) {
             Entry& e = entries_[f];
             if (sectionOf(e.material, e.casts) != section) continue;
-            if (e.rebaked || e.laidCount == kUnplaced || e.first != vertices_.size())
-                changed_.add(static_cast<int>(vertices_.size()), static_cast<int>(e.baked.size()));
+            if (e.rebaked || e.laidCount == kUnplaced || e.first != size_) {
+                changed_.add(static_cast<int>(size_), static_cast<int>(e.baked.size()));
+                rewritten_.push_back(&e);
+            }
             e.rebaked = false;
-            e.first = vertices_.size();
+            e.first = size_;
             e.firstRun = runs_.size();
             e.laidCount = e.baked.size();
             e.laidSection = section;
@@ -214,18 +226,22 @@ void SceneBatch::layOut() {
                 const std::size_t n = std::min(kRunTriangles * 3, e.baked.size() - from);
                 runs_.push_back({e.runs[i], static_cast<int>(e.first + from), static_cast<int>(n)});
             }
-            vertices_.insert(vertices_.end(), e.baked.begin(), e.baked.end());
+            laid_.push_back(&e);
+            size_ += e.baked.size();
         }
     };
     append(0);
-    casters_ = vertices_.size();
+    casters_ = size_;
     casterRuns_ = runs_.size();
     append(1);
-    opaque_ = vertices_.size();
+    opaque_ = size_;
     opaqueRuns_ = runs_.size();
     append(2);
-    relaid_ = vertices_.size() != oldSize;
-    if (relaid_) changed_.clear();
+    relaid_ = size_ != oldSize;
+    if (relaid_) {
+        changed_.clear();
+        rewritten_.clear();
+    }
 }
 
 void SceneBatch::cull(const Mat4& eyeViewProj, const Mat4& sunViewProj) {
@@ -252,7 +268,7 @@ void SceneBatch::cullNothing() {
     glassRanges_.clear();
     shadowRanges_.add(0, static_cast<int>(casters_));
     opaqueRanges_.add(0, static_cast<int>(opaque_));
-    glassRanges_.add(static_cast<int>(opaque_), static_cast<int>(vertices_.size() - opaque_));
+    glassRanges_.add(static_cast<int>(opaque_), static_cast<int>(size_ - opaque_));
 }
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 // Every visible mesh of the scene baked into one world-space vertex list, so the
 // whole course and car draw in a few calls (plus one for glass). Objects that neither
 // move nor change keep their baked vertices between frames; a dented or moving part
-// is re-baked alone and written back in its own place. Each mesh is cut into runs of
+// is re-baked alone and written back in its own place. The list is only laid out: each
+// mesh keeps its own stretch, and the renderer's vertex buffer is the one place the
+// list exists whole, so the vertices are held once. Each mesh is cut into runs of
 // neighbouring triangles with their bounds, so a frame submits only the runs the eye
 // (or the sun's shadow map) can see. No GL here.
 #include <cstdint>
@@ -59,7 +61,16 @@ public:
     bool relaid() const { return relaid_; }
     const DrawRanges& changed() const { return changed_; }
 
-    const std::vector<MeshVertex>& vertices() const { return vertices_; }
+    // How many vertices the list holds, and one of them.
+    std::size_t size() const { return size_; }
+    const MeshVertex& vertex(std::size_t index) const;
+    // Calls `write(first, vertices, count)` for each mesh's stretch of the list that
+    // differs since the update before (every stretch when `relaid`), in list order when
+    // relaid; the stretches fill the list without gaps then.
+    template <class Write>
+    void forEachChanged(Write&& write) const {
+        for (const Entry* e : relaid_ ? laid_ : rewritten_) write(e->first, e->baked.data(), e->baked.size());
+    }
     // Ranges of the list: [0, shadowCasters) casts shadows, [0, opaque) is opaque,
     // [opaque, size) is glass.
     std::size_t shadowCasters() const { return casters_; }
@@ -114,7 +125,9 @@ private:
     std::unordered_map<const MeshFilter*, Entry> entries_;
     std::vector<const MeshFilter*> order_;
     std::vector<const MeshFilter*> drawOrder_;
-    std::vector<MeshVertex> vertices_;
+    // The meshes in list order, and those re-baked in place by the last update.
+    std::vector<const Entry*> laid_, rewritten_;
+    std::size_t size_ = 0;
     std::vector<Run> runs_;
     std::size_t casters_ = 0, opaque_ = 0;
     std::size_t casterRuns_ = 0, opaqueRuns_ = 0;

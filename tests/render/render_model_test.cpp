@@ -85,7 +85,7 @@ TEST_F(RenderModel, TheBatchRebakesOnlyWhatMovedOrDented) {
     frame();
     platform::SceneBatch batch;
     ASSERT_TRUE(batch.update(engine));
-    EXPECT_EQ(batch.vertices().size(), 72u) << "two boxes of 12 triangles";
+    EXPECT_EQ(batch.size(), 72u) << "two boxes of 12 triangles";
     EXPECT_EQ(batch.opaque(), 36u) << "glass comes after the opaque meshes";
     EXPECT_FALSE(batch.update(engine)) << "nothing changed";
 
@@ -94,10 +94,22 @@ TEST_F(RenderModel, TheBatchRebakesOnlyWhatMovedOrDented) {
     EXPECT_TRUE(batch.update(engine)) << "a dent re-uploads";
     car.transform().setPosition({0, 0, 5});
     ASSERT_TRUE(batch.update(engine));
-    EXPECT_NEAR(batch.vertices()[3].position.z, 4.5f, 1e-4) << "baked in world space";
+    EXPECT_NEAR(batch.vertex(3).position.z, 4.5f, 1e-4) << "baked in world space";
     car.setActive(false);
     ASSERT_TRUE(batch.update(engine));
-    EXPECT_EQ(batch.vertices().size(), 36u);
+    EXPECT_EQ(batch.size(), 36u);
+}
+
+// What the renderer writes into its vertex buffer after an update: (first, count) of
+// each stretch, checked against the list itself.
+std::vector<std::pair<std::size_t, std::size_t>> written(const platform::SceneBatch& batch) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    batch.forEachChanged([&](std::size_t first, const platform::MeshVertex* v, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(v[i].position, batch.vertex(first + i).position) << "vertex " << first + i;
+        out.emplace_back(first, count);
+    });
+    return out;
 }
 
 TEST_F(RenderModel, AMovedPartIsWrittenBackInItsOwnPlace) {
@@ -108,17 +120,20 @@ TEST_F(RenderModel, AMovedPartIsWrittenBackInItsOwnPlace) {
     platform::SceneBatch batch;
     ASSERT_TRUE(batch.update(engine));
     EXPECT_TRUE(batch.relaid()) << "the first list is laid out whole";
+    using Stretches = std::vector<std::pair<std::size_t, std::size_t>>;
+    EXPECT_EQ(written(batch), (Stretches{{0, 36}, {36, 36}})) << "every mesh, filling the list";
     car.transform().setPosition({0, 0.5f, 0});
     ASSERT_TRUE(batch.update(engine));
     EXPECT_FALSE(batch.relaid());
     ASSERT_EQ(batch.changed().first.size(), 1u) << "only the car's vertices are written again";
     EXPECT_EQ(batch.changed().count[0], 36);
+    EXPECT_EQ(written(batch), (Stretches{{static_cast<std::size_t>(batch.changed().first[0]), 36}}));
     const auto first = static_cast<std::size_t>(batch.changed().first[0]);
-    EXPECT_NEAR(batch.vertices()[first].position.y, 0, 1e-4) << "a box of side 1 raised by half";
+    EXPECT_NEAR(batch.vertex(first).position.y, 0, 1e-4) << "a box of side 1 raised by half";
     engine.createObject("New").addComponent<platform::MeshFilter>();
     ASSERT_TRUE(batch.update(engine));
     EXPECT_TRUE(batch.relaid()) << "a longer list goes up whole";
-    EXPECT_EQ(batch.vertices().size(), 108u);
+    EXPECT_EQ(batch.size(), 108u);
 
     // Grown past the new box, the car trades places with it (small things first): the
     // two are written again, the rock and the ground after them are not.
@@ -132,7 +147,8 @@ TEST_F(RenderModel, AMovedPartIsWrittenBackInItsOwnPlace) {
     ASSERT_EQ(batch.changed().first.size(), 1u);
     EXPECT_EQ(batch.changed().first[0], 0);
     EXPECT_EQ(batch.changed().count[0], 72);
-    EXPECT_NEAR(batch.vertices()[36].position.y, -0.5f, 1e-4) << "the car, twice the size, now second";
+    EXPECT_EQ(written(batch), (Stretches{{0, 36}, {36, 36}})) << "the car and the new box, in their new places";
+    EXPECT_NEAR(batch.vertex(36).position.y, -0.5f, 1e-4) << "the car, twice the size, now second";
 }
 
 // What a frame submits: the eye at the origin looking along +z, the sun's map covering
@@ -237,7 +253,7 @@ TEST_F(RenderModel, WhatIsDestroyedIsNoLongerDrawnHitOrLookedThrough) {
     for (platform::SceneObject* o : {&mesh, &hud, &eye}) engine.destroy(*o);
     frame();
     EXPECT_TRUE(batch.update(engine));
-    EXPECT_TRUE(batch.vertices().empty());
+    EXPECT_EQ(batch.size(), 0u);
     list.build(engine, atlas, fonts, nullptr);
     EXPECT_EQ(list.elements(), 0);
     EXPECT_EQ(platform::UiSystem::hitAt(engine, {640, 360}), nullptr);
