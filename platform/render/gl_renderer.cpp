@@ -320,6 +320,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererSetup& setup, std
     attrib(3, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, local));
     attrib(4, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, fill));
     attrib(5, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, w));
+    attrib(6, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetof(UiVertex, glyph));
     glGenVertexArrays(1, &s->emptyVao);
     glBindVertexArray(0);
 

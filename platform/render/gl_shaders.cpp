@@ -235,13 +235,16 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec2 aFill;
 layout(location = 5) in float aW;
+layout(location = 6) in float aGlyph;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
 out vec4 vFill;
+out float vGlyph;
 void main() {
     vUv = aUv;
+    vGlyph = aGlyph;
     vColor = aColor;
     vLocal = aLocal;
     // A dial's filled part ends on the ray at its amount of a turn, clockwise from
@@ -261,6 +264,7 @@ in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
 in vec4 vFill;
+in float vGlyph;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 void main() {
@@ -275,6 +279,10 @@ void main() {
     bool pastRay = amount <= 0.5 ? (d.x < 0.0 || side < 0.0) : (d.x < 0.0 && side < 0.0);
     cut = cut || (method > 2.5 && pastRay);
     vec4 texel = texture(uAtlas, vUv);
+    // A glyph's coverage is one channel of the atlas (red for the regular face, green
+    // for the bold), standing for white at that coverage.
+    float coverage = vGlyph < 1.5 ? texel.r : texel.g;
+    texel = vGlyph > 0.5 ? vec4(coverage) : texel;
     fragColor = cut ? vec4(0.0) : texel * vec4(vColor.rgb * vColor.a, vColor.a);
 }
 )";

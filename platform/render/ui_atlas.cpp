@@ -132,7 +132,8 @@ private:
 void UiAtlas::build(const FontAtlas& fonts, const std::vector<PictureDef>& pictures,
                     std::vector<std::string>* overflow) {
     pictures_.clear();
-    // Both faces side by side on top, as tall as the taller face's glyphs reach.
+    // Both faces on top, one over the other in their own channels, as tall as the
+    // taller face's glyphs reach.
     const int fontRows = fonts.loaded() ? std::max(fonts.rows(0), fonts.rows(1)) : 0;
     // Shelves below the fonts, tallest pictures first so rows pack tightly; laid out
     // first so the atlas is only as tall as it needs to be.
@@ -169,13 +170,11 @@ void UiAtlas::build(const FontAtlas& fonts, const std::vector<PictureDef>& pictu
     if (fonts.loaded())
         for (int f = 0; f < 2; ++f) {
             const auto& bmp = fonts.bitmap(f);
+            const auto channel = static_cast<std::size_t>(glyphChannel(f));
             for (int py = 0; py < fonts.rows(f); ++py)
-                for (int px = 0; px < FontAtlas::kBitmapSize; ++px) {
-                    const std::uint8_t a =
+                for (int px = 0; px < FontAtlas::kBitmapSize; ++px)
+                    pixels_[(static_cast<std::size_t>(py) * kWidth + static_cast<std::size_t>(px)) * 4 + channel] =
                         bmp[static_cast<std::size_t>(py) * FontAtlas::kBitmapSize + static_cast<std::size_t>(px)];
-                    const std::uint8_t texel[4] = {a, a, a, a};
-                    put(f * FontAtlas::kBitmapSize + px, py, texel);
-                }
         }
     const float u = 1.0f / static_cast<float>(kWidth), v = 1.0f / static_cast<float>(height_);
     for (const Placed& p : placed) {
@@ -314,11 +313,10 @@ const AtlasRegion* UiAtlas::picture(std::string_view name) const {
     return it == pictures_.end() ? nullptr : &it->second;
 }
 
-Vec2 UiAtlas::glyphUv(int face, Vec2 uv) const {
-    // Glyph uvs are in the font's packing square; the faces sit side by side at the top.
-    const float sx = static_cast<float>(FontAtlas::kBitmapSize) / static_cast<float>(kWidth);
+Vec2 UiAtlas::glyphUv(Vec2 uv) const {
+    // Glyph uvs are in the font's packing square, as wide as the atlas, at its top.
     const float sy = static_cast<float>(FontAtlas::kBitmapSize) / static_cast<float>(std::max(1, height_));
-    return {uv.x * sx + static_cast<float>(face) * sx, uv.y * sy};
+    return {uv.x, uv.y * sy};
 }
 
 std::vector<std::string> UiAtlas::pictureNames() const {

@@ -1,7 +1,10 @@
 #pragma once
 // One texture for everything the UI draws: both typefaces' glyphs, every picture of
 // the set, and a white patch for plain rectangles, so a whole HUD is one draw call.
-// Premultiplied RGBA, rows from the top, only as tall as its contents. No GL here.
+// Rows from the top, only as tall as its contents. Pictures are premultiplied RGBA;
+// a glyph is only coverage, so the two faces share their texels, the regular face's
+// coverage in red and the bold face's in green (`glyphChannel`), which keeps the
+// fonts to a quarter of what a texel each would take. No GL here.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,7 +22,7 @@ struct AtlasRegion {
 
 class UiAtlas {
 public:
-    static constexpr int kWidth = 2048;
+    static constexpr int kWidth = FontAtlas::kBitmapSize;
     static constexpr int kMaxHeight = 2048;
 
     // Bakes the fonts (when loaded) and rasterises every picture; pictures that do not
@@ -46,7 +49,9 @@ public:
     const AtlasRegion* picture(std::string_view name) const;
     const AtlasRegion& white() const { return white_; }
     // Maps a glyph's uv in its face's bitmap into the atlas.
-    Vec2 glyphUv(int face, Vec2 uv) const;
+    Vec2 glyphUv(Vec2 uv) const;
+    // The channel holding a face's coverage: 0 red, 1 green.
+    static int glyphChannel(int face) { return face; }
     std::vector<std::string> pictureNames() const;
 
 private:

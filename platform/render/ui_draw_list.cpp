@@ -57,12 +57,13 @@ std::vector<std::string> wrap(const std::string& text, const FontAtlas& fonts, i
 
 }  // namespace
 
-void UiDrawList::quad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, const Vec4& color, Vec2 fill) {
+void UiDrawList::quad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, const Vec4& color, Vec2 fill,
+                      float glyph) {
     // uv v runs from the top of the picture; y runs up. Each corner keeps its w so that
     // pictures on a turned element in perspective are not sheared along the diagonal.
     auto corner = [&](float x, float y, Vec2 uv, Vec2 local) {
         const Vec4 p = RectTransform::project(m, {x, y});
-        return UiVertex{Vec2(p), uv, color, local, fill, p.w};
+        return UiVertex{Vec2(p), uv, color, local, fill, p.w, glyph};
     };
     const UiVertex bl = corner(lo.x, lo.y, {uvLo.x, uvHi.y}, {0, 0});
     const UiVertex tl = corner(lo.x, hi.y, {uvLo.x, uvLo.y}, {0, 1});
@@ -120,6 +121,7 @@ void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtl
                     lineH * static_cast<float>(lines.size() - 1) + fonts.ascent(fs) + fonts.descent(fs);
                 float baseline = (lo.y + hi.y) / 2 + blockH / 2 - fonts.ascent(fs);
                 std::vector<GlyphQuad> glyphs;
+                const auto channel = static_cast<float>(1 + UiAtlas::glyphChannel(face));
                 for (const std::string& ln : lines) {
                     glyphs.clear();
                     const float w = fonts.layoutLine(ln, face, fs, &glyphs);
@@ -128,7 +130,7 @@ void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtl
                                                             : (lo.x + hi.x - w) / 2;
                     for (const GlyphQuad& q : glyphs)
                         quad(m, {x + q.min.x, baseline + q.min.y}, {x + q.max.x, baseline + q.max.y},
-                             atlas.glyphUv(face, q.uvMin), atlas.glyphUv(face, q.uvMax), toVec4(g->color), {0, 1});
+                             atlas.glyphUv(q.uvMin), atlas.glyphUv(q.uvMax), toVec4(g->color), {0, 1}, channel);
                     baseline -= lineH;
                 }
                 ++elements_;

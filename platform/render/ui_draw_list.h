@@ -18,12 +18,13 @@ class Log;
 class UiAtlas;
 
 struct UiVertex {
-    Vec2 position;  // screen pixels
-    Vec2 uv;        // atlas, v from the top
-    Vec4 color;     // straight alpha
-    Vec2 local;     // 0..1 across the image's rectangle, for fills
-    Vec2 fill;      // method (0 none, 1 horizontal, 2 vertical, 3 radial), amount in [0, 1]
-    float w = 1;    // the perspective's divisor at this corner; 1 on a flat canvas
+    Vec2 position;    // screen pixels
+    Vec2 uv;          // atlas, v from the top
+    Vec4 color;       // straight alpha
+    Vec2 local;       // 0..1 across the image's rectangle, for fills
+    Vec2 fill;        // method (0 none, 1 horizontal, 2 vertical, 3 radial), amount in [0, 1]
+    float w = 1;      // the perspective's divisor at this corner; 1 on a flat canvas
+    float glyph = 0;  // 0 a picture; 1 + the atlas channel that holds a glyph's coverage
 };
 
 class UiDrawList {
@@ -35,7 +36,8 @@ public:
     int elements() const { return elements_; }
 
 private:
-    void quad(const Mat4& toScreen, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, const Vec4& color, Vec2 fill);
+    void quad(const Mat4& toScreen, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, const Vec4& color, Vec2 fill,
+              float glyph = 0);
 
     std::vector<UiVertex> vertices_;
     std::set<std::string, std::less<>> reported_;

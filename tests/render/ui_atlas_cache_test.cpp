@@ -43,7 +43,7 @@ protected:
             EXPECT_EQ(cached.picture(name)->uvMin, fresh.picture(name)->uvMin) << name;
             EXPECT_EQ(cached.picture(name)->uvMax, fresh.picture(name)->uvMax) << name;
         }
-        EXPECT_EQ(cached.glyphUv(1, {0.5f, 0.25f}), fresh.glyphUv(1, {0.5f, 0.25f}));
+        EXPECT_EQ(cached.glyphUv({0.5f, 0.25f}), fresh.glyphUv({0.5f, 0.25f}));
         return read;
     }
 
