@@ -62,7 +62,7 @@ void BM_SceneBatchCull(benchmark::State& state) {
     }
     state.counters["opaque"] = static_cast<double>(batch.opaqueRanges().vertices);
     state.counters["shadow"] = static_cast<double>(batch.shadowRanges().vertices);
-    state.counters["of"] = static_cast<double>(batch.size());
+    state.counters["of"] = static_cast<double>(batch.indexCount());
 }
 BENCHMARK(BM_SceneBatchCull)->Unit(benchmark::kMicrosecond);
 

@@ -32,10 +32,11 @@ struct ParticleVertex {
     float soft;
 };
 
-// A vertex array with one buffer that grows as needed.
+// A vertex array with one buffer that grows as needed, and an index buffer for the
+// arrays that draw by indices.
 struct GlStream {
-    GLuint vao = 0, vbo = 0;
-    GLsizeiptr capacity = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizeiptr capacity = 0, indexCapacity = 0;
 
     void create() {
         glGenVertexArrays(1, &vao);
@@ -43,8 +44,9 @@ struct GlStream {
     }
     void destroy() {
         if (vbo) glDeleteBuffers(1, &vbo);
+        if (ebo) glDeleteBuffers(1, &ebo);
         if (vao) glDeleteVertexArrays(1, &vao);
-        vao = vbo = 0;
+        vao = vbo = ebo = 0;
     }
     void upload(const void* data, GLsizeiptr bytes, GLenum usage) {
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -68,6 +70,22 @@ struct GlStream {
     void rewrite(GLintptr offset, const void* data, GLsizeiptr bytes) {
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
+    }
+    // The same for the index buffer, which belongs to the vertex array: it is bound
+    // with the array, never alone.
+    void reserveIndices(GLsizeiptr bytes, GLenum usage) {
+        glBindVertexArray(vao);
+        if (!ebo) {
+            glGenBuffers(1, &ebo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        }
+        if (bytes <= indexCapacity) return;
+        indexCapacity = std::max<GLsizeiptr>(bytes, indexCapacity * 3 / 2);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, indexCapacity, nullptr, usage);
+    }
+    void rewriteIndices(GLintptr offset, const void* data, GLsizeiptr bytes) {
+        glBindVertexArray(vao);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, offset, bytes, data);
     }
 };
 
@@ -153,20 +171,28 @@ struct GlRenderer::State {
         glDrawArrays(mode, first, count);
         ++drawCalls;
     }
-    // The scene batch's runs that survived culling, in one call where the driver takes
-    // several ranges at once.
+    // The scene batch's runs that survived culling, ranges of its index list, in one
+    // call where the driver takes several ranges at once.
     bool multiDraw = false;
     bool cullUnseen = true;
+    std::vector<const void*> rangeOffsets;
     void draw(GLenum mode, const DrawRanges& ranges) {
         if (ranges.empty()) return;
-        if (ranges.first.size() == 1) return draw(mode, ranges.first[0], ranges.count[0]);
-        if (multiDraw) {
-            glMultiDrawArrays(mode, ranges.first.data(), ranges.count.data(),
-                              static_cast<GLsizei>(ranges.first.size()));
-            ++drawCalls;
+        auto offset = [](int first) {
+            return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t));
+        };
+        if (ranges.first.size() == 1 || !multiDraw) {
+            for (std::size_t i = 0; i < ranges.first.size(); ++i) {
+                glDrawElements(mode, ranges.count[i], GL_UNSIGNED_INT, offset(ranges.first[i]));
+                ++drawCalls;
+            }
             return;
         }
-        for (std::size_t i = 0; i < ranges.first.size(); ++i) draw(mode, ranges.first[i], ranges.count[i]);
+        rangeOffsets.clear();
+        for (int first : ranges.first) rangeOffsets.push_back(offset(first));
+        glMultiDrawElements(mode, ranges.count.data(), GL_UNSIGNED_INT, rangeOffsets.data(),
+                            static_cast<GLsizei>(ranges.first.size()));
+        ++drawCalls;
     }
 
     ~State() {
@@ -439,16 +465,23 @@ void GlRenderer::onDraw(Engine& engine) {
         eye + glm::normalize(Vec3(eyeForward.x, 0, eyeForward.z) + Vec3(0, 0, 1e-4f)) * light->shadowDistance * 0.6f;
     const Mat4 sunViewProj = sunViewProjection(sunDir, focus, light->shadowDistance, s.shadowSize);
 
-    // The scene batch: uploaded whole when its length changed, otherwise only what
+    // The scene batch: uploaded whole when a length changed, otherwise only what
     // moved is written over its old place, a mesh at a time straight from its own
-    // baked stretch; then what neither the eye nor the sun's map can see is left out.
+    // baked stretches; then what neither the eye nor the sun's map can see is left out.
     if (s.batch.update(engine)) {
-        if (s.batch.relaid())
+        if (s.batch.relaid()) {
             s.meshStream.reserve(static_cast<GLsizeiptr>(s.batch.size() * sizeof(MeshVertex)), GL_DYNAMIC_DRAW);
-        s.batch.forEachChanged([&](std::size_t first, const MeshVertex* v, std::size_t count) {
+            s.meshStream.reserveIndices(static_cast<GLsizeiptr>(s.batch.indexCount() * sizeof(std::uint32_t)),
+                                        GL_DYNAMIC_DRAW);
+        }
+        s.batch.forEachChanged([&](std::size_t first, const MeshVertex* v, std::size_t count, std::size_t firstIndex,
+                                   const std::uint32_t* indices, std::size_t indexCount) {
             if (count > 0)
                 s.meshStream.rewrite(static_cast<GLintptr>(first * sizeof(MeshVertex)), v,
                                      static_cast<GLsizeiptr>(count * sizeof(MeshVertex)));
+            if (indexCount > 0)
+                s.meshStream.rewriteIndices(static_cast<GLintptr>(firstIndex * sizeof(std::uint32_t)), indices,
+                                            static_cast<GLsizeiptr>(indexCount * sizeof(std::uint32_t)));
         });
     }
     if (s.cullUnseen)
@@ -456,7 +489,7 @@ void GlRenderer::onDraw(Engine& engine) {
     else
         s.batch.cullNothing();
     const auto casters = static_cast<GLsizei>(s.batch.shadowCasters());
-    const auto total = static_cast<GLsizei>(s.batch.size());
+    const auto total = static_cast<GLsizei>(s.batch.indexCount());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

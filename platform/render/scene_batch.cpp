@@ -65,39 +65,86 @@ void DrawRanges::add(int from, int n, bool joins) {
     vertices += static_cast<std::size_t>(n);
 }
 
+void SceneBatch::findCorners(Entry& e, const MeshData& mesh, bool mirrored) {
+    // Corners alike in position and normal, bit for bit, bake alike wherever the mesh
+    // is placed, so each is baked once and shared by the triangles that use it. They are
+    // told apart by an open-addressed table of the corners found so far.
+    struct Corner {
+        Vec3 position, normal;
+        bool operator==(const Corner& o) const { return std::memcmp(this, &o, sizeof(Corner)) == 0; }
+    };
+    static_assert(sizeof(Corner) == 6 * sizeof(float));
+    auto cornerOf = [&](std::uint32_t idx) {
+        return Corner{mesh.positions[idx], idx < mesh.normals.size() ? mesh.normals[idx] : Vec3(0, 1, 0)};
+    };
+    auto hash = [](const Corner& c) {
+        std::uint32_t w[6];
+        std::memcpy(w, &c, sizeof w);
+        std::uint64_t h = 1469598103934665603ull;
+        for (std::uint32_t x : w) h = (h ^ x) * 1099511628211ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    };
+    constexpr std::uint32_t kFree = ~std::uint32_t{0};
+    std::size_t mask = 15;
+    while (mask < mesh.indices.size() * 2) mask = mask * 2 + 1;
+    std::vector<std::uint32_t> table(mask + 1, kFree);
+    e.corners.clear();
+    e.triangles.clear();
+    e.triangles.reserve(mesh.indices.size());
+    const std::size_t count = mesh.indices.size() - mesh.indices.size() % 3;
+    for (std::size_t i = 0; i < count; i += 3) {
+        std::uint32_t tri[3];
+        bool whole = true;
+        for (std::size_t k = 0; k < 3 && whole; ++k) {
+            // A mirrored object (one negative scale) turns its triangles inside out.
+            const std::uint32_t idx = mesh.indices[i + (mirrored ? 2 - k : k)];
+            whole = idx < mesh.positions.size();
+            if (!whole) break;
+            const Corner c = cornerOf(idx);
+            std::size_t slot = hash(c) & mask;
+            while (table[slot] != kFree && !(cornerOf(e.corners[table[slot]]) == c)) slot = (slot + 1) & mask;
+            if (table[slot] == kFree) {
+                table[slot] = static_cast<std::uint32_t>(e.corners.size());
+                e.corners.push_back(idx);
+            }
+            tri[k] = table[slot];
+        }
+        // A triangle naming a corner the mesh does not have is left out.
+        if (whole) e.triangles.insert(e.triangles.end(), tri, tri + 3);
+    }
+    e.cornersOf = &mesh;
+    e.cornersVersion = mesh.version;
+    e.cornersMirrored = mirrored;
+}
+
 void SceneBatch::bake(Entry& e, MeshFilter& filter) {
     const MeshData& mesh = filter.mesh();
-    e.baked.clear();
-    e.baked.reserve(mesh.indices.size());
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(e.world)));
-    // A mirrored object (one negative scale) turns its triangles inside out.
     const bool mirrored = glm::determinant(glm::mat3(e.world)) < 0;
+    if (e.cornersOf != &mesh || e.cornersVersion != mesh.version || e.cornersMirrored != mirrored)
+        findCorners(e, mesh, mirrored);
+    e.baked.resize(e.corners.size());
     MeshVertex v;
     std::memcpy(v.color, e.color, 4);
     v.material[0] = static_cast<std::uint8_t>(e.material);
     v.material[1] = v.material[2] = v.material[3] = 0;
-    const std::size_t count = mesh.indices.size() - mesh.indices.size() % 3;
-    for (std::size_t i = 0; i < count; i += 3) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            const std::uint32_t idx = mesh.indices[i + (mirrored ? 2 - k : k)];
-            if (idx >= mesh.positions.size()) break;
-            v.position = Vec3(e.world * Vec4(mesh.positions[idx], 1));
-            const Vec3 n = idx < mesh.normals.size() ? normalMatrix * mesh.normals[idx] : Vec3(0, 1, 0);
-            const float len = glm::length(n);
-            v.normal = len > 1e-12f ? n / len : Vec3(0, 1, 0);
-            e.baked.push_back(v);
-        }
+    for (std::size_t i = 0; i < e.corners.size(); ++i) {
+        const std::uint32_t idx = e.corners[i];
+        v.position = Vec3(e.world * Vec4(mesh.positions[idx], 1));
+        const Vec3 n = idx < mesh.normals.size() ? normalMatrix * mesh.normals[idx] : Vec3(0, 1, 0);
+        const float len = glm::length(n);
+        v.normal = len > 1e-12f ? n / len : Vec3(0, 1, 0);
+        e.baked[i] = v;
     }
-    e.baked.resize(e.baked.size() - e.baked.size() % 3);
     Vec3 lo(1e30f), hi(-1e30f);
     e.runs.clear();
-    constexpr std::size_t kRunVertices = kRunTriangles * 3;
-    for (std::size_t from = 0; from < e.baked.size(); from += kRunVertices) {
+    constexpr std::size_t kRunIndices = kRunTriangles * 3;
+    for (std::size_t from = 0; from < e.triangles.size(); from += kRunIndices) {
         Vec3 runLo(1e30f), runHi(-1e30f);
-        const std::size_t to = std::min(e.baked.size(), from + kRunVertices);
+        const std::size_t to = std::min(e.triangles.size(), from + kRunIndices);
         for (std::size_t i = from; i < to; ++i) {
-            runLo = glm::min(runLo, e.baked[i].position);
-            runHi = glm::max(runHi, e.baked[i].position);
+            runLo = glm::min(runLo, e.baked[e.triangles[i]].position);
+            runHi = glm::max(runHi, e.baked[e.triangles[i]].position);
         }
         lo = glm::min(lo, runLo);
         hi = glm::max(hi, runHi);
@@ -108,7 +155,7 @@ void SceneBatch::bake(Entry& e, MeshFilter& filter) {
         const float margin = 1e-3f + 1e-5f * std::max({far.x, far.y, far.z});
         e.runs.push_back({centre, (runHi - runLo) * 0.5f + Vec3(margin)});
     }
-    e.extent = e.baked.empty() ? 0 : std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    e.extent = e.triangles.empty() ? 0 : std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
 }
 
 const MeshVertex& SceneBatch::vertex(std::size_t index) const {
@@ -117,6 +164,13 @@ const MeshVertex& SceneBatch::vertex(std::size_t index) const {
         std::upper_bound(laid_.begin(), laid_.end(), index, [](std::size_t i, const Entry* e) { return i < e->first; });
     const Entry& e = **std::prev(it);
     return e.baked[index - e.first];
+}
+
+std::uint32_t SceneBatch::index(std::size_t at) const {
+    auto it = std::upper_bound(laid_.begin(), laid_.end(), at,
+                               [](std::size_t i, const Entry* e) { return i < e->firstIndex; });
+    const Entry& e = **std::prev(it);
+    return e.indices[at - e.firstIndex];
 }
 
 bool SceneBatch::update(const Engine& engine) {
@@ -182,7 +236,8 @@ bool SceneBatch::update(const Engine& engine) {
     for (const MeshFilter* f : drawOrder) {
         if (!inPlace) break;
         const Entry& e = entries_[f];
-        inPlace = e.laidCount == e.baked.size() && e.laidSection == sectionOf(e.material, e.casts);
+        inPlace = e.laidCount == e.baked.size() && e.laidIndices == e.triangles.size() &&
+                  e.laidSection == sectionOf(e.material, e.casts);
     }
     drawOrder_ = std::move(drawOrder);
     if (!inPlace) {
@@ -194,50 +249,63 @@ bool SceneBatch::update(const Engine& engine) {
         if (!e.rebaked) continue;
         e.rebaked = false;
         rewritten_.push_back(&e);
+        placeIndices(e);
         for (std::size_t i = 0; i < e.runs.size(); ++i) runs_[e.firstRun + i].bounds = e.runs[i];
         changed_.add(static_cast<int>(e.first), static_cast<int>(e.baked.size()));
     }
     return true;
 }
 
+void SceneBatch::placeIndices(Entry& e) {
+    e.indices.resize(e.triangles.size());
+    const auto base = static_cast<std::uint32_t>(e.first);
+    for (std::size_t i = 0; i < e.triangles.size(); ++i) e.indices[i] = e.triangles[i] + base;
+}
+
 void SceneBatch::layOut() {
     // Only what moved in the list, or was re-baked, needs uploading again: moving parts
     // trading places among the small things first leave the big course behind them
     // where it was. A list of another length goes up whole.
-    const std::size_t oldSize = size_;
+    const std::size_t oldSize = size_, oldIndices = indexCount_;
     size_ = 0;
+    indexCount_ = 0;
     laid_.clear();
     runs_.clear();
     auto append = [&](int section) {
         for (const MeshFilter* f : drawOrder_) {
             Entry& e = entries_[f];
             if (sectionOf(e.material, e.casts) != section) continue;
-            if (e.rebaked || e.laidCount == kUnplaced || e.first != size_) {
+            const bool moved = e.rebaked || e.laidCount == kUnplaced || e.first != size_ || e.firstIndex != indexCount_;
+            if (moved) {
                 changed_.add(static_cast<int>(size_), static_cast<int>(e.baked.size()));
                 rewritten_.push_back(&e);
             }
             e.rebaked = false;
             e.first = size_;
+            e.firstIndex = indexCount_;
+            if (moved) placeIndices(e);
             e.firstRun = runs_.size();
             e.laidCount = e.baked.size();
+            e.laidIndices = e.triangles.size();
             e.laidSection = section;
             for (std::size_t i = 0; i < e.runs.size(); ++i) {
                 const std::size_t from = i * kRunTriangles * 3;
-                const std::size_t n = std::min(kRunTriangles * 3, e.baked.size() - from);
-                runs_.push_back({e.runs[i], static_cast<int>(e.first + from), static_cast<int>(n)});
+                const std::size_t n = std::min(kRunTriangles * 3, e.triangles.size() - from);
+                runs_.push_back({e.runs[i], static_cast<int>(e.firstIndex + from), static_cast<int>(n)});
             }
             laid_.push_back(&e);
             size_ += e.baked.size();
+            indexCount_ += e.indices.size();
         }
     };
     append(0);
-    casters_ = size_;
+    casters_ = indexCount_;
     casterRuns_ = runs_.size();
     append(1);
-    opaque_ = size_;
+    opaque_ = indexCount_;
     opaqueRuns_ = runs_.size();
     append(2);
-    relaid_ = size_ != oldSize;
+    relaid_ = size_ != oldSize || indexCount_ != oldIndices;
     if (relaid_) {
         changed_.clear();
         rewritten_.clear();
@@ -268,7 +336,7 @@ void SceneBatch::cullNothing() {
     glassRanges_.clear();
     shadowRanges_.add(0, static_cast<int>(casters_));
     opaqueRanges_.add(0, static_cast<int>(opaque_));
-    glassRanges_.add(static_cast<int>(opaque_), static_cast<int>(size_ - opaque_));
+    glassRanges_.add(static_cast<int>(opaque_), static_cast<int>(indexCount_ - opaque_));
 }
 
 }  // namespace platform

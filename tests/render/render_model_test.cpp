@@ -85,28 +85,75 @@ TEST_F(RenderModel, TheBatchRebakesOnlyWhatMovedOrDented) {
     frame();
     platform::SceneBatch batch;
     ASSERT_TRUE(batch.update(engine));
-    EXPECT_EQ(batch.size(), 72u) << "two boxes of 12 triangles";
+    EXPECT_EQ(batch.size(), 48u) << "two boxes of 6 faces, each face's 4 corners baked once";
+    EXPECT_EQ(batch.indexCount(), 72u) << "12 triangles each";
     EXPECT_EQ(batch.opaque(), 36u) << "glass comes after the opaque meshes";
     EXPECT_FALSE(batch.update(engine)) << "nothing changed";
 
     body.mesh().positions[0].y += 0.2f;
     body.mesh().touch();
     EXPECT_TRUE(batch.update(engine)) << "a dent re-uploads";
+    EXPECT_EQ(batch.size(), 49u) << "the dented corner no longer matches its twin in the face's other triangle";
     car.transform().setPosition({0, 0, 5});
     ASSERT_TRUE(batch.update(engine));
     EXPECT_NEAR(batch.vertex(3).position.z, 4.5f, 1e-4) << "baked in world space";
     car.setActive(false);
     ASSERT_TRUE(batch.update(engine));
-    EXPECT_EQ(batch.size(), 36u);
+    EXPECT_EQ(batch.size(), 24u);
+    EXPECT_EQ(batch.indexCount(), 36u);
 }
 
-// What the renderer writes into its vertex buffer after an update: (first, count) of
-// each stretch, checked against the list itself.
+TEST_F(RenderModel, TheBatchsIndexedTrianglesAreTheMeshsOwnInTheWorld) {
+    // Corners baked once and named by indices still make every triangle of the mesh,
+    // corner for corner; a mirrored object turns each inside out, so it still faces
+    // the same way; a triangle naming a corner the mesh lacks is left out.
+    struct Case {
+        const char* name;
+        Vec3 scale;
+        bool badIndex;
+    };
+    for (const Case c :
+         {Case{"plain", {1, 2, 1}, false}, Case{"mirrored", {-1, 1, 1}, false}, Case{"a bad index", {1, 1, 1}, true}}) {
+        auto& o = engine.createObject("Box");
+        o.transform().setPosition({3, 0, 7});
+        o.transform().setLocalScale(c.scale);
+        auto& filter = o.addComponent<platform::MeshFilter>();
+        if (c.badIndex) filter.mesh().indices[4] = 999;
+        frame();
+        platform::SceneBatch batch;
+        ASSERT_TRUE(batch.update(engine)) << c.name;
+        const platform::MeshData& mesh = filter.mesh();
+        const platform::Mat4 world = o.transform().worldMatrix();
+        std::size_t at = 0;
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            if (c.badIndex && t == 3) continue;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::uint32_t source = mesh.indices[t + (c.scale.x < 0 ? 2 - k : k)];
+                const Vec3 expected = Vec3(world * platform::Vec4(mesh.positions[source], 1));
+                ASSERT_LT(at, batch.indexCount()) << c.name;
+                const Vec3 got = batch.vertex(batch.index(at++)).position;
+                EXPECT_NEAR(glm::distance(got, expected), 0, 1e-5) << c.name << ", triangle " << t / 3;
+            }
+        }
+        EXPECT_EQ(at, batch.indexCount()) << c.name;
+        engine.destroy(o);
+        frame();
+    }
+}
+
+// What the renderer writes into its buffers after an update: (first, count) of each
+// vertex stretch, checked against the lists themselves; each mesh's indices name only
+// its own vertices.
 std::vector<std::pair<std::size_t, std::size_t>> written(const platform::SceneBatch& batch) {
     std::vector<std::pair<std::size_t, std::size_t>> out;
-    batch.forEachChanged([&](std::size_t first, const platform::MeshVertex* v, std::size_t count) {
+    batch.forEachChanged([&](std::size_t first, const platform::MeshVertex* v, std::size_t count,
+                             std::size_t firstIndex, const std::uint32_t* indices, std::size_t indexCount) {
         for (std::size_t i = 0; i < count; ++i)
             EXPECT_EQ(v[i].position, batch.vertex(first + i).position) << "vertex " << first + i;
+        for (std::size_t i = 0; i < indexCount; ++i) {
+            EXPECT_EQ(indices[i], batch.index(firstIndex + i)) << "index " << firstIndex + i;
+            EXPECT_TRUE(indices[i] >= first && indices[i] < first + count) << "index " << firstIndex + i;
+        }
         out.emplace_back(first, count);
     });
     return out;
@@ -121,19 +168,20 @@ TEST_F(RenderModel, AMovedPartIsWrittenBackInItsOwnPlace) {
     ASSERT_TRUE(batch.update(engine));
     EXPECT_TRUE(batch.relaid()) << "the first list is laid out whole";
     using Stretches = std::vector<std::pair<std::size_t, std::size_t>>;
-    EXPECT_EQ(written(batch), (Stretches{{0, 36}, {36, 36}})) << "every mesh, filling the list";
+    EXPECT_EQ(written(batch), (Stretches{{0, 24}, {24, 25}}))
+        << "every mesh, filling the list (the rock's dent parts a corner)";
     car.transform().setPosition({0, 0.5f, 0});
     ASSERT_TRUE(batch.update(engine));
     EXPECT_FALSE(batch.relaid());
     ASSERT_EQ(batch.changed().first.size(), 1u) << "only the car's vertices are written again";
-    EXPECT_EQ(batch.changed().count[0], 36);
-    EXPECT_EQ(written(batch), (Stretches{{static_cast<std::size_t>(batch.changed().first[0]), 36}}));
+    EXPECT_EQ(batch.changed().count[0], 24);
+    EXPECT_EQ(written(batch), (Stretches{{static_cast<std::size_t>(batch.changed().first[0]), 24}}));
     const auto first = static_cast<std::size_t>(batch.changed().first[0]);
     EXPECT_NEAR(batch.vertex(first).position.y, 0, 1e-4) << "a box of side 1 raised by half";
     engine.createObject("New").addComponent<platform::MeshFilter>();
     ASSERT_TRUE(batch.update(engine));
     EXPECT_TRUE(batch.relaid()) << "a longer list goes up whole";
-    EXPECT_EQ(batch.size(), 108u);
+    EXPECT_EQ(batch.size(), 73u);
 
     // Grown past the new box, the car trades places with it (small things first): the
     // two are written again, the rock and the ground after them are not.
@@ -146,9 +194,9 @@ TEST_F(RenderModel, AMovedPartIsWrittenBackInItsOwnPlace) {
     EXPECT_FALSE(batch.relaid());
     ASSERT_EQ(batch.changed().first.size(), 1u);
     EXPECT_EQ(batch.changed().first[0], 0);
-    EXPECT_EQ(batch.changed().count[0], 72);
-    EXPECT_EQ(written(batch), (Stretches{{0, 36}, {36, 36}})) << "the car and the new box, in their new places";
-    EXPECT_NEAR(batch.vertex(36).position.y, -0.5f, 1e-4) << "the car, twice the size, now second";
+    EXPECT_EQ(batch.changed().count[0], 48);
+    EXPECT_EQ(written(batch), (Stretches{{0, 24}, {24, 24}})) << "the car and the new box, in their new places";
+    EXPECT_NEAR(batch.vertex(24).position.y, -0.5f, 1e-4) << "the car, twice the size, now second";
 }
 
 // What a frame submits: the eye at the origin looking along +z, the sun's map covering
