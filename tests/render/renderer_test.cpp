@@ -42,6 +42,15 @@ platform::GlRenderer* addRenderer(platform::Engine& engine, const app::Window& w
     return &static_cast<platform::GlRenderer&>(engine.addSystem(std::move(made)));
 }
 
+// The game's runtime with the game's renderer on `window`; `renderer` is null (and
+// `error` says why) where it cannot be made.
+struct GameOnWindow {
+    std::unique_ptr<app::Runtime> runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
+    platform::Engine& engine = runtime->engine();
+    platform::GlRenderer* renderer = nullptr;
+    GameOnWindow(const app::Window& window, std::string& error) : renderer(addRenderer(engine, window, {}, error)) {}
+};
+
 TEST(GlRenderer, DrawsTheShowcaseWithItsHudOverTheSky) {
     std::string error;
     std::unique_ptr<app::Window> window = offscreenWindow(error);
@@ -158,24 +167,21 @@ TEST(GlRenderer, TheFirstFrameDrawnShowsTheScene) {
     std::string error;
     std::unique_ptr<app::Window> window = offscreenWindow(error);
     if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
-    auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
-    platform::Engine& engine = runtime->engine();
-    platform::GlRenderer* made = addRenderer(engine, *window, {}, error);
-    ASSERT_TRUE(made) << error;
-    platform::GlRenderer& renderer = *made;
+    GameOnWindow game(*window, error);
+    ASSERT_TRUE(game.renderer) << error;
     // As the window starts the game: the first scene is there before the first frame.
-    engine.scenes().loadNow("showcase");
-    engine.tick(0);
+    game.engine.scenes().loadNow("showcase");
+    game.engine.tick(0);
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
-    ASSERT_TRUE(renderer.capture(rgba, w, h));
+    ASSERT_TRUE(game.renderer->capture(rgba, w, h));
     const Rgb bar = at(rgba, w, 100, 43);
     EXPECT_GT(bar.g, 170) << "the health bar is on the very first frame";
     EXPECT_LT(bar.b, 140);
     long ground = 0;
     for (int x = 0; x < w; x += 8) ground += at(rgba, w, x, h - 40).b < 150 ? 1 : 0;
     EXPECT_GT(ground, w / 16) << "the bottom of the first frame shows the world, not only sky";
-    runtime.reset();
+    game.runtime.reset();
 }
 
 // With a presenter each frame goes up once: when asked, or else when the next frame is
@@ -184,33 +190,30 @@ TEST(GlRenderer, AFrameLeftUnshownGoesUpWithTheNextFramesDrawing) {
     std::string error;
     std::unique_ptr<app::Window> window = offscreenWindow(error);
     if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
-    auto runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
-    platform::Engine& engine = runtime->engine();
-    platform::GlRenderer* made = addRenderer(engine, *window, {}, error);
-    ASSERT_TRUE(made) << error;
-    platform::GlRenderer& renderer = *made;
+    GameOnWindow game(*window, error);
+    ASSERT_TRUE(game.renderer) << error;
     int shown = 0;
-    renderer.setPresenter([&] {
+    game.renderer->setPresenter([&] {
         ++shown;
         window->swap();
     });
-    engine.scenes().loadNow("showcase");
-    engine.tick(0);
+    game.engine.scenes().loadNow("showcase");
+    game.engine.tick(0);
     EXPECT_EQ(shown, 0);
-    EXPECT_TRUE(renderer.frameUnshown());
-    renderer.showFrame();
-    renderer.showFrame();
+    EXPECT_TRUE(game.renderer->frameUnshown());
+    game.renderer->showFrame();
+    game.renderer->showFrame();
     EXPECT_EQ(shown, 1) << "shown once";
-    EXPECT_FALSE(renderer.frameUnshown());
-    engine.tick(1.0 / 60);
+    EXPECT_FALSE(game.renderer->frameUnshown());
+    game.engine.tick(1.0 / 60);
     EXPECT_EQ(shown, 1) << "nothing was left to show";
-    engine.tick(1.0 / 60);
+    game.engine.tick(1.0 / 60);
     EXPECT_EQ(shown, 2) << "the frame left unshown went up as the next was drawn";
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
-    ASSERT_TRUE(renderer.capture(rgba, w, h));
+    ASSERT_TRUE(game.renderer->capture(rgba, w, h));
     EXPECT_GT(at(rgba, w, 100, 43).g, 170) << "the frame just drawn, its health bar on it";
-    runtime.reset();
+    game.runtime.reset();
 }
 
 // Leaving out what cannot be seen changes no pixel: the course drawn with and without
