@@ -89,8 +89,9 @@ void SceneBatch::findCorners(Entry& e, const MeshData& mesh, bool mirrored) {
     while (mask < mesh.indices.size() * 2) mask = mask * 2 + 1;
     std::vector<std::uint32_t> table(mask + 1, kFree);
     e.corners.clear();
-    e.triangles.clear();
-    e.triangles.reserve(mesh.indices.size());
+    e.indices.clear();
+    e.indices.reserve(mesh.indices.size());
+    e.indicesBase = 0;
     const std::size_t count = mesh.indices.size() - mesh.indices.size() % 3;
     for (std::size_t i = 0; i < count; i += 3) {
         std::uint32_t tri[3];
@@ -110,7 +111,7 @@ void SceneBatch::findCorners(Entry& e, const MeshData& mesh, bool mirrored) {
             tri[k] = table[slot];
         }
         // A triangle naming a corner the mesh does not have is left out.
-        if (whole) e.triangles.insert(e.triangles.end(), tri, tri + 3);
+        if (whole) e.indices.insert(e.indices.end(), tri, tri + 3);
     }
     e.cornersOf = &mesh;
     e.cornersVersion = mesh.version;
@@ -139,12 +140,14 @@ void SceneBatch::bake(Entry& e, MeshFilter& filter) {
     Vec3 lo(1e30f), hi(-1e30f);
     e.runs.clear();
     constexpr std::size_t kRunIndices = kRunTriangles * 3;
-    for (std::size_t from = 0; from < e.triangles.size(); from += kRunIndices) {
+    const auto base = static_cast<std::uint32_t>(e.indicesBase);
+    for (std::size_t from = 0; from < e.indices.size(); from += kRunIndices) {
         Vec3 runLo(1e30f), runHi(-1e30f);
-        const std::size_t to = std::min(e.triangles.size(), from + kRunIndices);
+        const std::size_t to = std::min(e.indices.size(), from + kRunIndices);
         for (std::size_t i = from; i < to; ++i) {
-            runLo = glm::min(runLo, e.baked[e.triangles[i]].position);
-            runHi = glm::max(runHi, e.baked[e.triangles[i]].position);
+            const Vec3& p = e.baked[e.indices[i] - base].position;
+            runLo = glm::min(runLo, p);
+            runHi = glm::max(runHi, p);
         }
         lo = glm::min(lo, runLo);
         hi = glm::max(hi, runHi);
@@ -155,7 +158,7 @@ void SceneBatch::bake(Entry& e, MeshFilter& filter) {
         const float margin = 1e-3f + 1e-5f * std::max({far.x, far.y, far.z});
         e.runs.push_back({centre, (runHi - runLo) * 0.5f + Vec3(margin)});
     }
-    e.extent = e.triangles.empty() ? 0 : std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    e.extent = e.indices.empty() ? 0 : std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
 }
 
 const MeshVertex& SceneBatch::vertex(std::size_t index) const {
@@ -236,7 +239,7 @@ bool SceneBatch::update(const Engine& engine) {
     for (const MeshFilter* f : drawOrder) {
         if (!inPlace) break;
         const Entry& e = entries_[f];
-        inPlace = e.laidCount == e.baked.size() && e.laidIndices == e.triangles.size() &&
+        inPlace = e.laidCount == e.baked.size() && e.laidIndices == e.indices.size() &&
                   e.laidSection == sectionOf(e.material, e.casts);
     }
     drawOrder_ = std::move(drawOrder);
@@ -257,9 +260,11 @@ bool SceneBatch::update(const Engine& engine) {
 }
 
 void SceneBatch::placeIndices(Entry& e) {
-    e.indices.resize(e.triangles.size());
-    const auto base = static_cast<std::uint32_t>(e.first);
-    for (std::size_t i = 0; i < e.triangles.size(); ++i) e.indices[i] = e.triangles[i] + base;
+    // Moved by the same distance as its vertices (modulo 2^32, so either way).
+    if (e.indicesBase == e.first) return;
+    const auto by = static_cast<std::uint32_t>(e.first - e.indicesBase);
+    for (std::uint32_t& i : e.indices) i += by;
+    e.indicesBase = e.first;
 }
 
 void SceneBatch::layOut() {
@@ -286,11 +291,11 @@ void SceneBatch::layOut() {
             if (moved) placeIndices(e);
             e.firstRun = runs_.size();
             e.laidCount = e.baked.size();
-            e.laidIndices = e.triangles.size();
+            e.laidIndices = e.indices.size();
             e.laidSection = section;
             for (std::size_t i = 0; i < e.runs.size(); ++i) {
                 const std::size_t from = i * kRunTriangles * 3;
-                const std::size_t n = std::min(kRunTriangles * 3, e.triangles.size() - from);
+                const std::size_t n = std::min(kRunTriangles * 3, e.indices.size() - from);
                 runs_.push_back({e.runs[i], static_cast<int>(e.firstIndex + from), static_cast<int>(n)});
             }
             laid_.push_back(&e);

@@ -117,9 +117,10 @@ private:
         Material material = Material::Matte;
         bool casts = true;
         std::vector<MeshVertex> baked;  // its distinct corners, in world space
-        // Three a triangle: which of `baked` make it, and the same offset to where
-        // `baked` sits in the vertex list.
-        std::vector<std::uint32_t> triangles, indices;
+        // Three a triangle: the places in the vertex list of the corners that make it,
+        // for `baked` starting at `indicesBase` (0 when just found: indices into `baked`).
+        std::vector<std::uint32_t> indices;
+        std::size_t indicesBase = 0;
         std::vector<Bounds> runs;  // one for each kRunTriangles triangles
         float extent = 0;          // largest side of the baked bounds
         // The mesh its corners were found in, and the mesh's corner each is made of.
