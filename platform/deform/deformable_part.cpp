@@ -191,8 +191,10 @@ void DeformablePart::breakAway() {
             hinge->markBroken();
             engine().destroy(*hinge);
         }
-    // Thrown clear of what hit it, along the contact normal, at the car's own speed.
-    ownBody(carVelocity + lastHitNormal_ * detachSpeed);
+    // Thrown clear of what hit it, along the contact normal, at the car's own speed. It
+    // lies where it lands and never meets its car again: a torn-off bumper wedged under
+    // a wheel would hold the car fast with the throttle down.
+    ownBody(carVelocity + lastHitNormal_ * detachSpeed).debris = true;
     object().setParent(nullptr, true);
     if (loseMeshOnDetach)
         if (auto* filter = getComponent<MeshFilter>()) filter->visible = false;

@@ -51,11 +51,13 @@ void ClosestRay::testBox(const btCollisionObject& object, const btTransform& inv
     child = -1;
 }
 
-std::optional<RaycastHit> BulletWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const {
+std::optional<RaycastHit> BulletWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                               bool fixedOnly) const {
     const float len = glm::length(direction);
     if (!(len > 0) || !(maxDistance > 0)) return std::nullopt;
     const btVector3 from = toBt(origin), to = toBt(origin + direction / len * maxDistance);
     ClosestRay cb(from, to);
+    if (fixedOnly) cb.m_collisionFilterMask = kGroupStatic | kGroupKinematic;
     world_->rayTest(from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
     const auto* rec = static_cast<const PhysRecord*>(cb.m_collisionObject->getUserPointer());

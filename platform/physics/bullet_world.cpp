@@ -44,7 +44,10 @@ const SceneObject* rootOf(const SceneObject& o) {
     return r;
 }
 
-bool switchOf(const Collider* c, const RigidBody* b) { return c ? c->isTrigger : b ? b->isKinematic : false; }
+int switchOf(const Collider* c, const RigidBody* b) {
+    if (c) return c->isTrigger ? 1 : 0;
+    return b ? (b->isKinematic ? 1 : 0) | (b->debris ? 2 : 0) : 0;
+}
 
 constexpr int kPooledManifolds = 256;
 constexpr int kPooledAlgorithms = 512;
@@ -270,7 +273,8 @@ void BulletWorld::keepBody(RigidBody& body, BodyPartIt first, BodyPartIt last) {
     auto it = byBody_.find(&body);
     if (it != byBody_.end()) {
         PhysRecord& r = *it->second;
-        bool same = r.kind == kind && r.parts.size() == static_cast<std::size_t>(last - first);
+        bool same =
+            r.kind == kind && r.debris == body.debris && r.parts.size() == static_cast<std::size_t>(last - first);
         for (std::size_t i = 0; same && i < r.parts.size(); ++i)
             same = r.parts[i].collider.get() == (first + i)->second;
         if (same) {
@@ -293,6 +297,7 @@ void BulletWorld::keepBody(RigidBody& body, BodyPartIt first, BodyPartIt last) {
     record->id = stableId(&body);
     record->owner = body.object().handle();
     record->body = body.handleAs<RigidBody>();
+    record->debris = body.debris && kind == PhysRecord::Kind::Dynamic;
     record->compound = true;
     for (BodyPartIt m = first; m != last; ++m)
         record->parts.push_back({m->second->handleAs<Collider>(), m->second->object().handle(), stableId(m->second)});
@@ -396,7 +401,10 @@ void BulletWorld::buildRecord(PhysRecord& record) {
 void BulletWorld::addToWorld(PhysRecord& record) {
     switch (record.kind) {
         case PhysRecord::Kind::Dynamic:
-            world_->addRigidBody(record.rigid(), kGroupDynamic, kMaskDynamic);
+            if (record.debris)
+                world_->addRigidBody(record.rigid(), kGroupDebris, kMaskDebris);
+            else
+                world_->addRigidBody(record.rigid(), kGroupDynamic, kMaskDynamic);
             break;
         case PhysRecord::Kind::Kinematic:
             world_->addRigidBody(record.rigid(), kGroupKinematic, kMaskKinematic);
@@ -634,8 +642,9 @@ void PhysicsSystem::onSceneActivated(Engine&) {
     // persistent scene's bodies are built again with the new scene's.
     world_->clear();
 }
-std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const {
-    return world_->raycast(origin, direction, maxDistance);
+std::optional<RaycastHit> PhysicsSystem::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                 bool fixedOnly) const {
+    return world_->raycast(origin, direction, maxDistance, fixedOnly);
 }
 void PhysicsSystem::stepOnce(Engine& engine) {
     world_->syncOnly(engine);

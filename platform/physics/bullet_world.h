@@ -32,10 +32,14 @@ enum CollisionGroup : int {
     kGroupDynamic = 1 << 0,
     kGroupStatic = 1 << 1,
     kGroupKinematic = 1 << 2,
+    kGroupDebris = 1 << 3,
     kGroupTrigger = 1 << 4,
     kMaskDynamic = kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupTrigger,
-    kMaskStatic = kGroupDynamic,
-    kMaskKinematic = kGroupDynamic | kGroupTrigger,
+    kMaskStatic = kGroupDynamic | kGroupDebris,
+    kMaskKinematic = kGroupDynamic | kGroupTrigger | kGroupDebris,
+    // Loose pieces lie on the course and are swept by hazards, but meet no car and set
+    // off no trigger; the wheels' rays pass through them.
+    kMaskDebris = kGroupStatic | kGroupKinematic,
     kMaskTrigger = kGroupDynamic | kGroupKinematic,
     kMaskRay = kGroupDynamic | kGroupStatic | kGroupKinematic,
 };
@@ -89,6 +93,7 @@ struct ColliderPart {
 struct PhysRecord {
     enum class Kind { Static, Dynamic, Kinematic, Trigger };
     Kind kind = Kind::Static;
+    bool debris = false;  // a dynamic body that meets only the fixed and the animated
     std::uint64_t id = 0;
     Handle<SceneObject> owner;  // the object whose transform the record follows
     Handle<RigidBody> body;     // dynamic and kinematic records
@@ -128,7 +133,8 @@ public:
     }
     void step(Engine& engine);  // one step: sync, simulate, write back, events
     void objectRemoved(SceneObject& object);
-    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const;
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                      bool fixedOnly) const;
     void rebuildBody(RigidBody& body);
     std::uint64_t steps() const { return steps_; }
 
@@ -208,7 +214,7 @@ private:
         HingeJoint* joint = nullptr;
         WheelMount* mount = nullptr;
         bool usable = false;
-        bool flag = false;  // a collider's trigger switch, a body's kinematic switch
+        int flag = 0;  // a collider's trigger switch, a body's kinematic and debris switches
         const SceneObject* parent = nullptr;
         const SceneObject* root = nullptr;
     };

@@ -51,6 +51,7 @@ void RigidBody::describe(ClassBuilder<RigidBody>& c) {
         .field("linearDamping", &RigidBody::linearDamping)
         .field("angularDamping", &RigidBody::angularDamping)
         .field("centerOfMass", &RigidBody::centerOfMass)
+        .field("debris", &RigidBody::debris)
         .field("freeze", &RigidBody::freeze_)
         .check([](const RigidBody& b) { return b.mass >= 0 ? "" : "a mass that is not negative"; });
 }

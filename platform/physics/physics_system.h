@@ -43,8 +43,11 @@ public:
     void onObjectRemoved(SceneObject& object) override;
     void onSceneActivated(Engine& engine) override;
 
-    // The first non-trigger collider along the ray, within `maxDistance`.
-    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance) const;
+    // The first non-trigger collider along the ray, within `maxDistance`; with
+    // `fixedOnly`, only what does not move on its own (the scenery and the animated
+    // traps), never a car or a loose piece: what a camera must not look through.
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                      bool fixedOnly = false) const;
 
     // One fixed step now, with the scene as it stands (tools and benchmarks).
     void stepOnce(Engine& engine);

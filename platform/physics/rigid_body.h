@@ -33,6 +33,9 @@ public:
     float angularDamping = 0.1f;
     Vec3 centerOfMass{0, 0, 0};  // local offset; cars sit low so they land on their wheels
     float inertiaScale = 1;      // > 1 makes the body slower to tip over
+    // A loose piece (a panel torn off a car): it falls, lies on the course and is swept
+    // by what is animated, but meets no other moving body, so it can never pin a car.
+    bool debris = false;
 
     std::uint32_t constraints() const { return constraints_; }
     // Replaces every constraint with `mask`.

@@ -381,3 +381,20 @@ TEST(PhysicsWorld, AStaticPartMovedBetweenStepsIsWhereTheNextStepFindsIt) {
         EXPECT_FALSE(w.physics.raycast({0, 10, 10}, {0, -1, 0}, 8)) << "case " << static_cast<int>(how);
     }
 }
+
+TEST(PhysicsWorld, DebrisRestsOnTheGroundButPassesThroughMovingBodies) {
+    // A torn-off panel falling onto a car: it goes through it and lies on the ground.
+    PhysicsWorld w;
+    w.ground();
+    auto& car = w.engine.createObject("Car");
+    car.transform().setPosition({0, 0.5f, 0});
+    car.addComponent<RigidBody>().mass = 1200;
+    car.addComponent<BoxCollider>().size = {2, 1, 4};
+    auto& panel = w.ball("Panel", {0, 4, 0});
+    panel.getComponent<RigidBody>()->debris = true;
+    auto& plain = w.ball("Plain", {0, 4, 1});
+    w.run(3);
+    EXPECT_NEAR(panel.transform().position().y, 0.5f, 0.05f) << "through the car, onto the ground";
+    EXPECT_GT(plain.transform().position().y, 1.2f) << "a body that is not debris lands on the car";
+    EXPECT_FALSE(w.physics.raycast({0, 0.9f, 6}, {0, 0, -1}, 20, true)) << "a camera's ray sees past moving bodies";
+}
