@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
+#include "platform/physics/physics_system.h"
 #include "platform/vehicle/look_rotation.h"
 
 namespace platform {
@@ -18,6 +19,7 @@ void ChaseCamera::describe(ClassBuilder<ChaseCamera>& c) {
         .field("lookAhead", &ChaseCamera::lookAhead)
         .field("lookAheadMax", &ChaseCamera::lookAheadMax)
         .field("snapDistance", &ChaseCamera::snapDistance)
+        .field("wallMargin", &ChaseCamera::wallMargin)
         .check([](const ChaseCamera& k) -> std::string {
             if (k.distance < 0) return "a distance that is not negative";
             if (k.positionDamping < 0 || k.rotationDamping < 0) return "dampings that are not negative";
@@ -53,8 +55,22 @@ Vec3 ChaseCamera::lookPoint() const {
     return t->transform().position() + kUp * lookHeight + ahead;
 }
 
+Vec3 ChaseCamera::inSight(const Vec3& wanted) const {
+    SceneObject* t = targetObject();
+    const auto* physics = engine().system<PhysicsSystem>();
+    if (!t || !physics) return wanted;
+    // From just above the car, where the driver's eye would be, back to the camera.
+    const Vec3 eye = t->transform().position() + kUp * lookHeight;
+    const Vec3 back = wanted - eye;
+    const float reach = glm::length(back);
+    if (!(reach > wallMargin)) return wanted;
+    const auto hit = physics->raycast(eye, back, reach + wallMargin, true);
+    if (!hit) return wanted;
+    return eye + back / reach * std::max(0.0f, hit->distance - wallMargin);
+}
+
 void ChaseCamera::snap() {
-    const Vec3 pos = desiredPosition();
+    const Vec3 pos = inSight(desiredPosition());
     transform().setPositionAndRotation(pos, lookRotation(lookPoint() - pos, transform().rotation()));
     placed_ = true;
 }
@@ -89,7 +105,8 @@ void ChaseCamera::onAfterFrame() {
     if (!targetObject()) return;
     if (trackVelocity() || !placed_) return snap();
     const float dt = engine().clock().deltaTime();
-    const Vec3 pos = lerpClamped(transform().position(), desiredPosition(), dampingFactor(positionDamping, dt));
+    const Vec3 pos =
+        inSight(lerpClamped(transform().position(), desiredPosition(), dampingFactor(positionDamping, dt)));
     const Quat want = lookRotation(lookPoint() - pos, transform().rotation());
     const Quat rot = glm::slerp(transform().rotation(), want, dampingFactor(rotationDamping, dt));
     transform().setPositionAndRotation(pos, rot);

@@ -26,6 +26,9 @@ public:
     // A target that jumps further than this in one frame was placed, not driven (a new
     // start pose, a righted car): the camera cuts to it instead of flying across.
     float snapDistance = 25;
+    // The camera keeps this far in front of anything solid between it and the car (a
+    // pit's wall, the bank of a raised road, a trap's tower), so the car stays in sight.
+    float wallMargin = 0.4f;
 
     SceneObject* targetObject() const;
     // Where the camera wants to be and what it looks at, for the target as it is now.
@@ -40,6 +43,8 @@ public:
 private:
     // Updates the motion estimate; true when the target jumped.
     bool trackVelocity();
+    // `wanted`, or the nearest point towards the car from which nothing fixed hides it.
+    Vec3 inSight(const Vec3& wanted) const;
 
     mutable Handle<SceneObject> found_;
     Vec3 lastTargetPos_{0, 0, 0};

@@ -140,9 +140,17 @@ void VehicleController::updateRighting(float dt) {
     const Vec3 pos = transform().position() + Vec3(0, kRightingLift, 0);
     float yaw = transform().eulerAngles().y;
     if (SceneObject* ref = targetDirection.get()) yaw = ref->transform().eulerAngles().y;
-    const Quat upright = quatFromEuler({0, yaw, 0});
-    transform().setPositionAndRotation(pos, upright);
-    body_->teleport(pos, upright);
+    placeAt(pos, quatFromEuler({0, yaw, 0}));
+}
+
+void VehicleController::placeAt(const Vec3& position, const Quat& rotation) {
+    transform().setPositionAndRotation(position, rotation);
+    if (auto* rigid = getComponent<RigidBody>()) {
+        rigid->setVelocity(Vec3(0));
+        rigid->setAngularVelocity(Vec3(0));
+    }
+    if (body_) body_->teleport(position, rotation);
+    overturned_ = 0;
 }
 
 }  // namespace platform

@@ -70,6 +70,10 @@ public:
     bool engineRunning() const { return engineRunning_; }
     bool engineStarting() const { return starting_ > 0; }
 
+    // Puts the car at a pose at once, at rest, its wheels settled: a car righted, or
+    // put back on the road.
+    void placeAt(const Vec3& position, const Quat& rotation);
+
     // --- read back ---
     float speed() const;  // km/h, never negative
     int currentGear() const;
