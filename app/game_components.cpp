@@ -31,6 +31,8 @@
 #include "mission/SpeedChecker.h"
 #include "mission/Timer.h"
 #include "mission/Traffic.h"
+#include "mission/CarRescue.h"
+#include "mission/SafePoints.h"
 #include "mission/carCrashManager.h"
 #include "mission/carselector.h"
 #include "mission/map.h"
@@ -56,6 +58,8 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<map>();
     registry.add<Timer>();
     registry.add<carCrashManager>();
+    registry.add<CarRescue>();
+    registry.add<SafePoints>();
     registry.add<McompChecker>();
     registry.add<SpeedChecker>();
     registry.add<Traffic>();

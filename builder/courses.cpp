@@ -23,6 +23,12 @@ constexpr float kRunOff = 70;         // flat road after the finish line to brak
 constexpr float kStopDistance = 10;   // a braked car comes to rest about this far past the line
 constexpr float kCruiseKmh = 72;
 constexpr float kPitHeight = 2.5f;  // a gap or a bridge needs the road this high up
+// A car put back on the road stands still: no safe point lies this close before a gate
+// or a gap, so it always has the run-up to gather their speed again.
+constexpr float kRunUp = 70;
+constexpr float kCarLift = 0.9f;
+constexpr float kFunnelRun =
+    8;  // the angled rails into a narrow stretch or onto a deck  // a car is put this far above the road and settles
 constexpr float kDeg = std::numbers::pi_v<float> / 180;
 
 struct Theme {
@@ -77,12 +83,49 @@ struct Sample {
     float s, x, y, z, heading;
 };
 
+// Where a stuck car may be put back: the middle of the road, facing along it.
+struct SafePoint {
+    float s, x, y, z, heading;
+};
+
 // One piece of a merged mesh; a plain box and no turn are the defaults and are left out.
 json meshPiece(const std::string& primitive, json position, json rotation, json size) {
     json p = {{"position", position}, {"size", size}};
     if (primitive != "box") p["primitive"] = primitive;
     if (rotation != json{0, 0, 0} && rotation != json{0.0, 0.0, 0.0}) p["rotation"] = rotation;
     return p;
+}
+
+// A whole number in seven-segment figures `height` tall with strokes `stroke` thick,
+// centred on the origin, read from the -z side (where a car comes from).
+std::vector<json> segmentFigures(int number, float height, float stroke) {
+    // Segments a..g of each figure: top, upper right, lower right, bottom, lower left,
+    // upper left, middle.
+    static const char* lit[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                  "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
+    const std::string text = std::to_string(std::max(0, number));
+    const float w = height * 0.56f, gapBetween = height * 0.25f;
+    const float total = static_cast<float>(text.size()) * w + static_cast<float>(text.size() - 1) * gapBetween;
+    std::vector<json> pieces;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        // Looking along +z the viewer's right is +x, so the figures run that way.
+        const float cx = -total / 2 + w / 2 + static_cast<float>(k) * (w + gapBetween);
+        const float h = height / 2;
+        const std::string on = lit[text[k] - '0'];
+        auto bar = [&](char seg, float x, float y, bool across) {
+            if (on.find(seg) == std::string::npos) return;
+            pieces.push_back(meshPiece("box", {cx + x, y, 0}, {0, 0, 0},
+                                       across ? json{w, stroke, 0.04} : json{stroke, h + stroke / 2, 0.04}));
+        };
+        bar('a', 0, h - stroke / 2, true);
+        bar('b', w / 2 - stroke / 2, h / 2, false);
+        bar('c', w / 2 - stroke / 2, -h / 2, false);
+        bar('d', 0, -h + stroke / 2, true);
+        bar('e', -w / 2 + stroke / 2, -h / 2, false);
+        bar('f', -w / 2 + stroke / 2, h / 2, false);
+        bar('g', 0, 0, true);
+    }
+    return pieces;
 }
 
 class CourseWriter {
@@ -174,6 +217,7 @@ public:
         root_["children"].push_back(scenery);
         root_["children"].push_back(std::move(colliders_));
         route();
+        safePoints();
         // The bar is full where a braked car comes to rest, just past the line.
         courseLength = finishZ_ + kStopDistance;
         endingPoint = obj(fmt::format("End{}", level_), {x0_ + x_, y_, z_});
@@ -259,6 +303,7 @@ private:
 
     std::string road(float length) {
         if (!(length > 0)) return "a road needs a length above 0";
+        safeHere();
         for (float d = 0; d < length; d += 15) waypoint(0, d, -1);
         surface(length, 0, halfWidth_);
         return "";
@@ -272,6 +317,7 @@ private:
         if (std::abs(heading_ + angle) > kMaxTurn)
             return fmt::format("the course would head {:.0f} degrees off its line; keep within {:.0f}",
                                heading_ + angle, kMaxTurn);
+        safeHere();
         // Slow enough to hold the line round the bend, for the autopilot.
         const float kmh = std::min(kCruiseKmh, 3.6f * std::sqrt(5.0f * radius));
         hintBack(15, kmh);
@@ -293,6 +339,7 @@ private:
         if (!(length > 0)) return "a slope needs a length above 0";
         if (std::abs(rise) > 0.3f * length) return "a slope may climb or drop at most 3 m in 10";
         if (y_ + rise < -1e-3f) return "a slope may not go below the ground";
+        safeHere();
         for (float d = 0; d < length; d += 12) waypoint(0, d, -1);
         surface(length, rise, halfWidth_);
         if (y_ < 1e-3f) y_ = 0;
@@ -322,6 +369,7 @@ private:
         if (length > 24) return "a gap may be at most 24 m long";
         if (y_ < kPitHeight)
             return fmt::format("a gap needs the road at least {} m up: put a slope before it", kPitHeight);
+        runUps_.push_back(s_);
         // Flying off a 1:7 kicker and landing 0.8 m lower, with a margin.
         const float kmh = 3.6f * std::sqrt(9.81f * (length + 4) / 0.28f) * 0.62f + 10;
         hintBack(45, std::max(kCruiseKmh, kmh));
@@ -344,6 +392,14 @@ private:
         if (y_ < kPitHeight)
             return fmt::format("a bridge needs the road at least {} m up: put a slope before it", kPitHeight);
         hintBack(20, 60);
+        // Angled rails take the full road in to the deck, so a car that keeps straight on
+        // along the outer half of the road is guided onto it, not into the pit.
+        // They stand on a straight of their own, so a bend just before cannot turn them
+        // off the road.
+        if (width < kRoadWidth - 0.5f) {
+            surface(kFunnelRun, 0, halfWidth_);
+            funnel(0, width, kFunnelRun, true);
+        }
         pit(length);
         json deck = obj(fmt::format("Deck{}", segments_++));
         deck["position"] = at(0, length / 2);
@@ -372,19 +428,8 @@ private:
         if (!(width >= 4.5f) || width >= kRoadWidth) return "a narrow stretch needs a width from 4.5 m to under 12 m";
         hintBack(20, 60);
         // Angled rails guide the car in, so the narrow rails' ends are never met head-on.
-        for (float end : {0.0f, 1.0f}) {
-            for (float side : {-1.0f, 1.0f}) {
-                const float lz = end == 0 ? -4.0f : length + 4.0f;
-                const float ang = (end == 0 ? 1 : -1) * side * -std::atan2(kRoadWidth / 2 - width / 2, 8.0f) / kDeg;
-                json f = obj(fmt::format("Funnel{}", segments_++));
-                f["position"] = at(side * (kRoadWidth / 2 + width / 2) / 2 + side * 0.2f, lz, 0.35f);
-                f["rotation"] = {0, heading_ + ang, 0};
-                const float len = std::hypot(8.0f, kRoadWidth / 2 - width / 2) + 0.4f;
-                add(f, boxCollider({0.4, 0.7, len}));
-                rail_.push_back(meshPiece("box", f["position"], f["rotation"], {0.4, 0.7, len}));
-                colliders_["children"].push_back(f);
-            }
-        }
+        funnel(0, width, kFunnelRun, true);
+        funnel(length, width, kFunnelRun, false);
         const float keep = halfWidth_;
         halfWidth_ = width / 2;
         for (float d = 0; d < length; d += 12) waypoint(0, d, -1);
@@ -394,10 +439,55 @@ private:
         return "";
     }
 
+    // A pair of angled rails between the full road and a stretch `width` wide, `run`
+    // metres long, meeting the stretch at `lz` metres from here: in before it, or out
+    // after it.
+    void funnel(float lz, float width, float run, bool in) {
+        const float inset = kRoadWidth / 2 - width / 2;
+        for (float side : {-1.0f, 1.0f}) {
+            const float ang = (in ? 1 : -1) * side * -std::atan2(inset, run) / kDeg;
+            json f = obj(fmt::format("Funnel{}", segments_++));
+            f["position"] =
+                at(side * (kRoadWidth / 2 + width / 2) / 2 + side * 0.2f, lz + (in ? -run : run) / 2, 0.35f);
+            f["rotation"] = {0, heading_ + ang, 0};
+            const float len = std::hypot(run, inset) + 0.4f;
+            add(f, boxCollider({0.4, 0.7, len}));
+            rail_.push_back(meshPiece("box", f["position"], f["rotation"], {0.4, 0.7, len}));
+            colliders_["children"].push_back(f);
+        }
+    }
+
+    // A safe point a few metres into the piece about to be laid.
+    void safeHere() {
+        const json p = at(0, 3, kCarLift);
+        safe_.push_back({s_ + 3, p[0].get<float>(), p[1].get<float>(), p[2].get<float>(), heading_});
+    }
+
+    // The course's safe points, in course order, the start first; none in the run-up
+    // to a gate or a gap, nor between the two.
+    void safePoints() {
+        json positions = json::array(), headings = json::array();
+        auto put = [&](const SafePoint& p) {
+            positions.push_back({x0_ + p.x, p.y, p.z});
+            headings.push_back(p.heading);
+        };
+        put({0, 0, kCarLift, 0, 0});
+        for (const SafePoint& p : safe_) {
+            bool inRunUp = p.s < 8;  // the start stands for the first piece
+            for (float end : runUps_)
+                if (p.s > end - kRunUp && p.s < end + 1) inRunUp = true;
+            if (!inRunUp) put(p);
+        }
+        json points = obj("SafePoints");
+        add(points, {{"type", "SafePoints"}, {"positions", positions}, {"headings", headings}});
+        root_["children"].push_back(points);
+    }
+
     std::string gate(float kmh) {
         if (!(kmh > 0)) return "a gate needs a speed above 0";
         // Gather speed well before the gate: it stops a car that is not faster.
         hintBack(40, kmh + 28);
+        runUps_.push_back(s_);
         json g = obj("Gate");
         add(g, {{"type", "SpeedChecker"}, {"speed", static_cast<int>(kmh)}});
         add(g, boxCollider({2 * halfWidth_, 4, 1}, true, {0, 2, 0}));
@@ -407,6 +497,16 @@ private:
         }
         json& banner = child(g, obj("Banner", {0, 4.6, 0}));
         add(banner, mesh("box", {2 * halfWidth_ + 2, 0.7, 0.3}, {0.95, 0.3, 0.15}));
+        // The speed it asks, in big figures on a white board above the banner, facing the
+        // car that comes up to it.
+        json& sign = child(g, obj("Sign", {0, 5.75, 0}));
+        add(sign, mesh("box", {3.6, 1.8, 0.2}, {0.85, 0.1, 0.1}));
+        json& board = child(sign, obj("Board", {0, 0, -0.06}));
+        add(board, mesh("box", {3.2, 1.45, 0.12}, {0.97, 0.97, 0.97}));
+        json& figures = child(sign, obj("Speed", {0, 0, -0.14}));
+        json figure = mesh("box", {1, 1, 1}, {0.08, 0.08, 0.08}, "matte", false);
+        figure["pieces"] = segmentFigures(static_cast<int>(kmh), 1.1f, 0.16f);
+        add(figures, figure);
         place(g, 0);
         surface(2, 0, halfWidth_);
         return "";
@@ -498,6 +598,8 @@ private:
         add(collider, boxCollider({5.6, 0.9, 0.9}));
         json& tower = child(l, obj("Tower", {x > 0 ? 3.3f : -3.3f, 2.5, 0}));
         add(tower, mesh("box", {0.8, 5, 0.8}, {0.45, 0.3, 0.18}));
+        // Solid, so the chase camera stops short of it instead of looking out from inside.
+        add(tower, boxCollider({0.8, 5, 0.8}));
         place(l, x);
         dodge(x);
         return "";
@@ -809,6 +911,8 @@ private:
     json colliders_ = obj("Track");
     std::vector<Waypoint> waypoints_;
     std::vector<Sample> samples_;
+    std::vector<SafePoint> safe_;
+    std::vector<float> runUps_;  // where gates and gaps begin, along the course
     std::vector<json> road_, bank_, rail_, kerbRed_, kerbWhite_, lines_, trunks_, crowns_, hills_;
 };
 

@@ -147,6 +147,7 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
              {"NosTutorial", "Canvas/NosTutorial"},
              {"cashText", "Canvas/MissionComplete/Reward"},
              {"starsImage", "Canvas/MissionComplete/Star"},
+             {"FailReason", "Canvas/MissionFail/Reason"},
              // The publisher's other games; store links are configuration of the scene.
              {"promoA", "https://play.example.com/store/apps/details?id=com.stuntrun.promo.offroad"},
              {"promoB", "https://play.example.com/store/apps/details?id=com.stuntrun.promo.drift"}});
@@ -157,6 +158,8 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
              {"TimeOver", "Canvas/TimeOver"},
              {"Filler", "Canvas/GamePlayUI/TimeBar"}});
     add(gm, {{"type", "map"}, {"Pointer", "Canvas/GamePlayUI/Progress/ProgressPointer"}, {"distances", distances}});
+    // Puts a stuck car back at the last safe point of its course.
+    add(gm, {{"type", "CarRescue"}, {"courses", traps}, {"ResetPrompt", "Canvas/GamePlayUI/ResetPrompt"}});
     objects.push_back(gm);
 
     // The ad layer and the analytics wrapper live for the whole run; when the game came

@@ -76,6 +76,26 @@ json hud() {
     add(viewButton, image({0.2, 0.25, 0.35, 0.8}, "panel"));
     add(viewButton, click("MainCamera", "CamSwitcher", "ChangeCam"));
     viewButton["children"].push_back(label("Caption", {0, 0, 0}, {84, 64}, "VIEW", 22));
+    // Coming up to a speed gate too slowly: the speed it asks, under the progress strip.
+    json gateWarning = ui("GateWarning", {0, top - 122, 0}, rect(topCentre, topCentre, {0.5, 0.5}, {560, 52}));
+    gateWarning["active"] = false;
+    add(gateWarning, image({0.75, 0.2, 0.05, 0.85}, "panel"));
+    gateWarning["components"].back()["raycastTarget"] = false;
+    json warningText = label("Text", {0, 0, 0}, {540, 52}, "GATE AHEAD", 30, {1, 0.95, 0.6});
+    warningText["components"][1]["bold"] = true;
+    gateWarning["children"].push_back(warningText);
+    game["children"].push_back(gateWarning);
+
+    // Shown while the car stands stuck: a tap (or the R key) puts it back on the road.
+    json reset = ui("ResetPrompt", {0, 300, 0}, rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {300, 96}));
+    reset["active"] = false;
+    add(reset, image({0.95, 0.6, 0.15, 0.95}, "panel"));
+    add(reset, click("gm", "CarRescue", "ResetCar"));
+    json resetCaption = label("Caption", {0, 12, 0}, {300, 50}, "RESET", 38);
+    resetCaption["components"][1]["bold"] = true;
+    reset["children"].push_back(resetCaption);
+    reset["children"].push_back(label("Hint", {0, -26, 0}, {300, 30}, "stuck? tap or press R", 20, {0.15, 0.1, 0.05}));
+    game["children"].push_back(reset);
     canvas["children"].push_back(game);
 
     // The driving controls, shown at ignition.
@@ -141,6 +161,9 @@ json hud() {
     json timeOver = plated(label("TimeOver", {0, -90, 0}, {640, 130}, "TIME OVER", 84, {1, 0.85, 0.2}));
     timeOver["active"] = false;
     canvas["children"].push_back(timeOver);
+    json tooSlow = plated(label("TooSlow", {0, -90, 0}, {640, 130}, "TOO SLOW", 84, {1, 0.55, 0.15}));
+    tooSlow["active"] = false;
+    canvas["children"].push_back(tooSlow);
 
     // The pause and end-of-mission dialogs are modal: drawn over everything, they dim
     // the course and keep the display and the driving controls out of sight and touch.
@@ -197,6 +220,10 @@ json hud() {
 
     json fail = panel("MissionFail", "MISSION FAILED", {0.35, 0.08, 0.08, 0.92});
     add(fail, modal);
+    // Why the run ended; the mission controller writes it as the panel opens.
+    json reason = label("Reason", {0, 82, 0}, {520, 50}, "", 34, {1, 0.85, 0.4});
+    reason["components"][1]["bold"] = true;
+    fail["children"].push_back(reason);
     fail["children"].push_back(button("Restart", {0, 0, 0}, {320, 80}, {0.95, 0.6, 0.15}, "TRY AGAIN", "replay"));
     fail["children"].push_back(button("MenuButton", {0, -110, 0}, {320, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
     canvas["children"].push_back(fail);

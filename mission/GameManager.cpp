@@ -25,6 +25,7 @@ void GameManager::describe(platform::ClassBuilder<GameManager>& c) {
         .field("NosTutorial", &GameManager::NosTutorial)
         .field("cashText", &GameManager::cashText)
         .field("starsImage", &GameManager::starsImage)
+        .field("FailReason", &GameManager::FailReason)
         .field("promoA", &GameManager::promoA)
         .field("promoB", &GameManager::promoB)
         .handler("StartEngine", &GameManager::StartEngine)
@@ -37,6 +38,7 @@ void GameManager::describe(platform::ClassBuilder<GameManager>& c) {
         .handler("OpenPromoB", &GameManager::OpenPromoB)
         .handler("MissionCompleted", &GameManager::MissionCompleted)
         .handler("MissionFailed", &GameManager::MissionFailed)
+        .handler("MissionFailedBecause", &GameManager::MissionFailedBecause)
         .handler("Nostut", &GameManager::Nostut)
         .handler("mediation", &GameManager::mediation)
         .handler("dialg", &GameManager::dialg)
@@ -242,12 +244,19 @@ void GameManager::MissionFailed() {
     }
     mf = true;
     show(GamePlayUI, false);
-    engine().trace().emit("mission", {{"result", "failed"}, {"level", level}, {"ignored", false}});
+    engine().trace().emit("mission",
+                          {{"result", "failed"}, {"level", level}, {"ignored", false}, {"reason", failReason}});
     invoke("dialg", kFailurePanelDelay);
+}
+
+void GameManager::MissionFailedBecause(std::string reason) {
+    if (!mc && !p && !mf) failReason = std::move(reason);
+    MissionFailed();
 }
 
 void GameManager::dialg() {
     if (showing(MissionFail) || showing(MissionComplete)) return;
+    if (FailReason) FailReason->setText(failReason);
     show(MissionFail, true);
     invoke("mediation", kEndingFreezeDelay);
     if (GameAnalytics::instance) GameAnalytics::instance->LevelFailedEvent(currentLevel());

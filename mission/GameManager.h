@@ -48,6 +48,9 @@ public:
     platform::Handle<platform::TextLabel> cashText;
     platform::Handle<platform::FillImage> starsImage;
     platform::Handle<platform::Camera> mainCamera;
+    // On the failure panel: why the run ended (TIME OVER, WRECKED, TOO SLOW).
+    platform::Handle<platform::TextLabel> FailReason;
+    std::string failReason;
     // Store pages of the publisher's other games.
     std::string promoA;
     std::string promoB;
@@ -62,6 +65,8 @@ public:
     void OpenPromoB();
     void MissionCompleted();
     void MissionFailed();
+    // A failure that says why; the first reason of a run is the one shown.
+    void MissionFailedBecause(std::string reason);
     void Nostut();
     int GetLevelReward() const;
 

@@ -64,6 +64,6 @@ void Timer::onAfterFrame() {
         if (TimeOver) TimeOver->setActive(true);
         engine().trace().emit("mission", {{"result", "timeout"}});
         if (platform::SceneObject* gm = engine().findWithTag("gm"))
-            if (auto* manager = gm->getComponent<GameManager>()) manager->MissionFailed();
+            if (auto* manager = gm->getComponent<GameManager>()) manager->MissionFailedBecause("TIME OVER");
     }
 }

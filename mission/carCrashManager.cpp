@@ -68,7 +68,7 @@ void carCrashManager::onDeformation() {
         if (!chk) {
             engine().trace().emit("mission", {{"result", "wreck"}, {"damage", dm}});
             if (platform::SceneObject* gm = engine().findWithTag("gm"))
-                if (auto* manager = gm->getComponent<GameManager>()) manager->MissionFailed();
+                if (auto* manager = gm->getComponent<GameManager>()) manager->MissionFailedBecause("WRECKED");
             chk = true;
         }
     }

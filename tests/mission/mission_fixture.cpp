@@ -46,7 +46,14 @@ std::string missionScene(int parts) {
                         {{{"name", "Start1"}, {"position", {0, 0.5, 10}}},
                          {{"name", "Start2"}, {"position", {0, 0.5, -50}}, {"rotation", {0, 180, 0}}},
                          {{"name", "Start3"}, {"position", {5, 1, 50}}, {"rotation", {0, 90, 0}}}}}});
-    objects.push_back({{"name", "Traps1"}});
+    // Level 1's course has three safe points along +z, the first at its start.
+    objects.push_back({{"name", "Traps1"},
+                       {"children",
+                        {{{"name", "SafePoints"},
+                          {"components",
+                           {{{"type", "SafePoints"},
+                             {"positions", {{0, 0.9, 10}, {0, 0.9, 60}, {0, 3.9, 110}}},
+                             {"headings", {0, 0, 0}}}}}}}}});
     objects.push_back({{"name", "Traps2"}});
     objects.push_back({{"name", "Traps3"}});
     objects.push_back({{"name", "End1"}});
@@ -71,7 +78,9 @@ std::string missionScene(int parts) {
          {"components", {{{"type", "Canvas"}}}},
          {"children",
           {hud, complete, ui("Bust", false), ui("TimeOver", false), ui("MissionFail", false), ui("Pause", false),
-           ui("NosTutorial", false), ui("IgnitionButton"), ui("CarControls", false), ui("Controls")}}});
+           ui("ResetPrompt", false), ui("TooSlow", false), ui("GateWarning", false, {{{"type", "TextLabel"}}}),
+           ui("FailReason", true, {{{"type", "TextLabel"}}}), ui("NosTutorial", false), ui("IgnitionButton"),
+           ui("CarControls", false), ui("Controls")}}});
     objects.push_back(
         {{"name", "gm"},
          {"tag", "gm"},
@@ -87,14 +96,18 @@ std::string missionScene(int parts) {
             {"tm", "gm"},
             {"NosTutorial", "Canvas/NosTutorial"},
             {"cashText", "Canvas/MissionComplete/Reward"},
-            {"starsImage", "Canvas/MissionComplete/Star"}},
+            {"starsImage", "Canvas/MissionComplete/Star"},
+            {"FailReason", "Canvas/FailReason"}},
            {{"type", "Timer"},
             {"enabled", false},
             {"SceneTimes", {90, 120, 60}},
             {"mins", "Canvas/GamePlayUI/TimeLabel"},
             {"TimeOver", "Canvas/TimeOver"},
             {"Filler", "Canvas/GamePlayUI/TimeBar"}},
-           {{"type", "map"}, {"Pointer", "Canvas/GamePlayUI/ProgressPointer"}, {"distances", {1000, 1000, 500}}}}}});
+           {{"type", "map"}, {"Pointer", "Canvas/GamePlayUI/ProgressPointer"}, {"distances", {1000, 1000, 500}}},
+           {{"type", "CarRescue"},
+            {"courses", {"Traps1", "Traps2", "Traps3"}},
+            {"ResetPrompt", "Canvas/ResetPrompt"}}}}});
     return nlohmann::json{{"objects", objects}}.dump();
 }
 

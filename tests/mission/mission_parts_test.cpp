@@ -272,6 +272,62 @@ TEST_F(CourseParts, AGateLetsThroughOnlyACarFasterThanItsSpeed) {
     }
 }
 
+TEST_F(CourseParts, AGateThatStopsTheCarEndsTheRunAndSaysTooSlow) {
+    prefs().setInt("tut", 1);
+    start(1);
+    gm().StartEngine();
+    auto& gate = place<SpeedChecker>("Gate");
+    gate.speed = 60;
+    gate.TooSlow = rt.object("Canvas/TooSlow").handle();
+    rt.frames(1);
+    body().setSpeedKmh(55);
+    gate.onTriggerEnter(carCollider());
+    EXPECT_TRUE(shown("Canvas/TooSlow"));
+    ASSERT_EQ(events("mission", "too slow").size(), 1u);
+    EXPECT_EQ(events("mission", "too slow")[0]["needed"], 60);
+    ASSERT_EQ(events("mission", "failed").size(), 1u);
+    EXPECT_EQ(events("mission", "failed")[0]["reason"], "TOO SLOW");
+    // A second touch of the same gate says nothing more.
+    gate.onTriggerEnter(carCollider());
+    EXPECT_EQ(events("mission", "failed").size(), 1u);
+    // The failure panel, with the reason on it, well before the countdown's end.
+    rt.seconds(GameManager::kFailurePanelDelay + 0.1);
+    EXPECT_TRUE(shown("Canvas/MissionFail"));
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/FailReason").text, "TOO SLOW");
+}
+
+TEST_F(CourseParts, TheHudWarnsACarComingUpToAGateTooSlowly) {
+    start(1);
+    auto& gate = place<SpeedChecker>("Gate");
+    gate.speed = 60;
+    gate.transform().setPosition({0, 0, 200});
+    gate.Warning = rt.object("Canvas/GateWarning").handle();
+    gate.WarningText = rt.component<platform::TextLabel>("Canvas/GateWarning").handleAs<platform::TextLabel>();
+    struct Case {
+        float z, x, kmh;
+        bool warned;
+    };
+    const Case cases[] = {
+        {100, 0, 40, false},                        // too far before it
+        {150, 0, 40, true},  {150, 0, 60, true},    // 60 is not faster than 60
+        {150, 0, 61, false}, {150, 15, 40, false},  // fast enough; off to the side
+        {205, 0, 40, false},                        // past it
+    };
+    for (const Case& c : cases) {
+        car().transform().setPosition({c.x, 0.7f, c.z});
+        body().setSpeedKmh(c.kmh);
+        rt.frames(1);
+        EXPECT_EQ(shown("Canvas/GateWarning"), c.warned) << c.z << " m, " << c.kmh << " km/h";
+    }
+    car().transform().setPosition({0, 0.7f, 150});
+    body().setSpeedKmh(40);
+    rt.frames(1);
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/GateWarning").text, SpeedChecker::warningFor(60));
+    rt.engine().destroy(gate.object());
+    rt.frames(2);
+    EXPECT_FALSE(shown("Canvas/GateWarning")) << "a gate passed takes its warning with it";
+}
+
 TEST_F(CourseParts, TrafficDrivesAlongItsOwnForwardAxisAndJumpsBackAtTheLaneEnd) {
     start(1);
     auto& lane = rt.engine().createObject("Truck");

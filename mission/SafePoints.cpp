@@ -1,0 +1,9 @@
+#include "mission/SafePoints.h"
+
+void SafePoints::describe(platform::ClassBuilder<SafePoints>& c) {
+    c.field("positions", &SafePoints::positions)
+        .field("headings", &SafePoints::headings)
+        .check([](const SafePoints& p) {
+            return p.positions.size() == p.headings.size() ? "" : "one heading for each of the positions";
+        });
+}
