@@ -73,6 +73,8 @@ const char* SdlInput::keyName(SDL_Keycode key) {
             return "back";
         case SDLK_RETURN:
             return "return";
+        case SDLK_r:
+            return "r";  // puts a stuck car back on the road
         default:
             return nullptr;
     }
