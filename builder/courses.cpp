@@ -303,7 +303,7 @@ private:
 
     std::string road(float length) {
         if (!(length > 0)) return "a road needs a length above 0";
-        safeHere();
+        safeHere(std::min(10.0f, length / 2));
         for (float d = 0; d < length; d += 15) waypoint(0, d, -1);
         surface(length, 0, halfWidth_);
         return "";
@@ -457,10 +457,11 @@ private:
         }
     }
 
-    // A safe point a few metres into the piece about to be laid.
-    void safeHere() {
-        const json p = at(0, 3, kCarLift);
-        safe_.push_back({s_ + 3, p[0].get<float>(), p[1].get<float>(), p[2].get<float>(), heading_});
+    // A safe point `into` metres into the piece about to be laid; a road's lies well
+    // clear of a trap that may stand just before it.
+    void safeHere(float into = 3) {
+        const json p = at(0, into, kCarLift);
+        safe_.push_back({s_ + into, p[0].get<float>(), p[1].get<float>(), p[2].get<float>(), heading_});
     }
 
     // The course's safe points, in course order, the start first; none in the run-up
@@ -489,7 +490,11 @@ private:
         hintBack(40, kmh + 28);
         runUps_.push_back(s_);
         json g = obj("Gate");
-        add(g, {{"type", "SpeedChecker"}, {"speed", static_cast<int>(kmh)}});
+        add(g, {{"type", "SpeedChecker"},
+                {"speed", static_cast<int>(kmh)},
+                {"TooSlow", "Canvas/TooSlow"},
+                {"Warning", "Canvas/GamePlayUI/GateWarning"},
+                {"WarningText", "Canvas/GamePlayUI/GateWarning/Text"}});
         add(g, boxCollider({2 * halfWidth_, 4, 1}, true, {0, 2, 0}));
         for (float side : {-1.0f, 1.0f}) {
             json& post = child(g, obj(side < 0 ? "PostL" : "PostR", {side * (halfWidth_ + 0.6f), 2.2, 0}));

@@ -115,7 +115,9 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
 
     json camera = obj("MainCamera", {0, 4, -9}, {12, 0, 0});
     add(camera, {{"type", "Camera"}, {"main", true}, {"fieldOfView", 62}, {"farClip", 600}});
-    add(camera, {{"type", "ChaseCamera"}, {"distance", 8}, {"height", 3.2}});
+    // A car put back on the road moves a few metres at once: the camera cuts to it
+    // rather than gliding across whatever stands between.
+    add(camera, {{"type", "ChaseCamera"}, {"distance", 8}, {"height", 3.2}, {"snapDistance", 10}});
     // The slow-motion shot: low behind the car, so a jump shows against the sky.
     add(camera,
         {{"type", "SmoothFollow"}, {"enabled", false}, {"distance", 7}, {"height", 1.3}, {"heightDamping", 1.5}});
