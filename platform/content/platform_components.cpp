@@ -14,6 +14,7 @@
 #include "platform/render/lighting.h"
 #include "platform/render/mesh.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/device_hint.h"
 #include "platform/ui/fill_mirror.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/open_url.h"
@@ -41,6 +42,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<UiButton>();
     registry.add<PointerBinding>();
     registry.add<ModalPanel>();
+    registry.add<DeviceHint>();
     registry.add<FillMirror>();
     registry.add<CarAudio>();
     registry.add<SoundOnShow>();
