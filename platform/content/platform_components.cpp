@@ -17,6 +17,7 @@
 #include "platform/ui/device_hint.h"
 #include "platform/ui/fill_mirror.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/key_button.h"
 #include "platform/ui/open_url.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_layers.h"
@@ -42,6 +43,7 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<UiButton>();
     registry.add<PointerBinding>();
     registry.add<ModalPanel>();
+    registry.add<KeyButton>();
     registry.add<DeviceHint>();
     registry.add<FillMirror>();
     registry.add<CarAudio>();
