@@ -71,6 +71,8 @@ json hud() {
     json& pauseButton = child(game, ui("PauseButton", {-24, top - 4, 0}, rect({1, 1}, {1, 1}, {1, 1}, {64, 64})));
     add(pauseButton, image(white, "pause"));
     add(pauseButton, click("gm", "GameManager", "pause"));
+    // Escape, the device's back key or a pad's Start pauses a drive.
+    add(pauseButton, keys(false, kPauseKeys));
     // Flips the view between the chase camera and the free orbit camera.
     json& viewButton = child(game, ui("ViewButton", {-100, top - 4, 0}, rect({1, 1}, {1, 1}, {1, 1}, {84, 64})));
     add(viewButton, image({0.2, 0.25, 0.35, 0.8}, "panel"));
@@ -122,7 +124,8 @@ json hud() {
     controls["children"].push_back(touchButton("Brake", {-260, 110, 0}, {1, 0}, "pedal_brake", "brake"));
     controls["children"].back()["children"].push_back(label("Caption", {0, -79, 0}, {130, 24}, "BRAKE", 18));
     // The boost button: a double tap (the second finger going down) starts a boost, the
-    // finger lifting ends it; the bar under it shows the nitro left.
+    // finger lifting ends it; the bar under it shows the nitro left. The boost key is a
+    // finger on it, so two presses make the same double tap.
     json& boostButton =
         child(controls, ui("BoostButton", {-180, 290, 0}, rect({1, 0}, {1, 0}, {0.5, 0.5}, {120, 120})));
     add(boostButton, image({1, 1, 1, 0.9}, "race"));
@@ -136,6 +139,7 @@ json hud() {
                       {"boostrace", "Canvas/CarControls/BoostButton"},
                       {"BoostBar", "Canvas/CarControls/BoostBar"},
                       {"mb", "MainCamera"}});
+    add(boostButton, keys(false, {"boost"}, true));
     json& boostBack = child(controls, ui("BoostBack", {-180, 214, 0}, rect({1, 0}, {1, 0}, {0.5, 0.5}, {124, 18})));
     add(boostBack, image({0, 0, 0, 0.45}, "bar"));
     boostBack["components"].back()["raycastTarget"] = false;
@@ -144,8 +148,10 @@ json hud() {
     boostBar["components"].back()["raycastTarget"] = false;
     canvas["children"].push_back(controls);
 
-    canvas["children"].push_back(
-        button("IgnitionButton", {0, 140, 0}, {300, 110}, {0.2, 0.75, 0.3}, "START", "StartEngine", {0.5, 0}));
+    json ignition =
+        button("IgnitionButton", {0, 140, 0}, {300, 110}, {0.2, 0.75, 0.3}, "START", "StartEngine", {0.5, 0});
+    add(ignition, keys(true));
+    canvas["children"].push_back(ignition);
 
     // The two banners of a failed run stand on a dark plate so they read over any sky.
     auto plated = [](json l) {
@@ -171,6 +177,8 @@ json hud() {
     json pause = panel("Pause", "PAUSED", {0.1, 0.12, 0.2, 0.9});
     add(pause, modal);
     pause["children"].push_back(button("Resume", {0, 40, 0}, {320, 80}, {0.2, 0.7, 0.3}, "RESUME", "unpause"));
+    // The key that paused resumes, and so does the default key.
+    add(pause["children"].back(), keys(true, kPauseKeys));
     pause["children"].push_back(button("Restart", {0, -60, 0}, {320, 80}, {0.95, 0.6, 0.15}, "RESTART", "replay"));
     pause["children"].push_back(button("MenuButton", {0, -160, 0}, {320, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
     canvas["children"].push_back(pause);
@@ -213,9 +221,11 @@ json hud() {
     complete["children"].push_back(part("TimePart", -40, "TIME", "Canvas/GamePlayUI/TimeBar", {0.3, 0.75, 1.0}));
     complete["children"].push_back(label("Reward", {0, -94, 0}, {400, 56}, "$0", 42, {1, 0.95, 0.5}));
     complete["children"].push_back(button("Next", {180, -180, 0}, {170, 80}, {0.2, 0.7, 0.3}, "NEXT", "next"));
+    add(complete["children"].back(), keys(true));
     complete["children"].push_back(button("Restart", {0, -180, 0}, {170, 80}, {0.95, 0.6, 0.15}, "AGAIN", "replay"));
     complete["children"].push_back(
         button("MenuButton", {-180, -180, 0}, {170, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
+    add(complete["children"].back(), keys(false, {"back"}));
     canvas["children"].push_back(complete);
 
     json fail = panel("MissionFail", "MISSION FAILED", {0.35, 0.08, 0.08, 0.92});
@@ -225,7 +235,9 @@ json hud() {
     reason["components"][1]["bold"] = true;
     fail["children"].push_back(reason);
     fail["children"].push_back(button("Restart", {0, 0, 0}, {320, 80}, {0.95, 0.6, 0.15}, "TRY AGAIN", "replay"));
+    add(fail["children"].back(), keys(true));
     fail["children"].push_back(button("MenuButton", {0, -110, 0}, {320, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
+    add(fail["children"].back(), keys(false, {"back"}));
     canvas["children"].push_back(fail);
 
     // The game stands still behind this panel until the first boost, so it says how to go on.
@@ -234,9 +246,17 @@ json hud() {
     tutorial["position"] = {0, -40, 0};
     tutorial["components"][0] = rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {560, 330});
     tutorial["children"][0]["position"] = {0, 118, 0};
-    tutorial["children"].push_back(label("Hint", {0, 35, 0}, {520, 60}, "Double-tap the boost button", 34));
+    // It names the control of the device the player used last.
+    auto byDevice = [](json l, const std::string& keyboard, const std::string& gamepad) {
+        const std::string touch = l["components"][1]["text"];
+        add(l, {{"type", "DeviceHint"}, {"touch", touch}, {"keyboard", keyboard}, {"gamepad", gamepad}});
+        return l;
+    };
+    tutorial["children"].push_back(byDevice(label("Hint", {0, 35, 0}, {520, 60}, "Double-tap the boost button", 34),
+                                            "Press SHIFT twice, quickly", "Press RB twice, quickly"));
     tutorial["children"].push_back(
-        label("HowToGoOn", {0, -20, 0}, {520, 50}, "(double-click it with a mouse)", 26, {0.85, 0.85, 1}));
+        byDevice(label("HowToGoOn", {0, -20, 0}, {520, 50}, "(double-click it with a mouse)", 26, {0.85, 0.85, 1}),
+                 "(or double-click the boost button)", "(the right shoulder button)"));
     tutorial["children"].push_back(
         label("Ends", {0, -80, 0}, {520, 50}, "Your first boost starts the race again", 26, {1, 0.85, 0.4}));
     canvas["children"].push_back(tutorial);

@@ -113,13 +113,17 @@ json controlsCanvas() {
     add(canvas, {{"type", "Canvas"}, {"sortOrder", 1}});
     canvas["children"].push_back(screenTitle());
     canvas["children"].back()["components"][1]["bold"] = true;
-    // The left arrow brings the card on the left to the front: a lower level.
+    // The left arrow brings the card on the left to the front: a lower level. The arrow
+    // keys press the arrows on the same sides.
     canvas["children"].push_back(screenButton("Left", {0, 0.5}, {120, 40, 0}, {130, 130}, "arrow_left", "next"));
+    add(canvas["children"].back(), keys(false, {"left"}));
     canvas["children"].push_back(screenButton("Right", {1, 0.5}, {-120, 40, 0}, {130, 130}, "arrow_right", "Back"));
+    add(canvas["children"].back(), keys(false, {"right"}));
 
     json play = ui("PlayPanel", {0, 75, 0}, rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {320, 120}));
     add(play, image({0.2, 0.7, 0.3}, "panel"));
     add(play, click("Screen", "LevelsR", "load"));
+    add(play, keys(true));
     play["children"].push_back(label("Caption", {-55, 0, 0}, {180, 80}, "PLAY", 52));
     play["children"].back()["components"][1]["bold"] = true;
     // The play button itself: its picture is the lock display of the front level.
@@ -134,6 +138,7 @@ json controlsCanvas() {
     json back = ui("BackButton", {100, kTopRow, 0}, rect({0, 1}, {0, 1}, {0.5, 0.5}, {160, 60}));
     add(back, image({0.3, 0.45, 0.85}, "panel"));
     add(back, click("Screen", "LevelsR", "prev"));
+    add(back, keys(false, {"back"}));
     back["children"].push_back(label("Caption", {0, 0, 0}, {160, 60}, "BACK", 34));
     canvas["children"].push_back(back);
     return canvas;
@@ -251,21 +256,25 @@ json buildLevelPages() {
     json play = ui("PlayButton", {0, -170, 0}, centred({110, 110}));
     add(play, image({1, 1, 1}, "play"));
     add(play, click("Selector", "Levels", "Play"));
+    add(play, keys(true));
     page["children"].push_back(play);
     json lock = picture("LockButton", {0, -170, 0}, {110, 110}, "locked");
     lock["active"] = false;
     page["children"].push_back(lock);
     canvas["children"].push_back(page);
 
-    auto arrow = [](const std::string& name, json anchor, json pos, const std::string& pic,
-                    const std::string& handler) {
+    // The arrow keys press the arrows; the back key is the selector's own (Levels).
+    auto arrow = [](const std::string& name, json anchor, json pos, const std::string& pic, const std::string& handler,
+                    const std::string& key) {
         json b = ui(name, pos, rect(anchor, anchor, {0.5, 0.5}, {130, 130}));
         add(b, image({1, 1, 1}, pic));
         add(b, click("Selector", "Levels", handler));
+        add(b, keys(false, {key}));
         return b;
     };
-    canvas["children"].push_back(arrow("PreviousButton", {0.5, 0.5}, {-330, kPageY, 0}, "arrow_left", "previous"));
-    canvas["children"].push_back(arrow("NextButton", {0.5, 0.5}, {330, kPageY, 0}, "arrow_right", "next"));
+    canvas["children"].push_back(
+        arrow("PreviousButton", {0.5, 0.5}, {-330, kPageY, 0}, "arrow_left", "previous", "left"));
+    canvas["children"].push_back(arrow("NextButton", {0.5, 0.5}, {330, kPageY, 0}, "arrow_right", "next", "right"));
     json back = ui("BackButton", {100, kTopRow, 0}, rect({0, 1}, {0, 1}, {0.5, 0.5}, {160, 60}));
     add(back, image({0.3, 0.45, 0.85}, "panel"));
     add(back, click("Selector", "Levels", "backlevel"));

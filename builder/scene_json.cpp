@@ -90,6 +90,13 @@ json text(const std::string& t, float size, json color) {
 json click(const std::string& target, const std::string& component, const std::string& handler) {
     return {{"type", "UiButton"}, {"onClick", {{{"target", target}, {"component", component}, {"handler", handler}}}}};
 }
+json keys(bool isDefault, const std::vector<std::string>& names, bool hold) {
+    json k = {{"type", "KeyButton"}};
+    if (isDefault) k["default"] = true;
+    if (!names.empty()) k["keys"] = names;
+    if (hold) k["hold"] = true;
+    return k;
+}
 json ui(const std::string& name, json pos, json rectComponent) {
     json o = obj(name, pos);
     add(o, std::move(rectComponent));

@@ -3,6 +3,7 @@
 // content tool writes: an object is a name, a pose, components and children.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace builder {
 
@@ -28,6 +29,11 @@ json rect(json anchorMin, json anchorMax, json pivot, json size);
 json image(json color, const std::string& picture = "", const std::string& fill = "none");
 json text(const std::string& t, float size, json color = {1, 1, 1});
 json click(const std::string& target, const std::string& component, const std::string& handler);
+// The keys that press a button as a tap: `isDefault` for Return and Space (the panel's
+// default), and any others by name; `hold` makes the key the finger, held while it is.
+json keys(bool isDefault, const std::vector<std::string>& names = {}, bool hold = false);
+// The back key and a pad's Start, which pause a drive and resume it.
+inline const std::vector<std::string> kPauseKeys = {"back", "pause"};
 json ui(const std::string& name, json pos, json rectComponent);
 json label(const std::string& name, json pos, json size, const std::string& t, float fontSize, json color = {1, 1, 1});
 // A panel-picture button whose click calls `handler` on the mission controller tagged "gm".

@@ -286,6 +286,7 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     add(top, image({0.02, 0.025, 0.04, 0.7}));
     storeUI["children"].push_back(
         storeButton("Back", {90, barMiddle, 0}, {140, 56}, {0, 1}, {0.3, 0.33, 0.4}, "BACK", "backLevel"));
+    add(storeUI["children"].back(), keys(false, {"back"}));
     json& cashPanel =
         child(storeUI, ui("CashPanel", {0, barMiddle, 0}, rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {300, 56})));
     add(cashPanel, image({0.1, 0.1, 0.13, 0.95}, "panel"));
@@ -331,10 +332,12 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     json prev = ui("PreviousCar", {510, -10, 0}, rect({0, 0.5}, {0, 0.5}, {0.5, 0.5}, {90, 90}));
     add(prev, image({1, 1, 1, 0.9}, "arrow_left"));
     add(prev, click(kStore, "Store", "previous"));
+    add(prev, keys(false, {"left"}));
     storeUI["children"].push_back(prev);
     json nxt = ui("NextCar", {-70, -10, 0}, rect({1, 0.5}, {1, 0.5}, {0.5, 0.5}, {90, 90}));
     add(nxt, image({1, 1, 1, 0.9}, "arrow_right"));
     add(nxt, click(kStore, "Store", "next"));
+    add(nxt, keys(false, {"right"}));
     storeUI["children"].push_back(nxt);
 
     json& holder = child(storeUI, ui("PriceHolder", {0, 150, 0}, rect({0.5, 0}, {0.5, 0}, {0.5, 0.5}, {380, 60})));
@@ -347,12 +350,15 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     add(startButton, {{"type", "UiButton"},
                       {"normalPicture", "play"},
                       {"onClick", {{{"target", kStore}, {"component", "Store"}, {"handler", "load"}}}}});
+    // Buys the car on show or goes on with it.
+    add(startButton, keys(true));
     storeUI["children"].push_back(startButton);
     canvas["children"].push_back(storeUI);
 
     json freeLookBack =
         storeButton("CameraView2BackButton", {100, 60, 0}, {160, 70}, {0, 0}, {0.3, 0.33, 0.4}, "BACK", "switchCamera");
     freeLookBack["active"] = false;
+    add(freeLookBack, keys(false, {"back"}));
     freeLookBack["children"].push_back(label(
         "Hint", {440, 0, 0}, {620, 40}, "Drag to turn the camera, pinch or scroll to zoom", 22, {0.85, 0.88, 0.95}));
     canvas["children"].push_back(freeLookBack);
@@ -370,6 +376,8 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
               "Eight machines, one garage. Browse, buy with your winnings, and pick your ride.", 26));
     dialog["children"].push_back(
         storeButton("Go", {0, -110, 0}, {280, 84}, {0.5, 0.5}, {0.2, 0.7, 0.3}, "LET'S GO", "StartGame", 34));
+    // The welcome's one button closes it, by the default key or the back key.
+    add(dialog["children"].back(), keys(true, {"back"}));
     canvas["children"].push_back(dialog);
 
     json black = ui("BlackPanel", {0, 0, 0}, rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}));

@@ -6,8 +6,10 @@
 
 #include "platform/ads/ad_network.h"
 #include "platform/core/engine.h"
+#include "platform/input/input_model.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/key_button.h"
 #include "platform/ui/rect_transform.h"
 
 namespace platform::ads {
@@ -90,6 +92,10 @@ AdOverlayView::AdOverlayView(Engine& engine) {
     SceneObject& close = element(engine, inter, "Close", {1, 1}, {1, 1}, {1, 1}, {190, 72}, {-24, -24});
     picture(close, {0.85f, 0.2f, 0.2f, 1}, "panel");
     control(close, "close");
+    // A player at a keyboard or a pad closes it too: the default key or the back key.
+    auto& closeKeys = close.addComponent<KeyButton>();
+    closeKeys.isDefault = true;
+    closeKeys.keys = {std::string(kBackKey)};
     words(engine, close, "Caption", {0, 0}, {190, 72}, "X  CLOSE", 28, {1, 1, 1, 1}, true);
     interstitial_ = inter.handle();
     close_ = close.handle();
@@ -118,6 +124,7 @@ AdOverlayView::AdOverlayView(Engine& engine) {
     SceneObject& skip = element(engine, video, "Skip", {1, 0}, {1, 0}, {1, 0}, {210, 72}, {-24, 24});
     picture(skip, {0.25f, 0.27f, 0.32f, 1}, "panel");
     control(skip, "skip");
+    skip.addComponent<KeyButton>().keys = {std::string(kBackKey)};
     words(engine, skip, "Caption", {0, 0}, {210, 72}, "SKIP  >", 30, {1, 1, 1, 1}, true);
     video_ = video.handle();
     skip_ = skip.handle();

@@ -14,8 +14,10 @@
 #include "platform/render/lighting.h"
 #include "platform/render/mesh.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/device_hint.h"
 #include "platform/ui/fill_mirror.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/key_button.h"
 #include "platform/ui/open_url.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_layers.h"
@@ -41,6 +43,8 @@ void registerPlatformComponents(ComponentRegistry& registry) {
     registry.add<UiButton>();
     registry.add<PointerBinding>();
     registry.add<ModalPanel>();
+    registry.add<KeyButton>();
+    registry.add<DeviceHint>();
     registry.add<FillMirror>();
     registry.add<CarAudio>();
     registry.add<SoundOnShow>();

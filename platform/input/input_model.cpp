@@ -6,9 +6,13 @@ namespace platform {
 
 void InputModel::queueTouch(int fingerId, TouchPhase phase, Vec2 position) {
     queuedTouches_.push_back({fingerId, phase, position});
+    if (phase == TouchPhase::Began) queuedDevice_ = InputDevice::Touch;
 }
 
-void InputModel::queueKey(std::string_view key, bool down) { queuedKeys_.emplace_back(std::string(key), down); }
+void InputModel::queueKey(std::string_view key, bool down, InputDevice device) {
+    queuedKeys_.emplace_back(std::string(key), down);
+    if (down) queuedDevice_ = device;
+}
 
 void InputModel::queueAxis(std::string_view axis, float value) { queuedAxes_.emplace_back(std::string(axis), value); }
 
@@ -88,6 +92,9 @@ void InputModel::beginFrame() {
     axes_[std::string(kScrollWheelAxis)] = 0.0f;
     for (auto& [name, value] : queuedAxes_) axes_[name] = value;
     queuedAxes_.clear();
+
+    if (queuedDevice_) lastDevice_ = *queuedDevice_;
+    queuedDevice_.reset();
 }
 
 const char* touchPhaseName(TouchPhase phase) {

@@ -34,18 +34,26 @@ struct MouseEvent {
 
 // The device back key.
 inline constexpr std::string_view kBackKey = "back";
+
+// What the player last used, so the game can name the right control in its hints: the
+// touch screen (or the mouse standing in for a finger), the keyboard or a gamepad.
+enum class InputDevice { Touch, Keyboard, Gamepad };
 inline constexpr std::string_view kScrollWheelAxis = "Mouse ScrollWheel";
 
 class InputModel {
 public:
     // --- fed by devices or a script, applied at the next frame's start ---
     void queueTouch(int fingerId, TouchPhase phase, Vec2 position);
-    void queueKey(std::string_view key, bool down);
+    // A key going down also counts as a use of `device` (a pad's buttons arrive as keys).
+    void queueKey(std::string_view key, bool down, InputDevice device = InputDevice::Keyboard);
+    // A use of a device that sends no key or touch of its own (a pad's stick or trigger).
+    void queueDeviceUse(InputDevice device) { queuedDevice_ = device; }
     // An axis keeps its value until it is set again; the scroll wheel is an impulse
     // that falls back to 0 after one frame.
     void queueAxis(std::string_view axis, float value);
     void queueMousePress(int button, Vec2 position) {
         queuedMouse_.push_back({MouseEvent::Kind::Press, button, position});
+        queuedDevice_ = InputDevice::Touch;
     }
     void queueMouseRelease(int button, Vec2 position) {
         queuedMouse_.push_back({MouseEvent::Kind::Release, button, position});
@@ -69,6 +77,8 @@ public:
     // stands in for a finger, that touch is left to the mouse events so that one click
     // is not seen twice.
     std::optional<int> mouseTouchFinger() const { return mouseTouchFinger_; }
+    // The device the player used last, as of this frame; a run starts on the touch screen.
+    InputDevice lastDevice() const { return lastDevice_; }
 
     // Called by the engine as the frame begins.
     void beginFrame();
@@ -91,6 +101,8 @@ private:
     std::vector<std::pair<std::string, float>> queuedAxes_;
     std::vector<MouseEvent> mouseEvents_, queuedMouse_;
     std::optional<int> mouseTouchFinger_;
+    std::optional<InputDevice> queuedDevice_;
+    InputDevice lastDevice_ = InputDevice::Touch;
     std::map<std::string, KeyState, std::less<>> keys_;
     std::map<std::string, float, std::less<>> axes_;
 };

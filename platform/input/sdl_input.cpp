@@ -66,15 +66,39 @@ const char* SdlInput::keyName(SDL_Keycode key) {
         case SDLK_SPACE:
             return "space";
         case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
             return "boost";
         case SDLK_ESCAPE:
             return "back";  // the desktop's stand-in for the device back key
         case SDLK_AC_BACK:
             return "back";
         case SDLK_RETURN:
+        case SDLK_KP_ENTER:
             return "return";
         case SDLK_r:
             return "r";  // puts a stuck car back on the road
+        default:
+            return nullptr;
+    }
+}
+
+const char* SdlInput::padButtonName(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return "return";  // the screen's default button
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return "back";
+        case SDL_CONTROLLER_BUTTON_START:
+            return "pause";
+        case SDL_CONTROLLER_BUTTON_X:
+            return "space";  // the handbrake
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return "boost";  // a tap of the boost button
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return "left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return "right";
         default:
             return nullptr;
     }
@@ -170,41 +194,30 @@ void SdlInput::handle(const SDL_Event& e, InputModel& input, int w, int h, float
                 input.queueAxis("gamepad brake", 0);
             }
             break;
-        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERAXISMOTION: {
+            const float value = stick(e.caxis.value);
+            // A stick or trigger pushed well over is the pad in use (its hints name the pad).
+            if (std::abs(value) > 0.5f) input.queueDeviceUse(InputDevice::Gamepad);
             switch (e.caxis.axis) {
                 case SDL_CONTROLLER_AXIS_LEFTX:
-                    input.queueAxis("gamepad steer", steer_ = stick(e.caxis.value));
+                    input.queueAxis("gamepad steer", steer_ = value);
                     break;
                 case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-                    input.queueAxis("gamepad throttle", throttle_ = std::max(0.0f, stick(e.caxis.value)));
+                    input.queueAxis("gamepad throttle", throttle_ = std::max(0.0f, value));
                     break;
                 case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-                    input.queueAxis("gamepad brake", brake_ = std::max(0.0f, stick(e.caxis.value)));
-                    break;
-                default:
-                    break;
-            }
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_A:
-                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-                    input.queueKey("boost", down);
-                    break;
-                case SDL_CONTROLLER_BUTTON_X:
-                    input.queueKey("space", down);
-                    break;
-                case SDL_CONTROLLER_BUTTON_B:
-                case SDL_CONTROLLER_BUTTON_BACK:
-                    input.queueKey("back", down);
+                    input.queueAxis("gamepad brake", brake_ = std::max(0.0f, value));
                     break;
                 default:
                     break;
             }
             break;
         }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (const char* name = padButtonName(e.cbutton.button))
+                input.queueKey(name, e.type == SDL_CONTROLLERBUTTONDOWN, InputDevice::Gamepad);
+            break;
         default:
             break;
     }

@@ -28,6 +28,7 @@ private:
     void openController(int deviceIndex);
     void openAccelerometer();
     static const char* keyName(SDL_Keycode key);
+    static const char* padButtonName(Uint8 button);
 
     bool touchScreen_ = false;  // a finger event has arrived
     bool mouseDown_ = false;

@@ -1,6 +1,7 @@
 #include "platform/ui/ui_system.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/draw_order.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/key_button.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_layers.h"
 
@@ -38,8 +40,12 @@ void deliver(SceneObject* target, Fn&& fn) {
 
 }  // namespace
 
-void UiSystem::onComponentAdded(Component& c) { canvases_.add(c); }
-void UiSystem::onComponentRemoved(Component& c) { canvases_.remove(c); }
+void UiSystem::onComponentAdded(Component& c) {
+    if (!canvases_.add(c)) keyButtons_.add(c);
+}
+void UiSystem::onComponentRemoved(Component& c) {
+    if (!canvases_.remove(c)) keyButtons_.remove(c);
+}
 
 SceneObject* UiSystem::hitAt(Engine& engine, Vec2 p) {
     // What is drawn is what is hit: the topmost element seen there, and under an open
@@ -92,6 +98,86 @@ void UiSystem::onInput(Engine& engine) {
             }
             case TouchPhase::Stationary:
                 break;
+        }
+    }
+    pressKeys(engine);
+}
+
+KeyButton* UiSystem::keyButtonFor(Engine& engine, std::string_view key) const {
+    const UiLayers layers = uiLayers(engine);
+    KeyButton* best = nullptr;
+    std::ptrdiff_t bestAt = -1;
+    for (KeyButton* b : keyButtons_) {
+        if (!b->isActiveAndEnabled() || !b->pressedBy(key)) continue;
+        if (auto* button = b->getComponent<UiButton>(); button && !button->interactable) continue;
+        auto* graphic = b->getComponent<Graphic>();
+        const auto at = std::find(layers.elements.begin(), layers.elements.end(), graphic);
+        if (!graphic || at == layers.elements.end() || at - layers.elements.begin() <= bestAt) continue;
+        // A button under a loading screen, a dialog or a modal panel is out of reach,
+        // as it is for a finger.
+        auto* rect = b->getComponent<RectTransform>();
+        if (!rect || receiverAt(engine, rect->screenCenter()) != &b->object()) continue;
+        best = b;
+        bestAt = at - layers.elements.begin();
+    }
+    return best;
+}
+
+int UiSystem::keyFinger(const std::string& key) {
+    auto it = keyFingers_.find(key);
+    if (it == keyFingers_.end()) it = keyFingers_.emplace(key, -1 - static_cast<int>(keyFingers_.size())).first;
+    return it->second;
+}
+
+void UiSystem::lift(Engine& engine, const KeyPress& press) {
+    PointerEvent e;
+    e.fingerId = press.fingerId;
+    e.position = press.position;
+    // As a finger: the button clicks only if it is still what lies under the finger.
+    SceneObject* target = press.pressed.get();
+    e.overPressedObject = target && receiverAt(engine, press.position) == target;
+    deliver(target, [&](Component& c) { c.onPointerUp(e); });
+    deliver(target, [&](Component& c) { c.onPointerExit(e); });
+}
+
+void UiSystem::pressKeys(Engine& engine) {
+    // Last frame's key taps lift first, as a script's tap lifts on the next frame.
+    for (const KeyPress& press : std::exchange(tapsToLift_, {})) lift(engine, press);
+    if (keyButtons_.empty() && held_.empty()) return;
+
+    const InputModel& input = engine.services().get<InputModel>();
+    std::vector<std::string> down;
+    auto wentDown = [&](std::string_view key) {
+        if (input.keyDown(key) && std::find(down.begin(), down.end(), key) == down.end()) down.emplace_back(key);
+    };
+    for (KeyButton* b : keyButtons_) {
+        if (!b->isActiveAndEnabled()) continue;
+        if (b->isDefault)
+            for (std::string_view k : kDefaultButtonKeys) wentDown(k);
+        for (const std::string& k : b->keys) wentDown(k);
+    }
+    for (const std::string& key : down) {
+        KeyButton* b = keyButtonFor(engine, key);
+        if (!b) continue;
+        KeyPress press{b->object().handle(), b->getComponent<RectTransform>()->screenCenter(), keyFinger(key)};
+        PointerEvent e;
+        e.fingerId = press.fingerId;
+        e.position = press.position;
+        const bool hold = b->hold;
+        deliver(&b->object(), [&](Component& c) { c.onPointerEnter(e); });
+        deliver(&b->object(), [&](Component& c) { c.onPointerDown(e); });
+        if (!hold)
+            tapsToLift_.push_back(press);
+        else if (auto [it, fresh] = held_.emplace(key, press); !fresh)
+            it->second = press;
+    }
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (input.keyUp(it->first)) {
+            const KeyPress press = it->second;
+            it = held_.erase(it);
+            lift(engine, press);
+        } else {
+            ++it;
         }
     }
 }

@@ -148,8 +148,9 @@ void VehicleInputFeeder::drive(VehicleInputs& out, float) {
     out.steer = std::clamp(steer, -1.0f, 1.0f);
 
     float level = 0;
+    // The boost key and the pad's boost button press the boost button (a `KeyButton`),
+    // so they keep its double-tap and nitro rules; nothing else boosts.
     if (const BoostSource* source = boostSource()) level = source->boostLevel();
-    if (in.key(kBoostKey)) level = std::max(level, 1.0f);
     out.boost = boostInputFor(level);
 }
 

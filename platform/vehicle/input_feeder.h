@@ -32,7 +32,6 @@ public:
     static constexpr const char* kGamepadSteerAxis = "gamepad steer";
     static constexpr const char* kGamepadThrottleAxis = "gamepad throttle";
     static constexpr const char* kGamepadBrakeAxis = "gamepad brake";
-    static constexpr const char* kBoostKey = "boost";
 
     // The car; empty: the object tagged "Player".
     Handle<SceneObject> car;

@@ -1,6 +1,7 @@
-// The front door as a new player meets it, headless from a fresh store and only by
-// tapping: the title, the menu three seconds after the title's first frame, and on by
-// PLAY into the garage; the settings and the quit dialog by their buttons.
+// The front door as a new player meets it, headless from a fresh store, only by tapping
+// or only by keys: the title, the menu three seconds after the title's first frame, and
+// on by PLAY into the garage, the level ring and the first mission; the settings and the
+// quit dialog by their buttons.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -35,10 +36,24 @@ struct Expect {
     json fields;
 };
 
-// One tap (or other script action) of the chain and what follows it, in order.
+// A script line a time after its step.
+struct Line {
+    double after;
+    std::string action;
+};
+using Lines = std::vector<Line>;
+
+// Pressing a key: down, and up a tenth of a second later (or after `hold` seconds).
+Lines key(const std::string& name, double hold = 0.1) {
+    return {{0, "key " + name + " down"}, {hold, "key " + name + " up"}};
+}
+
+// One tap (or other script action) of the chain, the same step by keys (none: the same
+// action), and what follows it, in order.
 struct Step {
     double at;
     std::string action;
+    Lines keys;
     std::vector<Expect> then;
 };
 
@@ -46,26 +61,41 @@ Expect click() { return {"sound", {{"clip", "click"}, {"volume", 1.0}}}; }
 Expect scene(const std::string& name) { return {"scene", {{"name", name}}}; }
 
 const std::vector<Step> kChain = {
-    {4, "press Canvas/Main/PlayButton", {click(), {"analytics", {{"name", "3.0.07Play"}}}, scene("_Store")}},
-    {5, "press Canvas/StartingDialog/Go", {}},
-    {7, "press Canvas/StoreUI/Start", {click(), {"analytics", {{"name", "3.0.07Mustang"}}}, scene("_LevelScreen")}},
+    {4,
+     "press Canvas/Main/PlayButton",
+     key("return"),
+     {click(), {"analytics", {{"name", "3.0.07Play"}}}, scene("_Store")}},
+    {5, "press Canvas/StartingDialog/Go", key("return"), {}},
+    {7,
+     "press Canvas/StoreUI/Start",
+     key("space"),
+     {click(), {"analytics", {{"name", "3.0.07Mustang"}}}, scene("_LevelScreen")}},
     {8,
      "press Controls/PlayPanel/Play",
+     key("return"),
      {click(),
       {"prefs", {{"key", "currentlevel"}, {"value", 1}}},
       {"upload", {{"buffer", 256}, {"slice", 15}}},
       {"scene", {{"name", "_GamePlay"}, {"async", true}}},
       {"analytics", {{"name", "level_start"}, {"level_index", 1}}}}},
     // The first mission of a fresh store stops for the boost tutorial until a double tap.
-    {11, "press Canvas/IgnitionButton", {{"analytics", {{"name", "tutorial_start"}}}, {"timescale", {{"value", 0.0}}}}},
-    {15.5, "press Canvas/CarControls/BoostButton", {}},
+    {11,
+     "press Canvas/IgnitionButton",
+     key("return"),
+     {{"analytics", {{"name", "tutorial_start"}}}, {"timescale", {{"value", 0.0}}}}},
+    {15.5, "press Canvas/CarControls/BoostButton", key("boost", 0.05), {}},
     {15.7,
      "press Canvas/CarControls/BoostButton 1.5",
+     key("boost", 1.5),
      {{"prefs", {{"key", "tut"}, {"value", 1}}},
       {"timescale", {{"value", 1.0}}},
       {"analytics", {{"name", "tutorial_complete"}}}}},
-    {17.5,
+    // Paused and resumed: the panel's click, the clock frozen, then running again.
+    {17.3, "press Canvas/GamePlayUI/PauseButton", key("back"), {click(), {"timescale", {{"value", 0.0}}}}},
+    {17.6, "press Canvas/Pause/Resume", key("back"), {{"timescale", {{"value", 1.0}}}, click()}},
+    {17.8,
      "autopilot on",
+     {},
      {{"prefs", {{"key", "unlockedlevel"}, {"value", 2}}},
       {"analytics", {{"name", "level_complete"}}},
       {"timescale", {{"value", 0.0}}},
@@ -73,6 +103,7 @@ const std::vector<Step> kChain = {
     // NEXT after the finish: the clock runs again and the level screen is heard.
     {66,
      "press Canvas/MissionComplete/Next",
+     key("return"),
      {{"timescale", {{"value", 1.0}}},
       click(),
       {"volume", {{"value", 1.0}}},
@@ -81,6 +112,7 @@ const std::vector<Step> kChain = {
     // The next level is in front: PLAY starts level 2.
     {68,
      "press Controls/PlayPanel/Play",
+     key("return"),
      {click(), {"prefs", {{"key", "currentlevel"}, {"value", 2}}}, scene("_GamePlay")}},
 };
 
@@ -91,13 +123,21 @@ bool matches(const json& e, const Expect& x) {
     return true;
 }
 
-TEST(FrontDoor, FromAFreshStoreEveryScreenIsReachedByTapping) {
+class FrontDoor : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FrontDoor, FromAFreshStoreEveryScreenIsReachedByTappingOrByKeys) {
+    const bool byKeys = GetParam();
     std::vector<const Step*> steps;
     for (const Step& s : kChain) steps.push_back(&s);
     std::string script;
-    for (const Step* s : steps) script += fmt::format("at {} {}\n", s->at, s->action);
+    for (const Step* s : steps) {
+        if (!byKeys || s->keys.empty()) script += fmt::format("at {} {}\n", s->at, s->action);
+        if (byKeys)
+            for (const Line& l : s->keys) script += fmt::format("at {} {}\n", s->at + l.after, l.action);
+    }
     const double end = steps.back()->at + 3;
-    const auto t = test::runHeadless("front-door", script, fmt::format("--seconds {}", end));
+    const auto t =
+        test::runHeadless(byKeys ? "front-door-keys" : "front-door", script, fmt::format("--seconds {}", end));
     ASSERT_EQ(t.exitCode, 0) << t.err;
     EXPECT_EQ(t.named("error").size(), 0u) << t.err;
     const auto events = chainEvents(t);
@@ -129,13 +169,16 @@ TEST(FrontDoor, FromAFreshStoreEveryScreenIsReachedByTapping) {
         for (const Expect& x : s.then) {
             while (pos < events.size() && at(events[pos]) < until && !matches(events[pos], x)) ++pos;
             ASSERT_TRUE(pos < events.size() && at(events[pos]) < until)
-                << s.action << ": no " << x.event << " " << x.fields.dump();
+                << s.action << (byKeys ? " by keys" : "") << ": no " << x.event << " " << x.fields.dump();
             ++pos;
         }
     }
 }
 
-TEST(FrontDoor, SettingsAndTheQuitDialogWorkByTapping) {
+INSTANTIATE_TEST_SUITE_P(TapsAndKeys, FrontDoor, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& run) { return run.param ? "Keys" : "Taps"; });
+
+TEST(FrontDoorSettings, SettingsAndTheQuitDialogWorkByTapping) {
     const std::string P = "Canvas/Settings/Card/";
     const std::string script =
         "at 3.5 press Canvas/Main/SettingsButton\n"

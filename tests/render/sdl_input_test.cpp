@@ -86,14 +86,59 @@ TEST_F(SdlInputTest, KeysArriveByTheGamesNames) {
         const char* name;
     };
     for (Case c : {Case{SDLK_LEFT, "left"}, Case{SDLK_d, "d"}, Case{SDLK_SPACE, "space"}, Case{SDLK_LSHIFT, "boost"},
-                   Case{SDLK_ESCAPE, "back"}}) {
+                   Case{SDLK_RSHIFT, "boost"}, Case{SDLK_ESCAPE, "back"}, Case{SDLK_RETURN, "return"},
+                   Case{SDLK_KP_ENTER, "return"}}) {
         send(key(SDL_KEYDOWN, c.sym));
         input.beginFrame();
         EXPECT_TRUE(input.keyDown(c.name)) << c.name;
+        EXPECT_EQ(input.lastDevice(), platform::InputDevice::Keyboard) << c.name;
         send(key(SDL_KEYUP, c.sym));
         input.beginFrame();
         EXPECT_FALSE(input.key(c.name)) << c.name;
     }
+}
+
+TEST_F(SdlInputTest, APadsButtonsArriveAsTheKeysTheyStandFor) {
+    struct Case {
+        SDL_GameControllerButton button;
+        const char* name;
+    };
+    for (Case c : {Case{SDL_CONTROLLER_BUTTON_A, "return"}, Case{SDL_CONTROLLER_BUTTON_B, "back"},
+                   Case{SDL_CONTROLLER_BUTTON_START, "pause"}, Case{SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "boost"},
+                   Case{SDL_CONTROLLER_BUTTON_X, "space"}, Case{SDL_CONTROLLER_BUTTON_DPAD_LEFT, "left"}}) {
+        input.queueKey("w", true);  // the keyboard was used before
+        input.beginFrame();
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.button = static_cast<Uint8>(c.button);
+        send(e);
+        input.beginFrame();
+        EXPECT_TRUE(input.keyDown(c.name)) << c.name;
+        EXPECT_EQ(input.lastDevice(), platform::InputDevice::Gamepad) << c.name;
+        e.type = SDL_CONTROLLERBUTTONUP;
+        send(e);
+        input.beginFrame();
+        EXPECT_FALSE(input.key(c.name)) << c.name;
+    }
+}
+
+TEST_F(SdlInputTest, ThePadsTriggersAndStickDriveAndMarkThePadInUse) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    e.caxis.value = 32767;
+    send(e);
+    e.caxis.axis = SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+    e.caxis.value = 0;
+    send(e);
+    e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+    e.caxis.value = -32767;
+    send(e);
+    input.beginFrame();
+    EXPECT_FLOAT_EQ(input.axis("gamepad throttle"), 1);
+    EXPECT_FLOAT_EQ(input.axis("gamepad brake"), 0);
+    EXPECT_FLOAT_EQ(input.axis("gamepad steer"), -1);
+    EXPECT_EQ(input.lastDevice(), platform::InputDevice::Gamepad);
 }
 
 TEST_F(SdlInputTest, TheWheelIsAnImpulseOnItsAxis) {

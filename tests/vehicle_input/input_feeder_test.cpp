@@ -197,10 +197,11 @@ TEST_F(FeederFixture, BoostLevelIsScaledAndClamped) {
         run(1);
         EXPECT_FLOAT_EQ(vc->inputs.boost, c.boostInput) << "level " << c.level;
     }
+    // The boost key reaches the car only by pressing the boost button.
     boost.level = 0;
-    engine.services().get<platform::InputModel>().queueKey(VehicleInputFeeder::kBoostKey, true);
+    engine.services().get<platform::InputModel>().queueKey("boost", true);
     run(1);
-    EXPECT_FLOAT_EQ(vc->inputs.boost, 2.5f);
+    EXPECT_FLOAT_EQ(vc->inputs.boost, 1.0f);
 }
 
 TEST_F(FeederFixture, WithoutABoostButtonThereIsNoBoost) {
