@@ -16,6 +16,7 @@
 #include "app/exit_codes.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
+#include "app/novice_actions.h"
 #include "app/play.h"
 #include "app/script_host.h"
 #include "app/verify_levels.h"
@@ -92,6 +93,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     // The actions every script may use, listed in --help.
     ScriptHost all;
     addGameActions(all);
+    addNoviceActions(all);
     addCarActions(all, 0);
     addClockActions(all);
     int traceCar = 0;
@@ -239,6 +241,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         }
         HeadlessRunner runner;
         addGameActions(runner);
+        addNoviceActions(runner);
         addCarActions(runner, traceCar);
         addClockActions(runner);
         return runner.run(options, err);
@@ -249,6 +252,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return kExitUsage;
         ScriptHost host;
         addGameActions(host);
+        addNoviceActions(host);
         addCarActions(host, 0);  // the window writes no trace
         addClockActions(host);
         return runPlay(play, out, err, &host);
