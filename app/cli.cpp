@@ -16,7 +16,9 @@
 #include "app/exit_codes.h"
 #include "app/game_actions.h"
 #include "app/headless.h"
+#include "app/novice_actions.h"
 #include "app/play.h"
+#include "app/playtest.h"
 #include "app/script_host.h"
 #include "app/verify_levels.h"
 #include "builder/gameplay_scene.h"
@@ -92,6 +94,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     // The actions every script may use, listed in --help.
     ScriptHost all;
     addGameActions(all);
+    addNoviceActions(all);
     addCarActions(all, 0);
     addClockActions(all);
     int traceCar = 0;
@@ -128,6 +131,17 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         cli.add_subcommand("verify-levels", "The autopilot drives every level with a chosen car; a table of results");
     verifyCmd->add_option("--car", verify.car, "Car of the garage, 0 to 7")->check(CLI::Range(0, 7));
     verifyCmd->add_option("--level", verify.levels, "Only these levels (default: all)")->check(CLI::PositiveNumber);
+    PlaytestOptions playtestOptions;
+    auto* playtestCmd = cli.add_subcommand(
+        "playtest", "A new player drives each level a number of times; a table of how often it finishes");
+    playtestCmd->add_option("--car", playtestOptions.car, "Car of the garage")
+        ->check(wholeFrom(0, platform::CarCatalog::kGarageSize - 1, "cars"))
+        ->capture_default_str();
+    playtestCmd->add_option("--runs", playtestOptions.runs, "Runs a level, each with its own seed")
+        ->check(wholeFrom(1, 1000, "runs"))
+        ->capture_default_str();
+    playtestCmd->add_option("--level", playtestOptions.levels, "Only these levels (default: all)")
+        ->check(wholeFrom(1, 1000, "levels"));
     std::string carsFile = std::string(STUNT_CONTENT_DIR) + "/cars.json";
     std::string storeOut = std::string(STUNT_CONTENT_DIR) + "/scenes/_Store.json";
     auto* buildStore = cli.add_subcommand("build-store", "Write the garage scene from the cars' data");
@@ -239,16 +253,19 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         }
         HeadlessRunner runner;
         addGameActions(runner);
+        addNoviceActions(runner);
         addCarActions(runner, traceCar);
         addClockActions(runner);
         return runner.run(options, err);
     }
     if (verifyCmd->parsed()) return verifyLevels(verify, out, err);
+    if (playtestCmd->parsed()) return playtest(playtestOptions, out, err);
     if (bench->parsed()) return runBenchReport(benchOptions, out, err);
     if (playCmd->parsed()) {
         if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return kExitUsage;
         ScriptHost host;
         addGameActions(host);
+        addNoviceActions(host);
         addCarActions(host, 0);  // the window writes no trace
         addClockActions(host);
         return runPlay(play, out, err, &host);

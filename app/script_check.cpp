@@ -2,6 +2,7 @@
 
 #include "app/car_actions.h"
 #include "app/game_actions.h"
+#include "app/novice_actions.h"
 #include "app/script_host.h"
 
 namespace app {
@@ -9,6 +10,7 @@ namespace app {
 std::string checkScriptText(const std::string& text, const std::string& file) {
     ScriptHost host;
     addGameActions(host);
+    addNoviceActions(host);
     addCarActions(host, 0);
     std::string error;
     if (!host.loadScriptText(text, file, error)) return error.empty() ? file + ": not a script" : error;

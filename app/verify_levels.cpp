@@ -20,8 +20,6 @@ namespace app {
 
 namespace {
 
-// Ignition at this moment of each run; the countdown starts on the next frame.
-constexpr double kIgnitionAt = 0.5;
 constexpr double kFps = 60;
 
 struct Outcome {
@@ -35,16 +33,7 @@ struct Outcome {
 Outcome driveLevel(int level, int car, double limit, const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
     const auto script = dir / "drive.txt";
-    // The car is bought first: the game drives only a car the player owns (car 0 always is).
-    const std::string owned =
-        car > 0 ? fmt::format("at 0 prefs int {} 1\n", state::kCarKeys[static_cast<std::size_t>(car)]) : "";
-    std::ofstream(script) << owned
-                          << fmt::format(
-                                 "at 0 prefs int currentlevel {0}\nat 0 prefs int unlockedlevel {0}\nat 0 "
-                                 "prefs int currentcar {1}\n"
-                                 "at 0 prefs int tut 1\nat {2} call GameManager StartEngine\nat 1 "
-                                 "autopilot on\n",
-                                 level, car, kIgnitionAt);
+    std::ofstream(script) << levelScript(level, car, "at 1 autopilot on\n");
     HeadlessOptions options;
     options.scene = "_GamePlay";
     options.prefsDir = dir / "prefs";
@@ -88,7 +77,17 @@ Outcome driveLevel(int level, int car, double limit, const std::filesystem::path
 
 }  // namespace
 
-int verifyLevels(const VerifyOptions& options, std::ostream& out, std::ostream& err) {
+std::string levelScript(int level, int car, const std::string& driving) {
+    // The car is bought first: the game drives only a car the player owns (car 0 always is).
+    const std::string owned =
+        car > 0 ? fmt::format("at 0 prefs int {} 1\n", state::kCarKeys[static_cast<std::size_t>(car)]) : "";
+    return owned + fmt::format(
+                       "at 0 prefs int currentlevel {0}\nat 0 prefs int unlockedlevel {0}\nat 0 prefs int currentcar "
+                       "{1}\nat 0 prefs int tut 1\nat {2} call GameManager StartEngine\n{3}",
+                       level, car, kIgnitionAt, driving);
+}
+
+int chooseLevels(const std::vector<int>& asked, std::vector<LevelLimit>& chosen, std::ostream& err) {
     const std::string file = std::string(STUNT_CONTENT_DIR) + "/courses/levels.json";
     std::ifstream in(file);
     std::stringstream text;
@@ -104,21 +103,28 @@ int verifyLevels(const VerifyOptions& options, std::ostream& out, std::ostream& 
         return 2;
     }
     const auto& levels = data["levels"];
-    std::vector<int> chosen = options.levels;
-    if (chosen.empty())
-        for (std::size_t i = 0; i < levels.size(); ++i) chosen.push_back(static_cast<int>(i) + 1);
-    for (int level : chosen)
+    std::vector<int> numbers = asked;
+    if (numbers.empty())
+        for (std::size_t i = 0; i < levels.size(); ++i) numbers.push_back(static_cast<int>(i) + 1);
+    for (int level : numbers) {
         if (level < 1 || level > static_cast<int>(levels.size())) {
             err << fmt::format("stuntrun: --level {}: {} has levels 1 to {}\n", level, file, levels.size());
             return 2;
         }
+        chosen.push_back({level, levels[static_cast<std::size_t>(level - 1)].value("time", 0.0)});
+    }
+    return 0;
+}
+
+int verifyLevels(const VerifyOptions& options, std::ostream& out, std::ostream& err) {
+    std::vector<LevelLimit> chosen;
+    if (const int code = chooseLevels(options.levels, chosen, err); code != 0) return code;
     const auto dir = std::filesystem::temp_directory_path() /
                      fmt::format("stuntrun-verify-{}-{}", static_cast<long>(::getpid()), options.car);
     out << fmt::format("car {}\n{:>5}  {:<13} {:>16}  {:>6}  {:>6}  {}\n", options.car, "level", "result", "time used",
                        "health", "rating", "reached z");
     int unfinished = 0;
-    for (int level : chosen) {
-        const double limit = levels[static_cast<std::size_t>(level - 1)].value("time", 0.0);
+    for (const auto [level, limit] : chosen) {
         const Outcome o = driveLevel(level, options.car, limit, dir / std::to_string(level));
         if (o.result != "finished") ++unfinished;
         out << fmt::format("{:>5}  {:<13} {:>5.1f} / {:>3.0f} s {:>3.0f}%  {:>6.2f}  {:>6.2f}  {:>5.0f} m\n", level,

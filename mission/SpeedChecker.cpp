@@ -59,7 +59,10 @@ void SpeedChecker::onTriggerEnter(platform::Collider& other) {
     if (!carRootOf(other).compareTag("Player")) return;
     platform::VehicleController* car = vehicle.get();
     if (!car) return;
-    if (car->speed() > static_cast<float>(speed)) {
+    const bool fast = car->speed() > static_cast<float>(speed);
+    engine().trace().emit("gate",
+                          {{"result", fast ? "passed" : "stopped"}, {"speed", car->speed()}, {"needed", speed}});
+    if (fast) {
         engine().destroy(object());
         return;
     }
