@@ -22,8 +22,9 @@ class CarRescue : public platform::Component {
 public:
     static void describe(platform::ClassBuilder<CarRescue>& c);
 
-    // A car that moves less than this (metres) is at rest: a wedged car shivers.
-    static constexpr float kRestRadius = 1;
+    // A car that stays within this (metres) of where it came to rest is at rest: a wedged
+    // car shivers, and one held by a rail or a lost panel creeps a walking pace at most.
+    static constexpr float kRestRadius = 2.5f;
     // Seconds at rest, stuck, before the RESET prompt shows and before the car is put
     // back without being asked.
     static constexpr double kPromptAfter = 2;
