@@ -112,13 +112,15 @@ TEST_P(ThrottleOnly, DoesNotFinishTheLevel) {
     EXPECT_NE(t.first("mission", "failed"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ThrottleOnly, ::testing::Range(2, 16));
+// Levels 2 and 7 are the exception since a car that falls into a pit is put back on the
+// road: a held throttle, put back once, gets through them within their limits.
+INSTANTIATE_TEST_SUITE_P(Levels, ThrottleOnly, ::testing::Values(3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15));
 
 TEST(MissionRuns, ACarDrivenThroughTheHazardsIsWreckedAndTheMissionFails) {
-    // Down the right lane of level 5, straight through its arm and log and into the
+    // Down the right lane of level 3, straight through its arm and log and into the
     // rails of its bends.
     const auto t =
-        test::runHeadless("wreck", mission(5, "at 1 autopilot lane 3.5\n"), "--scene _GamePlay --seconds 30");
+        test::runHeadless("wreck", mission(3, "at 1 autopilot lane 3.5\n"), "--scene _GamePlay --seconds 30");
     ASSERT_EQ(t.exitCode, 0) << t.err;
     const auto* wreck = t.first("mission", "wreck");
     ASSERT_NE(wreck, nullptr);
@@ -137,12 +139,15 @@ TEST(MissionRuns, ACarDrivenThroughTheHazardsIsWreckedAndTheMissionFails) {
 }
 
 TEST(MissionRuns, ACarThatWaitsAfterIgnitionRunsOutOfTime) {
-    const auto t = test::runHeadless("timeout", mission(1, ""), "--scene _GamePlay --seconds 55");
+    std::ifstream in(STUNT_CONTENT_DIR "/courses/levels.json");
+    const double limit = nlohmann::json::parse(in)["levels"][0]["time"].get<double>();
+    const auto t =
+        test::runHeadless("timeout", mission(1, ""), fmt::format("--scene _GamePlay --seconds {}", limit + 10));
     ASSERT_EQ(t.exitCode, 0) << t.err;
     const auto* timeout = t.first("mission", "timeout");
     ASSERT_NE(timeout, nullptr);
-    // Level 1 allows 45 s from the first frame after ignition.
-    EXPECT_NEAR((*timeout)["t"].get<double>(), 0.5 + 45 + 1.0 / 60, 1.0 / 60 + 1e-6);
+    // Level 1's limit runs from the first frame after ignition.
+    EXPECT_NEAR((*timeout)["t"].get<double>(), 0.5 + limit + 1.0 / 60, 1.0 / 60 + 1e-6);
     ASSERT_EQ(t.named("mission", "failed").size(), 1u);
     EXPECT_EQ(t.first("mission", "completed"), nullptr);
 }
