@@ -81,9 +81,11 @@ TEST(KeysOnEveryScreen, BackArrowsAndTheDefaultKeyDoWhatTheButtonsDo) {
              "at 1.5 key space down\nat 2.5 key space up\n",
          [](const test::Trace& t) {
              EXPECT_EQ(switches(t, "Canvas/IgnitionButton"), "-") << "Return started the engine";
-             for (auto& e : t.events)
-                 if (e["event"] == "active" || e["event"] == "sound" || e["event"] == "scene")
+             for (auto& e : t.events) {
+                 if (e["event"] == "active" || e["event"] == "sound" || e["event"] == "scene") {
                      EXPECT_LT(e["t"].get<double>(), 1.5) << e.dump();
+                 }
+             }
          }},
     };
     for (const Case& c : cases) {

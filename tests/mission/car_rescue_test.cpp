@@ -83,7 +83,9 @@ TEST_F(CarRescueTest, WhatCountsAsStuck) {
         car().inputs.brake = c.brake;
         const double putBack = holdAt({0, 0.7f, 30}, 10, c.roll);
         EXPECT_EQ(putBack > 0, c.rescued);
-        if (c.rescued) EXPECT_EQ(events("respawn").back()["reason"], c.reason);
+        if (c.rescued) {
+            EXPECT_EQ(events("respawn").back()["reason"], c.reason);
+        }
     }
 }
 
