@@ -26,9 +26,8 @@ constexpr float kPitHeight = 2.5f;  // a gap or a bridge needs the road this hig
 // A car put back on the road stands still: no safe point lies this close before a gate
 // or a gap, so it always has the run-up to gather their speed again.
 constexpr float kRunUp = 70;
-constexpr float kCarLift = 0.9f;
-constexpr float kFunnelRun =
-    8;  // the angled rails into a narrow stretch or onto a deck  // a car is put this far above the road and settles
+constexpr float kCarLift = 0.9f;  // a car is put this far above the road and settles
+constexpr float kFunnelRun = 8;   // the angled rails into a narrow stretch or onto a deck
 constexpr float kDeg = std::numbers::pi_v<float> / 180;
 
 struct Theme {
@@ -80,11 +79,6 @@ struct Waypoint {
 };
 
 struct Sample {
-    float s, x, y, z, heading;
-};
-
-// Where a stuck car may be put back: the middle of the road, facing along it.
-struct SafePoint {
     float s, x, y, z, heading;
 };
 
@@ -457,8 +451,9 @@ private:
         }
     }
 
-    // A safe point `into` metres into the piece about to be laid; a road's lies well
-    // clear of a trap that may stand just before it.
+    // A safe point (where a stuck car may be put back: the middle of the road, facing
+    // along it) `into` metres into the piece about to be laid; a road's lies well clear
+    // of a trap that may stand just before it.
     void safeHere(float into = 3) {
         const json p = at(0, into, kCarLift);
         safe_.push_back({s_ + into, p[0].get<float>(), p[1].get<float>(), p[2].get<float>(), heading_});
@@ -468,12 +463,12 @@ private:
     // to a gate or a gap, nor between the two.
     void safePoints() {
         json positions = json::array(), headings = json::array();
-        auto put = [&](const SafePoint& p) {
+        auto put = [&](const Sample& p) {
             positions.push_back({x0_ + p.x, p.y, p.z});
             headings.push_back(p.heading);
         };
         put({0, 0, kCarLift, 0, 0});
-        for (const SafePoint& p : safe_) {
+        for (const Sample& p : safe_) {
             bool inRunUp = p.s < 8;  // the start stands for the first piece
             for (float end : runUps_)
                 if (p.s > end - kRunUp && p.s < end + 1) inRunUp = true;
@@ -916,7 +911,7 @@ private:
     json colliders_ = obj("Track");
     std::vector<Waypoint> waypoints_;
     std::vector<Sample> samples_;
-    std::vector<SafePoint> safe_;
+    std::vector<Sample> safe_;   // where a stuck car may be put back
     std::vector<float> runUps_;  // where gates and gaps begin, along the course
     std::vector<json> road_, bank_, rail_, kerbRed_, kerbWhite_, lines_, trunks_, crowns_, hills_;
 };

@@ -50,10 +50,6 @@ public:
     // The player asks for the reset (the prompt's button or the key).
     void ResetCar();
 
-    // The safe point the car would go back to now, or -1 when the course has none.
-    int lastSafePoint() const { return points_.empty() ? -1 : reached_; }
-    int safePointCount() const { return static_cast<int>(points_.size()); }
-
     void onFirstFrame() override;
     void onFrame() override;
 

@@ -57,7 +57,11 @@ Vec3 ChaseCamera::lookPoint() const {
 
 Vec3 ChaseCamera::inSight(const Vec3& wanted) const {
     SceneObject* t = targetObject();
-    const auto* physics = engine().system<PhysicsSystem>();
+    if (!lookedForPhysics_) {
+        physics_ = engine().system<PhysicsSystem>();
+        lookedForPhysics_ = true;
+    }
+    const PhysicsSystem* physics = physics_;
     if (!t || !physics) return wanted;
     // From just above the car, where the driver's eye would be, back to the camera.
     const Vec3 eye = t->transform().position() + kUp * lookHeight;

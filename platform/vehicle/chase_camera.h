@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class PhysicsSystem;
+
 class ChaseCamera : public Component {
     STUNT_COMPONENT(ChaseCamera)
 public:
@@ -47,6 +49,9 @@ private:
     Vec3 inSight(const Vec3& wanted) const;
 
     mutable Handle<SceneObject> found_;
+    // The run's physics, looked up once: the systems of a run never change.
+    mutable const PhysicsSystem* physics_ = nullptr;
+    mutable bool lookedForPhysics_ = false;
     Vec3 lastTargetPos_{0, 0, 0};
     Vec3 velocity_{0, 0, 0};
     bool hasLast_ = false;
