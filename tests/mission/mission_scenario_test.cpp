@@ -112,9 +112,7 @@ TEST_P(ThrottleOnly, DoesNotFinishTheLevel) {
     EXPECT_NE(t.first("mission", "failed"), nullptr);
 }
 
-// Levels 2 and 7 are the exception since a car that falls into a pit is put back on the
-// road: a held throttle, put back once, gets through them within their limits.
-INSTANTIATE_TEST_SUITE_P(Levels, ThrottleOnly, ::testing::Values(3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15));
+INSTANTIATE_TEST_SUITE_P(Levels, ThrottleOnly, ::testing::Range(2, 16));
 
 TEST(MissionRuns, ACarDrivenThroughTheHazardsIsWreckedAndTheMissionFails) {
     // Down the right lane of level 3, straight through its arm and log and into the
