@@ -62,13 +62,40 @@ bool CarRescue::belowCourse(const platform::Vec3& at) const {
     return at.y < surface - kBelowBy;
 }
 
+bool CarRescue::offCourse(const platform::Vec3& at) const {
+    const int n = static_cast<int>(points_.size());
+    if (n == 0) return false;
+    const glm::vec2 car(at.x, at.z);
+    auto flat = [&](int i) {
+        const platform::Vec3& p = points_[static_cast<std::size_t>(i)].position;
+        return glm::vec2(p.x, p.z);
+    };
+    // The stretches of the line about the last point passed; past the last point the
+    // line runs on along its heading (the last road, the finish and its run-out).
+    float nearest = 1e9f;
+    for (int i = std::max(0, reached_ - 1); i <= reached_ + 1 && i < n; ++i) {
+        const glm::vec2 a = flat(i);
+        glm::vec2 b;
+        if (i + 1 < n) {
+            b = flat(i + 1);
+        } else {
+            const platform::Vec3 ahead = points_[static_cast<std::size_t>(i)].rotation * platform::Vec3(0, 0, 1);
+            b = a + glm::vec2(ahead.x, ahead.z) * 200.0f;
+        }
+        const glm::vec2 ab = b - a;
+        const float along = glm::dot(ab, ab) > 0 ? std::clamp(glm::dot(car - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f) : 0;
+        nearest = std::min(nearest, glm::distance(car, a + ab * along));
+    }
+    return nearest > kOffCourseBy;
+}
+
 void CarRescue::onFrame() {
     platform::VehicleController* car = vehicle.get();
     if (!driving()) {
         // A car that is not the player's to drive is not stuck: its rest starts afresh
         // once it is.
         anchored_ = false;
-        belowFor_ = restFor_ = 0;
+        belowFor_ = offFor_ = restFor_ = 0;
         showPrompt(false);
         return;
     }
@@ -81,6 +108,8 @@ void CarRescue::onFrame() {
     const double dt = engine().clock().unscaledDeltaTime();
     belowFor_ = belowCourse(at) ? belowFor_ + dt : 0;
     if (belowFor_ >= kBelowFor) return putBack("below");
+    offFor_ = offCourse(at) ? offFor_ + dt : 0;
+    if (offFor_ >= kOffCourseFor) return putBack("lost");
 
     if (!anchored_ || glm::length(at - restAnchor_) > kRestRadius) {
         restAnchor_ = at;
@@ -110,7 +139,7 @@ void CarRescue::putBack(const std::string& reason) {
     const platform::Vec3 to = point.position;
     car->placeAt(to, point.rotation);
     anchored_ = false;
-    belowFor_ = restFor_ = 0;
+    belowFor_ = offFor_ = restFor_ = 0;
     showPrompt(false);
     engine().trace().emit("respawn", {{"reason", reason},
                                       {"point", reached_},

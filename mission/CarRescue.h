@@ -2,7 +2,8 @@
 // No dead ends. A car that cannot go on is put back on the road at the last safe point
 // it passed, facing along the course and at rest, while the clock runs on:
 // - a car below the course (in the pit under a gap or a bridge, or off the side of a
-//   raised road), once it has been down there a moment;
+//   raised road), once it has been down there a moment, and a car gone far off across
+//   the open ground;
 // - a car at rest while its driver asks it to move (wedged against a rail, a trap or the
 //   scenery), or at rest on its side or roof.
 // While it stands stuck the RESET prompt shows; the player may also ask for the reset
@@ -33,6 +34,11 @@ public:
     // is put back after this many seconds down there.
     static constexpr float kBelowBy = 2.2f;
     static constexpr double kBelowFor = 1.5;
+    // A car this far (metres, across the ground) from the line of the safe points about
+    // it has left the course (off the end of a road with no rails, across the open
+    // ground), and is put back after this many seconds out there, even while it moves.
+    static constexpr float kOffCourseBy = 30;
+    static constexpr double kOffCourseFor = 3;
     // A safe point counts as passed once the car, on the road, is past it and this close.
     static constexpr float kPassRadius = 12;
     // Throttle or brake above this is a driver asking the car to move.
@@ -59,6 +65,7 @@ private:
     bool driving() const;
     void followSafePoints(const platform::Vec3& at);
     bool belowCourse(const platform::Vec3& at) const;
+    bool offCourse(const platform::Vec3& at) const;
     void putBack(const std::string& reason);
     void showPrompt(bool show);
 
@@ -71,5 +78,6 @@ private:
     platform::Vec3 restAnchor_{0, 0, 0};
     double restFor_ = 0;
     double belowFor_ = 0;
+    double offFor_ = 0;
     bool anchored_ = false;
 };

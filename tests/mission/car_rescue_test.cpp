@@ -107,6 +107,25 @@ TEST_F(CarRescueTest, ACarBelowTheCourseGoesBackEvenWhileItMoves) {
     EXPECT_EQ(events("respawn").back()["point"], 2);
 }
 
+TEST_F(CarRescueTest, ACarFarOffAcrossTheOpenGroundGoesBack) {
+    begin();
+    drive();
+    holdAt({0, 0.7f, 65}, 0.1);  // past the second point
+    car().inputs.throttle = 1;
+    // Beside the course, then far out across the ground, driving on all the while.
+    double putBack = -1;
+    for (int frame = 0; frame < 600 && putBack < 0; ++frame) {
+        const float x = frame < 240 ? 20.0f : 45.0f;
+        car().transform().setPosition({x, 0.7f, 70 + frame * 0.2f});
+        rt.frames(1);
+        if (!events("respawn").empty()) putBack = (frame + 1) / 60.0;
+    }
+    ASSERT_GT(putBack, 0);
+    EXPECT_NEAR(putBack, 4 + CarRescue::kOffCourseFor, 0.05) << "not while it kept near the road";
+    EXPECT_EQ(events("respawn").back()["reason"], "lost");
+    EXPECT_EQ(events("respawn").back()["point"], 1);
+}
+
 TEST_F(CarRescueTest, ThePlayerMayAskOnlyWhileTheCarIsTheirsToDrive) {
     begin();
     auto& input = rt.engine().services().get<platform::InputModel>();
