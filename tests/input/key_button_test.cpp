@@ -43,8 +43,9 @@ const std::string kScene =
 
 class KeyButtons : public ::testing::Test {
 protected:
-    test::TestRuntime rt;
+    // The probe writes to the journal until the runtime has gone, so it outlives it.
     test::Journal journal;
+    test::TestRuntime rt;
 
     void SetUp() override {
         rt.loadScene(kScene);
