@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/file_read.h"
 #include "platform/core/log.h"
+#include "platform/core/text.h"
 
 namespace platform::ads {
 
@@ -103,13 +104,15 @@ void readNetwork(const Reader& r, const json& n, AdConfig& c) {
 AdConfig loadAdConfig(const std::filesystem::path& file, const Log* log) {
     AdConfig config;
     Reader r(file, log);
-    std::ifstream in(file);
-    if (!in) {
-        r.report("(file)", "cannot be read; ads run with built-in network settings and no identifiers");
+    std::string text, why;
+    if (readFileGuarded(file, FileLimits::kContent, text, why) != FileRead::Read) {
+        r.report("(file)", fmt::format("cannot be read{}; ads run with built-in network settings and no identifiers",
+                                       why.empty() ? "" : " (" + why + ")"));
         return config;
     }
-    json doc = json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::string error;
+    json doc = parseJsonText(text, file.string(), error);
+    if (!error.empty() || !doc.is_object()) {
         r.report("(file)", "is not a JSON object; ads run with built-in network settings and no identifiers");
         return config;
     }

@@ -3,17 +3,16 @@
 #include <fmt/format.h>
 
 #include <deque>
-#include <fstream>
 #include <future>
 #include <map>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 #include <variant>
 
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"
+#include "platform/core/file_read.h"
 #include "platform/core/json_reader.h"
 #include "platform/core/scene.h"
 #include "platform/core/text.h"
@@ -559,25 +558,16 @@ struct ParsedScene {
 // not hold for `ints` (null: nothing is left out).
 ParsedScene readSceneFile(const std::filesystem::path& file, const StoredInts* ints) {
     ParsedScene parsed;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        parsed.error = fmt::format("scene file {} cannot be opened (no such scene)", file.string());
-        return parsed;
-    }
-    // Read into one buffer of the file's size (no stream copies), freed once parsed.
-    std::string text;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::is_regular_file(file, ec) ? std::filesystem::file_size(file, ec) : 0;
-    if (!ec && size > 0 && size < (std::uintmax_t{1} << 31)) {
-        text.resize(static_cast<std::size_t>(size));
-        in.read(text.data(), static_cast<std::streamsize>(size));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    if (in) {
-        // Whatever the size did not tell (a file still growing, one that is not a file).
-        std::stringstream rest;
-        rest << in.rdbuf();
-        text += rest.str();
+    std::string text, why;
+    switch (readFileGuarded(file, FileLimits::kScene, text, why)) {
+        case FileRead::Read:
+            break;
+        case FileRead::Missing:
+            parsed.error = fmt::format("scene file {} cannot be opened (no such scene)", printableText(file.string()));
+            return parsed;
+        case FileRead::Refused:
+            parsed.error = fmt::format("scene file {} cannot be read: {}", printableText(file.string()), why);
+            return parsed;
     }
     if (ints) {
         JsonLeaveOut leave{"buildWhen",

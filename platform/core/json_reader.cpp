@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/text.h"
+
 namespace platform {
 
 namespace {
 
 using nlohmann::json;
 
-// Deeper documents go to the full reader, which does not recurse.
-constexpr int kMaxDepth = 256;
+// Deeper documents go to the full reader, which refuses them with the place.
+constexpr int kMaxDepth = kMaxJsonNesting;
 constexpr int kMaxSkimDepth = 100;
 
 class QuickReader {

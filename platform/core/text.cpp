@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/core/json_reader.h"
 
 namespace platform {
@@ -62,20 +65,59 @@ std::string printableText(std::string_view text) {
     return out;
 }
 
+std::size_t jsonTooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonNesting) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool jsonWithinNesting(const nlohmann::json& doc) {
+    std::vector<std::pair<const nlohmann::json*, int>> open{{&doc, 1}};
+    while (!open.empty()) {
+        const auto [value, depth] = open.back();
+        open.pop_back();
+        if (!value->is_structured()) continue;
+        if (depth > kMaxJsonNesting) return false;
+        for (const auto& child : *value)
+            if (child.is_structured()) open.emplace_back(&child, depth + 1);
+    }
+    return true;
+}
+
 nlohmann::json parseJsonText(const std::string& text, std::string_view file, std::string& error) {
     // The game's own files are well formed: the quick reader takes them, and only a
     // file it leaves goes through the full reader (which words the fault).
     if (nlohmann::json doc; readJsonQuickly(text, doc)) return doc;
     std::size_t byte = 0;
     std::string what;
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        byte = e.byte;
-        what = e.what();
-    } catch (const nlohmann::json::exception& e) {
-        // A number too large for a double ends the reading without a position.
-        what = e.what();
+    if (const std::size_t deep = jsonTooDeepAt(text); deep != std::string_view::npos) {
+        byte = deep + 1;
+        what = fmt::format("nested deeper than {}", kMaxJsonNesting);
+    } else {
+        try {
+            return nlohmann::json::parse(text);
+        } catch (const nlohmann::json::parse_error& e) {
+            byte = e.byte;
+            what = e.what();
+        } catch (const nlohmann::json::exception& e) {
+            // A number too large for a double ends the reading without a position.
+            what = e.what();
+        }
     }
     // Keep the reader's words, not its exception's name: "[json.exception...] ...: what".
     if (const auto tag = what.find("] "); what.starts_with("[json.exception") && tag != std::string::npos)

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/file_read.h"
 #include "platform/core/log.h"
 #include "platform/core/text.h"
 #include "platform/core/trace.h"
@@ -107,36 +108,16 @@ std::string readValue(const Json& entry, PrefsStore::Value& out) {
     return {};
 }
 
-enum class FileState { Missing, Unreadable, Read };
-
-FileState readWhole(const std::filesystem::path& path, std::string& text, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return FileState::Missing;
-        why = std::strerror(errno);
-        return FileState::Unreadable;
-    }
-    text.clear();
-    std::array<char, 16384> buffer;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = std::strerror(errno);
-            ::close(fd);
-            return FileState::Unreadable;
-        }
-        if (n == 0) break;
-        text.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return FileState::Read;
-}
-
 }  // namespace
 
 PrefsStore::Reading PrefsStore::read(std::string_view text) {
     Reading r;
+    // Checked before reading: the check below writes the document out again, and that
+    // recursion would end the game on a file nested tens of thousands deep.
+    if (jsonTooDeepAt(text) != std::string_view::npos) {
+        r.error = fmt::format("nested deeper than {}", kMaxJsonNesting);
+        return r;
+    }
     Json doc;
     try {
         doc = Json::parse(text, nullptr, false);
@@ -285,18 +266,9 @@ std::string PrefsStore::moveAside() {
 
 void PrefsStore::load() {
     std::string text, why;
-    const FileState state = readWhole(file_, text, why);
-    if (state == FileState::Unreadable) {
-        refusal_ = fmt::format("the file {} could not be read ({}) and is left as it is", file_.string(), why);
-        if (log_)
-            log_->error(
-                "preferences file {} cannot be read ({}); left it as it is, started from defaults and will "
-                "not save over it",
-                file_.string(), why);
-        return;
-    }
+    const FileRead state = readFileGuarded(file_, FileLimits::kStore, text, why);
     Reading current;
-    if (state == FileState::Read) {
+    if (state == FileRead::Read) {
         current = read(text);
         if (current.kind == Reading::Kind::Newer) {
             refusal_ = fmt::format("the file {} was written by a newer game and is left as it is", file_.string());
@@ -323,20 +295,24 @@ void PrefsStore::load() {
         }
     }
 
-    // The file is missing or damaged: the previous generation stands in for it.
+    // The file is missing, damaged or not one the game may read (a folder, a device, a
+    // pipe, too large, not readable): the previous generation stands in for it. What
+    // stood in its place is kept aside, so the next save has its own name free.
     std::string whatHappened;
-    if (state == FileState::Read)
+    if (state == FileRead::Read)
         whatHappened =
             fmt::format("preferences file {} is damaged ({}); {}", file_.string(), current.error, moveAside());
+    else if (state == FileRead::Refused)
+        whatHappened = fmt::format("preferences file {} cannot be read ({}); {}", file_.string(), why, moveAside());
     const std::filesystem::path previous = previousFile();
     std::string previousText, previousWhy;
-    const FileState previousState = readWhole(previous, previousText, previousWhy);
-    if (previousState == FileState::Missing) {
+    const FileRead previousState = readFileGuarded(previous, FileLimits::kStore, previousText, previousWhy);
+    if (previousState == FileRead::Missing) {
         if (!whatHappened.empty() && log_) log_->warn("{} and started from defaults", whatHappened);
         return;
     }
     if (whatHappened.empty()) whatHappened = fmt::format("preferences file {} is missing", file_.string());
-    if (previousState == FileState::Unreadable) {
+    if (previousState == FileRead::Refused) {
         if (log_)
             log_->warn("{}; the previous save {} cannot be read ({}); started from defaults", whatHappened,
                        previous.string(), previousWhy);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 // Private to this file, so no other user of stb_truetype can clash with it.
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -12,6 +11,8 @@
 #pragma GCC diagnostic ignored "-Wconversion"
 #include <stb_truetype.h>
 #pragma GCC diagnostic pop
+
+#include "platform/core/file_read.h"
 
 namespace platform {
 
@@ -59,17 +60,13 @@ bool FontAtlas::load(const std::filesystem::path& regular, const std::filesystem
     const std::filesystem::path paths[2] = {regular, bold};
     for (int f = 0; f < 2; ++f) {
         Face& face = faces_[static_cast<std::size_t>(f)];
-        std::ifstream in(paths[f], std::ios::binary | std::ios::ate);
-        if (in) {
-            face.file.resize(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())));
-            in.seekg(0);
-            in.read(reinterpret_cast<char*>(face.file.data()), static_cast<std::streamsize>(face.file.size()));
-        }
-        if (!in || face.file.empty()) {
-            error = "cannot read the font " + paths[f].string();
+        std::string bytes, why;
+        if (readFileGuarded(paths[f], FileLimits::kFont, bytes, why) != FileRead::Read || bytes.empty()) {
+            error = "cannot read the font " + paths[f].string() + (why.empty() ? "" : " (" + why + ")");
             faces_ = {};
             return false;
         }
+        face.file.assign(bytes.begin(), bytes.end());
         auto info = std::make_shared<stbtt_fontinfo>();
         if (!stbtt_InitFont(info.get(), face.file.data(), stbtt_GetFontOffsetForIndex(face.file.data(), 0))) {
             error = "not a font the game can read: " + paths[f].string();

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/core/file_read.h"
+
 namespace platform {
 
 namespace {
@@ -270,11 +272,8 @@ bool UiAtlas::buildCached(const FontAtlas& fonts, const std::vector<PictureDef>&
     std::vector<std::string> left;
     const std::uint64_t key = contentKey(fonts, pictures, salt);
     const std::filesystem::path file = cacheDir / kCacheName;
-    if (std::ifstream in{file, std::ios::binary | std::ios::ate}) {
-        std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
-        in.seekg(0);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (in && deserialise(bytes, key, left)) {
+    if (std::string bytes, why; readFileGuarded(file, FileLimits::kCache, bytes, why) == FileRead::Read) {
+        if (deserialise(bytes, key, left)) {
             if (overflow) overflow->insert(overflow->end(), left.begin(), left.end());
             return true;
         }

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "platform/core/file_read.h"
 #include "platform/core/log.h"
 #include "platform/core/text.h"
 
@@ -196,14 +195,13 @@ CarCatalog CarCatalog::parse(const std::string& text, const std::string& fileNam
 }
 
 CarCatalog CarCatalog::load(const std::filesystem::path& file, std::vector<std::string>& problems) {
-    std::ifstream in(file);
-    if (!in) {
-        problems.push_back(fmt::format("{}: cannot be read; every car keeps its built-in data", file.string()));
+    std::string text, why;
+    if (readFileGuarded(file, FileLimits::kContent, text, why) != FileRead::Read) {
+        problems.push_back(fmt::format("{}: cannot be read{}; every car keeps its built-in data", file.string(),
+                                       why.empty() ? "" : " (" + why + ")"));
         return CarCatalog();
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), file.string(), problems);
+    return parse(text, file.string(), problems);
 }
 
 const CarData& CarCatalog::at(int index) const {

@@ -150,10 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
             "objects[0].children[0].children[0].active: expected true or false"}));
 
 TEST(SceneFiles, DeepNestingAndFannedOutTemplatesAreBoundedWithAClearMessage) {
-    // 5,000 objects each inside the last.
+    // 100 objects each inside the last: within what JSON may nest, past what objects may.
     std::string deep;
-    for (int i = 0; i < 5000; ++i) deep += R"({"name": "n", "children": [)";
-    for (int i = 0; i < 5000; ++i) deep += "]}";
+    for (int i = 0; i < 100; ++i) deep += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 100; ++i) deep += "]}";
     deep = R"({"objects": [)" + deep + "]}";
     // Six levels of ten: a million objects from a few lines.
     nlohmann::json fan = {{"objects", {{{"template", "L0"}}}}};

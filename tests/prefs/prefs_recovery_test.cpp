@@ -2,6 +2,7 @@
 // values it cannot hold, flipped bytes, newer formats, unreadable files, read-only
 // folders, and a second game on the same folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -308,38 +309,78 @@ TEST(PrefsRecovery, TheFormatNumberIsCheckedAndOlderFilesStillLoad) {
     }
 }
 
-TEST(PrefsFolder, AFileThatCannotBeReadIsLeftAloneAndNeverSavedOver) {
-    TempDir dir;
-    // A folder where the file should be cannot be read as a file, even by root.
-    fs::create_directories(dir.file() / "inside");
-    Recorder rec;
-    PrefsStore store(dir.file(), &rec.log);
-    ASSERT_EQ(rec.logs.size(), 1u) << rec.all();
-    EXPECT_EQ(rec.logs[0]["level"], "error");
-    const std::string message = rec.logs[0]["message"];
-    EXPECT_NE(message.find("cannot be read"), std::string::npos) << message;
-    EXPECT_EQ(message.find("not valid JSON"), std::string::npos) << message;
-    EXPECT_FALSE(store.setAside());
-    store.setInt("cash", 1);
-    EXPECT_FALSE(store.save());
-    EXPECT_TRUE(fs::is_directory(dir.file() / "inside"));
-    EXPECT_NE(rec.logs.back()["message"].get<std::string>().find("not saved"), std::string::npos);
+// Whatever stands where the file should be and cannot be read as the store (a folder, a
+// pipe, a device, a file too large or nested too deep, a file the player may not read)
+// is kept aside like a damaged file: the previous generation is read, with one
+// warning, and the next save has its own name free.
+TEST(PrefsFolder, WhatCannotBeReadAsTheStoreIsKeptAsideAndThePreviousSaveIsRead) {
+    const std::string previous = R"({"values": {"cash": {"int": 5}}})";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* why;
+    };
+    const std::string deep = "{\"values\":" + std::string(70000, '[') + std::string(70000, ']') + "}";
+    const std::vector<Case> cases = {
+        {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, "it is a folder"},
+        {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "it is a pipe"},
+        {"an endless device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, "it is a device"},
+        {"a file of 100 MB",
+         [](const fs::path& f) {
+             std::ofstream out(f, std::ios::binary);
+             out << R"({"values": {"cash": {"int": 9}}, "pad": ")";
+             out << std::string(100'000'000, 'x') << "\"}";
+         },
+         "larger than the 4 MiB"},
+        {"70,000 levels deep", [&](const fs::path& f) { writeText(f, deep); }, "nested deeper than 256"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        c.make(dir.file());
+        writeText(dir.previous(), previous);
+        Recorder rec;
+        PrefsStore store(dir.file(), &rec.log);
+        EXPECT_EQ(store.getInt("cash"), 5) << c.name;
+        ASSERT_EQ(rec.logs.size(), 1u) << c.name << "\n" << rec.all();
+        const std::string message = rec.logs[0]["message"];
+        EXPECT_EQ(rec.logs[0]["level"], "warning") << message;
+        EXPECT_NE(message.find(dir.file().string()), std::string::npos) << message;
+        EXPECT_NE(message.find(c.why), std::string::npos) << message;
+        EXPECT_NE(message.find("went back to the previous save"), std::string::npos) << message;
+        ASSERT_TRUE(store.setAside()) << c.name;
+        store.setInt("cash", 6);
+        EXPECT_TRUE(store.save()) << c.name << "\n" << rec.all();
+        EXPECT_EQ(valuesOf(readText(dir.file())).at("cash"), PrefsStore::Value(6)) << c.name;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(*store.setAside()))) << c.name;  // nothing thrown away
+        EXPECT_EQ(readText(dir.previous()), previous) << c.name;
+    }
 
-    // A file without read permission, for a player who is not root.
+    // A file without read permission, for a player who is not root: the player owns the
+    // folder, so the file can still be set aside.
     TempDir locked;
-    writeText(locked.file(), R"({"values": {"cash": {"int": 5}}})");
+    writeText(locked.file(), R"({"values": {"cash": {"int": 7}}})");
+    writeText(locked.previous(), previous);
     fs::permissions(locked.file(), fs::perms::owner_write);
-    const int result = withoutWriteAccess(locked.path(), [&] {
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(locked.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(locked.previous().c_str(), 65534, 65534), 0);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
         Recorder r;
         PrefsStore s(locked.file(), &r.log);
-        s.setInt("cash", 6);
-        const bool saved = s.save();
-        return !saved && r.logs.size() == 2 &&
-               r.logs[0]["message"].get<std::string>().find("cannot be read") != std::string::npos;
-    });
-    EXPECT_EQ(result, 0);
-    fs::permissions(locked.file(), fs::perms::owner_all);
-    EXPECT_EQ(readText(locked.file()), R"({"values": {"cash": {"int": 5}}})");
+        ::_exit(s.getInt("cash") == 5 && r.logs.size() == 1 &&
+                        r.logs[0]["message"].get<std::string>().find("Permission denied") != std::string::npos &&
+                        s.setAside()
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(fs::exists(locked.file()));
 }
 
 TEST(PrefsFolder, AReadOnlyFolderKeepsItsFilesAndSaysWhatFailedTruthfully) {
