@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/exit_codes.h"
+#include "app/output_guard.h"
 #include "app/runtime.h"
 #include "platform/core/text.h"
 #include "platform/prefs/prefs_store.h"
@@ -80,6 +81,20 @@ int HeadlessRunner::run(const HeadlessOptions& options, std::ostream& err) {
         return kExitUsage;
     }
 
+    std::optional<TemporaryStore> temporary;
+    if (options.prefsDir.empty()) {
+        temporary.emplace();
+        if (temporary->dir().empty()) {
+            err << "stuntrun: cannot make a temporary folder for the preferences; give --prefs DIR\n";
+            return kExitStore;
+        }
+    }
+    const std::filesystem::path prefsDir = temporary ? temporary->dir() : options.prefsDir;
+    if (const std::string refusal = traceRefusal(options.trace, prefsDir); !refusal.empty()) {
+        err << "stuntrun: " << refusal << "\n";
+        return kExitUsage;
+    }
+
     std::ofstream traceFile;
     std::ostream* traceOut = &std::cout;
     if (!options.trace.empty()) {
@@ -92,24 +107,14 @@ int HeadlessRunner::run(const HeadlessOptions& options, std::ostream& err) {
         traceOut = &traceFile;
     }
 
-    std::optional<TemporaryStore> temporary;
-    if (options.prefsDir.empty()) {
-        temporary.emplace();
-        if (temporary->dir().empty()) {
-            err << "stuntrun: cannot make a temporary folder for the preferences; give --prefs DIR\n";
-            return kExitStore;
-        }
-    }
-
     RuntimeOptions ro;
     ro.contentDir = content;
-    ro.prefsDir = temporary ? temporary->dir() : options.prefsDir;
+    ro.prefsDir = prefsDir;
     bool storeFailed = false;
-    ro.traceSink = [traceOut, &storeFailed](const nlohmann::json& line) {
+    TraceWriter writer(*traceOut);
+    ro.traceSink = [&writer, &storeFailed](const nlohmann::json& line) {
         storeFailed |= isStoreFailure(line);
-        // Text from outside may hold bytes that are not UTF-8; they are written replaced,
-        // never thrown over.
-        *traceOut << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        writer.write(line);
     };
     Runtime runtime(ro);
     platform::Engine& engine = runtime.engine();

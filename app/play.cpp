@@ -7,11 +7,13 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <vector>
 
 #include "app/exit_codes.h"
+#include "app/output_guard.h"
 #include "app/portrait_hint.h"
 #include "app/runtime.h"
 #include "app/script_host.h"
@@ -23,6 +25,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/audio/openal_output.h"
 #include "platform/audio/sound_player.h"
+#include "platform/core/text.h"
 #include "platform/core/wall_clock.h"
 #include "platform/input/touch_dispatcher.h"
 #include "platform/render/gl_renderer.h"
@@ -170,14 +173,20 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     // The runtime goes before the window: the renderer's GL objects need the context.
     RuntimeOptions ro;
     ro.prefsDir = options.prefsDir.empty() ? defaultPrefsDir() : options.prefsDir;
+    if (const std::string refusal = traceRefusal(options.trace, ro.prefsDir); !refusal.empty()) {
+        err << "stuntrun: " << refusal << "\n";
+        return kExitUsage;
+    }
     std::ofstream traceFile;
+    std::optional<TraceWriter> traceWriter;
     if (!options.trace.empty()) {
         traceFile.open(options.trace);
         if (!traceFile) {
             err << fmt::format("stuntrun: cannot write the trace {}\n", options.trace.string());
-            return 2;
+            return kExitTrace;
         }
-        ro.traceSink = [&traceFile](const nlohmann::json& line) { traceFile << line.dump() << '\n'; };
+        traceWriter.emplace(traceFile);
+        ro.traceSink = [&traceWriter](const nlohmann::json& line) { traceWriter->write(line); };
     }
     // What shows the frame: the GL renderer, then the adverts and the hint to turn the
     // screen over it.
@@ -351,6 +360,11 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     }
     runtime.reset();
     window.reset();
+    if (traceWriter && !traceFile.flush() && exitCode == kExitOk) {
+        err << fmt::format("stuntrun: the trace could not be written to {}\n",
+                           platform::printableText(options.trace.string()));
+        exitCode = kExitTrace;
+    }
     return exitCode;
 }
 
