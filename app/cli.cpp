@@ -25,6 +25,7 @@
 #include "builder/level_screens.h"
 #include "builder/scene_json.h"
 #include "builder/store_scene.h"
+#include "platform/core/file_read.h"
 #include "platform/core/text.h"
 
 namespace app {
@@ -103,7 +104,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     bool headless = false;
     auto* run = cli.add_subcommand("run", "Run the game without a window, driven by a script");
     run->add_flag("--headless", headless, "No window, no GPU, no audio device (required for now)");
-    run->add_option("--scene", options.scene, "Start in this scene instead of the start-up scene (_Startup)");
+    auto* runScene =
+        run->add_option("--scene", options.scene, "Start in this scene instead of the start-up scene (_Startup)");
     run->add_option("--prefs", options.prefsDir,
                     "Keep the preferences in this folder (default: a fresh temporary store, removed at the end)");
     run->add_option("--script", options.script, "Script of timed actions")->check(CLI::ExistingFile);
@@ -155,7 +157,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
 
     PlayOptions play;
     auto* playCmd = cli.add_subcommand("play", "Play the game in a window");
-    playCmd->add_option("--scene", play.scene, "Start in this scene instead of the start-up scene (_Startup)");
+    auto* playScene =
+        playCmd->add_option("--scene", play.scene, "Start in this scene instead of the start-up scene (_Startup)");
     playCmd->add_option("--prefs", play.prefsDir, "Keep the preferences in this folder (default: the player's own)");
     playCmd->add_option("--level", play.level, "Play this level (sets \"currentlevel\" before the first scene)")
         ->check(wholeFrom(1, 15, "levels"));
@@ -200,11 +203,10 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         return code == 0 ? kExitOk : kExitUsage;
     }
     if (build->parsed()) {
-        std::ifstream in(courses);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        const nlohmann::json data = platform::parseJsonText(text.str(), courses, error);
+        std::string text, error;
+        if (platform::readFileGuarded(courses, platform::FileLimits::kContent, text, error) != platform::FileRead::Read)
+            error = fmt::format("{}: cannot be read{}", courses, error.empty() ? "" : " (" + error + ")");
+        const nlohmann::json data = error.empty() ? platform::parseJsonText(text, courses, error) : nlohmann::json();
         if (!error.empty()) {
             err << "stuntrun: " << error << "\n";
             return kExitUsage;
@@ -236,15 +238,15 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         return 0;
     }
     // A scene named on the command line must exist before anything starts or is stored.
-    auto sceneMissing = [&](const std::string& scene, const std::filesystem::path& content) {
-        if (scene.empty()) return false;
+    auto sceneMissing = [&](const std::string& scene, const CLI::Option* given, const std::filesystem::path& content) {
+        if (given->count() == 0) return false;
         const std::string problem = checkSceneName(content, scene);
         if (problem.empty()) return false;
         err << "stuntrun: --scene " << platform::printableText(scene) << ": " << problem << "\n";
         return true;
     };
     if (run->parsed()) {
-        if (sceneMissing(options.scene,
+        if (sceneMissing(options.scene, runScene,
                          options.content.empty() ? std::filesystem::path(STUNT_CONTENT_DIR) : options.content))
             return kExitUsage;
         if (!headless) {
@@ -262,7 +264,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
     if (playtestCmd->parsed()) return playtest(playtestOptions, out, err);
     if (bench->parsed()) return runBenchReport(benchOptions, out, err);
     if (playCmd->parsed()) {
-        if (sceneMissing(play.scene, STUNT_CONTENT_DIR)) return kExitUsage;
+        if (sceneMissing(play.scene, playScene, STUNT_CONTENT_DIR)) return kExitUsage;
         ScriptHost host;
         addGameActions(host);
         addNoviceActions(host);

@@ -57,7 +57,8 @@ std::string checkTouch(const std::vector<std::string>& a) {
     double v;
     if (!parseNumber(a[1], v) || !parseNumber(a[2], v)) return "X and Y must be numbers";
     int finger;
-    if (a.size() > 3 && !parseInt(a[3], finger)) return "FINGER must be a whole number";
+    // Fingers are numbered from 0, as the touch screen counts them.
+    if (a.size() > 3 && (!parseInt(a[3], finger) || finger < 0)) return "FINGER must be a whole number from 0";
     return "";
 }
 

@@ -3,11 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "app/runtime.h"
 #include "platform/core/engine.h"
+#include "platform/core/file_read.h"
 #include "platform/core/text.h"
 
 namespace app {
@@ -16,22 +15,31 @@ ScriptHost::ScriptHost() = default;
 ScriptHost::~ScriptHost() = default;
 
 bool ScriptHost::loadScript(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("cannot read the script {}", file.string());
-        return false;
+    std::string text, why;
+    switch (platform::readFileGuarded(file, platform::FileLimits::kScript, text, why)) {
+        case platform::FileRead::Read:
+            return loadScriptText(text, file.string(), error);
+        case platform::FileRead::Missing:
+            error =
+                fmt::format("cannot read the script {}: there is no such file", platform::printableText(file.string()));
+            return false;
+        case platform::FileRead::Refused:
+            break;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return loadScriptText(text.str(), file.string(), error);
+    error = fmt::format("cannot read the script {}: {}", platform::printableText(file.string()), why);
+    return false;
 }
 
 std::string checkSceneName(const std::filesystem::path& content, const std::string& name) {
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+    if (name.empty()) return "no scene is named";
+    if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
         return "a scene is named without folders";
     const auto file = content / "scenes" / (name + ".json");
     std::error_code ec;
-    if (std::filesystem::is_regular_file(file, ec)) return {};
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_regular_file(status)) return {};
+    if (std::filesystem::exists(status))
+        return fmt::format("the scene file {} is not a file", platform::printableText(file.string()));
     return fmt::format("there is no scene file {}", platform::printableText(file.string()));
 }
 
