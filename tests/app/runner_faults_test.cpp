@@ -1,7 +1,9 @@
 // The runner tells the truth: pure JSON lines on standard output, exit codes that say
 // what went wrong, options and scripts checked before anything runs, and a run with
 // no --prefs that leaves the player's own store alone.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,11 +46,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // `stuntrun ARGS` with `script` in script.txt; standard output and error apart.
-    RunResult run(const std::string& script, const std::string& args, const std::string& env = "") {
+    // `stuntrun ARGS` with `script` in script.txt; standard output and error apart. A
+    // `shell` prefix runs before it in the same shell (a limit, a closed descriptor).
+    RunResult run(const std::string& script, const std::string& args, const std::string& env = "",
+                  const std::string& shell = "", bool closedOutput = false) {
         std::ofstream(dir / "script.txt") << script;
-        const std::string cmd = env + " " + std::string(STUNT_BINARY) + " " + args + " >" + (dir / "out.txt").string() +
-                                " 2>" + (dir / "err.txt").string();
+        const std::string cmd = shell + " " + env + " " + std::string(STUNT_BINARY) + " " + args +
+                                (closedOutput ? " >&-" : " >" + (dir / "out.txt").string()) + " 2>" +
+                                (dir / "err.txt").string();
         RunResult r;
         const int status = std::system(cmd.c_str());
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -174,6 +179,88 @@ TEST_F(RunnerFaults, ARunWithoutPrefsLeavesThePlayersOwnStoreAndAnalyticsAlone) 
     EXPECT_EQ(r.trace().back()["prefs"]["cash"], 5);  // the run had a store of its own
     EXPECT_FALSE(fs::exists(home / "data"));
     EXPECT_FALSE(fs::exists(home / ".local"));
+}
+
+// Output that fails ends the run with the exit code that says so, never a signal, and
+// the store it saved before stays whole; the trace never lands in a file of the store.
+TEST_F(RunnerFaults, OutputThatFailsIsAnExitCodeAndTheStoreIsKept) {
+    const fs::path prefs = dir / "prefs";
+    // Some 4 KB of trace, and a store that ends with the cash the script wrote last.
+    const auto script = [](int cash) {
+        std::string text;
+        for (int i = 0; i < 40; ++i) text += fmt::format("at 0.{:02} prefs int cash {}\n", i, cash * 100 + i);
+        return text + fmt::format("at 0.4 prefs int cash {}\nat 0.5 quit\n", cash);
+    };
+    const auto cash = [&] {
+        std::ifstream in(prefs / "prefs.json");
+        const auto doc = nlohmann::json::parse(in, nullptr, false);
+        return doc.is_discarded() ? -1 : doc["values"]["cash"].value("int", -1);
+    };
+    // A closed standard output: the lock file the store opens must not take its place.
+    fs::remove(dir / "out.txt");
+    auto closed = run(script(6), withPrefs(""), "", "", true);
+    EXPECT_EQ(closed.exitCode, 6) << closed.err;
+    EXPECT_NE(closed.err.find("trace could not be written to standard output"), std::string::npos) << closed.err;
+    EXPECT_EQ(cash(), 6);
+    EXPECT_EQ(fs::file_size(prefs / "prefs.json.lock"), 0u);
+
+    // A file-size limit of 1 KB: the trace cannot be written, the store still is.
+    auto limited = run(script(7), withPrefs("--trace " + (dir / "trace.txt").string()), "", "ulimit -f 1;");
+    EXPECT_EQ(limited.exitCode, 6) << limited.err;
+    EXPECT_LE(fs::file_size(dir / "trace.txt"), 1024u);
+    EXPECT_EQ(cash(), 7);
+
+    // A trace inside the store's folder is refused before anything runs.
+    const std::string before = [&] {
+        std::ifstream in(prefs / "prefs.json");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    for (const fs::path& trace : {prefs / "prefs.json", prefs / "prefs.json.previous", prefs / "new" / "trace.txt",
+                                  prefs / ".." / "prefs" / "trace.txt"}) {
+        auto refused = run("at 0 prefs int cash 8\nat 0.5 quit\n", withPrefs("--trace " + trace.string()));
+        EXPECT_EQ(refused.exitCode, 2) << trace;
+        EXPECT_NE(refused.err.find("inside the preferences folder"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(cash(), 7);
+    std::ifstream in(prefs / "prefs.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    auto beside = run("at 0.5 quit\n", withPrefs("--trace " + (prefs / ".." / "beside.txt").string()));
+    EXPECT_EQ(beside.exitCode, 0) << beside.err;
+}
+
+TEST_F(RunnerFaults, AnEmptySceneANegativeFingerAndAPipeForASceneAreRefusedNamingThem) {
+    auto empty = run("at 0.5 quit\n", withPrefs("--scene ''"));
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_NE(empty.err.find("--scene : no scene is named"), std::string::npos) << empty.err;
+
+    auto finger = run("at 0 touch began 1 1 -1\n", withPrefs("--seconds 1"));
+    EXPECT_EQ(finger.exitCode, 2);
+    EXPECT_NE(finger.err.find("script.txt:1: FINGER must be a whole number from 0"), std::string::npos) << finger.err;
+
+    // The splash's own move to the menu meets a pipe where the menu's file should be: an
+    // error naming the file, and the run goes on to its end.
+    const fs::path pipe = dir / "content" / "scenes" / "_Menu.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    auto r = run("", withPrefs("--seconds 4"), "", "timeout 60");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("scene file " + pipe.string() + " cannot be read: it is a pipe, not a file"),
+              std::string::npos)
+        << r.err;
+    auto named = run("at 0.5 quit\n", withPrefs("--scene _Menu"));
+    EXPECT_EQ(named.exitCode, 2);
+    EXPECT_NE(named.err.find("is not a file"), std::string::npos) << named.err;
+}
+
+// `end` is the trace's last line, even though the scene's sounds stop after it as the
+// game is taken down.
+TEST_F(RunnerFaults, TheEndEventIsTheTracesLastLine) {
+    auto r = run("at 0.5 quit\n", "run --headless --scene _Menu --script " + (dir / "script.txt").string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto trace = r.trace();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back()["event"], "end");
+    EXPECT_EQ(r.count("end"), 1);
+    EXPECT_GE(r.count("source"), 1);  // the menu's music did play
 }
 
 }  // namespace
