@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/runtime.h"
 #include "frontend/Menu.h"
@@ -130,6 +131,24 @@ TEST(Links, OnlyHttpsAddressesOfAPublicPlainHostAreHandedToTheSystem) {
     EXPECT_EQ(seen[2]["refused"], true);
     EXPECT_EQ(seen[2]["url"], huge.substr(0, 199));
     EXPECT_EQ(seen[2]["length"], huge.size());
+}
+
+// The screens link only to our own site's pages, and the game opens every one of them.
+TEST(Links, TheShippedScenesLinkOnlyToOurOwnPages) {
+    std::vector<std::string> links;
+    const std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& value) {
+        if (value.is_string() && value.get_ref<const std::string&>().find("://") != std::string::npos)
+            links.push_back(value.get<std::string>());
+        else if (value.is_structured())
+            for (const nlohmann::json& item : value) collect(item);
+    };
+    for (const fs::directory_entry& file : fs::directory_iterator(fs::path(STUNT_CONTENT_DIR) / "scenes"))
+        collect(nlohmann::json::parse(std::ifstream(file.path())));
+    ASSERT_FALSE(links.empty());
+    for (const std::string& link : links) {
+        EXPECT_TRUE(link.starts_with("https://stuntrun.example/")) << link;
+        EXPECT_TRUE(platform::isOpenableUrl(link)) << link;
+    }
 }
 
 }  // namespace
