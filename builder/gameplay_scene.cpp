@@ -150,9 +150,9 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
              {"cashText", "Canvas/MissionComplete/Reward"},
              {"starsImage", "Canvas/MissionComplete/Star"},
              {"FailReason", "Canvas/MissionFail/Reason"},
-             // The publisher's other games; store links are configuration of the scene.
-             {"promoA", "https://play.example.com/store/apps/details?id=com.stuntrun.promo.offroad"},
-             {"promoB", "https://play.example.com/store/apps/details?id=com.stuntrun.promo.drift"}});
+             // The studio's other games; link addresses are configuration of the scene.
+             {"promoA", "https://stuntrun.example/games/offroad"},
+             {"promoB", "https://stuntrun.example/games/drift"}});
     add(gm, {{"type", "Timer"},
              {"enabled", false},
              {"SceneTimes", times},

@@ -321,8 +321,8 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
                 {"timToWait", 86400000},
                 {"shareTex", "Canvas/StoreUI/ShareReward/Caption"},
                 {"ShareImg", "Canvas/StoreUI/ShareReward"}});
-    // The game's own store page; link addresses are configuration of the scene.
-    add(share, {{"type", "OpenUrl"}, {"url", "https://play.example.com/store/apps/details?id=com.stuntrun.game"}});
+    // The game's own page; link addresses are configuration of the scene.
+    add(share, {{"type", "OpenUrl"}, {"url", "https://stuntrun.example/games/stuntrun"}});
     json shareCaption = label("Caption", {0, 14, 0}, {200, 30}, "SHARE", 24, kWhite);
     shareCaption["components"][1]["bold"] = true;
     share["children"].push_back(shareCaption);

@@ -34,7 +34,8 @@ struct AdConfig {
     std::string bannerId;
     std::string interstitialId;
     std::string videoGameId;
-    // The display network's published test units, used in test mode.
+    // The network's test units, used in test mode, so a development run never asks for
+    // the game's own ads.
     std::string testBannerId;
     std::string testInterstitialId;
 

@@ -12,16 +12,19 @@ class Trace;
 
 enum class SleepTimeout { SystemSetting, NeverSleep };
 
-// Links the game may hand to the system: https addresses only, with a host and no
-// spaces or control characters, so a scene value can never start a program or reach a
-// local file.
+// Links the game may hand to the system: https addresses of at most 2,000 characters,
+// all plain ASCII with no spaces, control characters or backslashes, whose host is a
+// public name (letters, digits, hyphens and dots; no user part, port, IP address or
+// localhost). A scene value can then never start a program, reach a local file or this
+// machine's services, or show the player one address while opening another.
 bool isOpenableUrl(std::string_view url);
 
 class Application {
 public:
     explicit Application(const Trace& trace) : trace_(trace) {}
 
-    // Refused links are traced with "refused" and go no further.
+    // Refused links are traced with "refused" (a long one cut, with its "length") and go
+    // no further.
     void openURL(const std::string& url);
     void setUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
 

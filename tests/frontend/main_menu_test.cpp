@@ -35,10 +35,10 @@ constexpr const char* kMenuScene = R"json({
       "tiltHovre": "Pics/TiltSelected", "tiltNrml": "Pics/Tilt",
       "steeringhover": "Pics/WheelSelected", "steeringNRML": "Pics/Wheel",
       "buttonhover": "Pics/ButtonsSelected", "buttonNrml": "Pics/Buttons",
-      "publisherPage": "https://store.example.com/dev/stuntrun",
-      "privacyPolicy": "https://stuntrun.example.com/privacy",
-      "gamePage": "https://store.example.com/app/stuntrun",
-      "promoA": "https://store.example.com/app/offroad", "promoB": "javascript:alert(1)"}]},
+      "publisherPage": "https://stuntrun.example/studio",
+      "privacyPolicy": "https://stuntrun.example/privacy",
+      "gamePage": "https://stuntrun.example/games/stuntrun",
+      "promoA": "https://stuntrun.example/games/offroad", "promoB": "javascript:alert(1)"}]},
     {"name": "Backdrop", "active": false},
     {"name": "Whoosh", "components": [{"type": "AudioSource", "clip": "boost", "volume": 0.6}]},
     {"name": "Engine", "components": [{"type": "AudioSource", "clip": "engine", "volume": 0.3}]},
@@ -285,10 +285,10 @@ TEST_F(MainMenuTest, LinksOpenTheirAddressesAndOnlyMoreClicks) {
     menu().OpenPromoB();
     auto urls = events("url");
     ASSERT_EQ(urls.size(), 5u);
-    EXPECT_EQ(urls[0]["url"], "https://store.example.com/dev/stuntrun");
-    EXPECT_EQ(urls[1]["url"], "https://stuntrun.example.com/privacy");
-    EXPECT_EQ(urls[2]["url"], "https://store.example.com/app/stuntrun");
-    EXPECT_EQ(urls[3]["url"], "https://store.example.com/app/offroad");
+    EXPECT_EQ(urls[0]["url"], "https://stuntrun.example/studio");
+    EXPECT_EQ(urls[1]["url"], "https://stuntrun.example/privacy");
+    EXPECT_EQ(urls[2]["url"], "https://stuntrun.example/games/stuntrun");
+    EXPECT_EQ(urls[3]["url"], "https://stuntrun.example/games/offroad");
     // A scene value that is no https address goes nowhere.
     EXPECT_EQ(urls[4].value("refused", false), true);
     EXPECT_EQ(events("sound").size(), 1u);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/runtime.h"
 #include "frontend/Menu.h"
@@ -58,18 +59,56 @@ TEST(MenuLoader, Load2AsksForScene10AndTheLevelIsStoredWhenItStarts) {
     fs::remove_all(dir);
 }
 
-TEST(Links, OnlyHttpsAddressesWithAHostAreHandedToTheSystem) {
+TEST(Links, OnlyHttpsAddressesOfAPublicPlainHostAreHandedToTheSystem) {
     struct Case {
-        const char* url;
+        std::string url;
         bool openable;
     };
-    for (Case c :
-         {Case{"https://store.example.com/app?id=com.stuntrun", true}, Case{"https://example.com", true},
-          Case{"http://example.com", false}, Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
-          Case{"https://", false}, Case{"https:///path", false}, Case{"HTTPS://example.com", false},
-          Case{"https://exa mple.com", false}, Case{"https://example.com/\n--flag", false},
-          Case{"https://user@evil.example", false}, Case{" https://example.com", false}, Case{"", false}})
-        EXPECT_EQ(platform::isOpenableUrl(c.url), c.openable) << c.url;
+    const std::string page = "https://stuntrun.example/";
+    for (const Case& c : {
+             Case{"https://stuntrun.example/games/stuntrun", true},
+             Case{"https://example.com", true},
+             Case{"https://my-studio.example/privacy?from=menu#top", true},
+             Case{page + std::string(2000 - page.size(), 'a'), true},
+             Case{page + std::string(2001 - page.size(), 'a'), false},
+             Case{page + std::string(200'000, 'a'), false},
+             Case{"http://example.com", false},
+             Case{"file:///etc/passwd", false},
+             Case{"javascript:alert(1)", false},
+             Case{"https://", false},
+             Case{"https:///path", false},
+             Case{"HTTPS://example.com", false},
+             Case{" https://example.com", false},
+             Case{"", false},
+             Case{"https://exa mple.com", false},
+             Case{"https://example.com/\n--flag", false},
+             Case{"https://example.com/\x7f", false},
+             Case{"https://user@evil.example", false},
+             Case{"https://evil.example\\.stuntrun.example/", false},
+             Case{"https://stuntrun.example/games\\stuntrun", false},
+             // A Cyrillic "a" in the host, and the direction marks that turn the rest of
+             // the address around as it is shown.
+             Case{"https://stuntrun.ex\xd0\xb0mple/", false},
+             Case{"https://stuntrun.example/\xe2\x80\xaegpj.exe", false},
+             Case{"https://stuntrun.example/\xe2\x81\xa6x", false},
+             Case{"https://stuntrun.example/caf\xc3\xa9", false},
+             Case{"https://localhost:8080/", false},
+             Case{"https://stuntrun.example:443/", false},
+             Case{"https://localhost/", false},
+             Case{"https://admin.LOCALHOST/", false},
+             Case{"https://intranet/", false},
+             Case{"https://127.0.0.1/", false},
+             Case{"https://10.0.0.0x1/", false},
+             Case{"https://[::1]/", false},
+             Case{"https://stuntrun..example/", false},
+             Case{"https://.stuntrun.example/", false},
+             Case{"https://stuntrun.example./", false},
+             Case{"https://-stuntrun.example/", false},
+             Case{"https://stuntrun-.example/", false},
+             Case{"https://stunt_run.example/", false},
+             Case{"https://stuntrun%2Eexample/", false},
+         })
+        EXPECT_EQ(platform::isOpenableUrl(c.url), c.openable) << c.url.substr(0, 80);
 
     platform::Trace trace;
     std::vector<nlohmann::json> seen;
@@ -79,10 +118,37 @@ TEST(Links, OnlyHttpsAddressesWithAHostAreHandedToTheSystem) {
     app.setUrlOpener([&](const std::string& url) { opened.push_back(url); });
     app.openURL("https://example.com/privacy");
     app.openURL("file:///etc/passwd");
+    // Two-byte letters from byte 25 on: byte 200 falls inside one, so the cut is at 199.
+    std::string huge = page;
+    while (huge.size() < 200'000) huge += "\xc3\xa9";
+    app.openURL(huge);
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/privacy"});
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 3u);
     EXPECT_FALSE(seen[0].contains("refused"));
     EXPECT_EQ(seen[1]["refused"], true);
+    EXPECT_EQ(seen[1]["url"], "file:///etc/passwd");
+    EXPECT_FALSE(seen[1].contains("length"));
+    EXPECT_EQ(seen[2]["refused"], true);
+    EXPECT_EQ(seen[2]["url"], huge.substr(0, 199));
+    EXPECT_EQ(seen[2]["length"], huge.size());
+}
+
+// The screens link only to our own site's pages, and the game opens every one of them.
+TEST(Links, TheShippedScenesLinkOnlyToOurOwnPages) {
+    std::vector<std::string> links;
+    const std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& value) {
+        if (value.is_string() && value.get_ref<const std::string&>().find("://") != std::string::npos)
+            links.push_back(value.get<std::string>());
+        else if (value.is_structured())
+            for (const nlohmann::json& item : value) collect(item);
+    };
+    for (const fs::directory_entry& file : fs::directory_iterator(fs::path(STUNT_CONTENT_DIR) / "scenes"))
+        collect(nlohmann::json::parse(std::ifstream(file.path())));
+    ASSERT_FALSE(links.empty());
+    for (const std::string& link : links) {
+        EXPECT_TRUE(link.starts_with("https://stuntrun.example/")) << link;
+        EXPECT_TRUE(platform::isOpenableUrl(link)) << link;
+    }
 }
 
 }  // namespace

@@ -17,11 +17,13 @@ namespace {
 using platform::ads::AdConfig;
 using platform::ads::VideoOutcome;
 
-TEST(AdConfig, ShippedFileNamesEveryIdentifier) {
+// The network is our stand-in, so every identifier is one of ours and none is written
+// in a real ad vendor's format.
+TEST(AdConfig, ShippedFileNamesEveryIdentifierInOurOwnFormat) {
     const AdConfig& c = platform::ads::installedAdConfig();
     for (const std::string* id :
          {&c.appId, &c.bannerId, &c.interstitialId, &c.videoGameId, &c.testBannerId, &c.testInterstitialId})
-        EXPECT_FALSE(id->empty());
+        EXPECT_TRUE(id->starts_with("stuntrun-") && id->size() > 9) << *id;
     EXPECT_NE(c.bannerId, c.testBannerId);
     EXPECT_NE(c.interstitialId, c.testInterstitialId);
 }
