@@ -1,7 +1,9 @@
 // One frame of a busy scene, and one durable save of the store.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 #include "app/runtime.h"
 #include "platform/core/component.h"
@@ -55,7 +57,7 @@ void BM_FrameOf2000Objects(benchmark::State& state) {
 BENCHMARK(BM_FrameOf2000Objects)->Unit(benchmark::kMicrosecond);
 
 void BM_DurableSave(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / "stuntrun-bench-save";
+    const auto dir = std::filesystem::temp_directory_path() / ("stuntrun-bench-save-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     platform::PrefsStore store(dir / "prefs.json", nullptr);
     // A store as full as a player's after every level and car.

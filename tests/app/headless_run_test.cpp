@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/support/prefs_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,8 +26,8 @@ class HeadlessRun : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("stuntrun-run-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = test::tempFolder("stuntrun-run-" +
+                               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "prefs");
     }

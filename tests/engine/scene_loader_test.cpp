@@ -95,7 +95,7 @@ TEST(SceneLoader, AnAsynchronousLoadBuildsOverSeveralFramesAndReportsProgressUpT
 // A folder of scene files written for one test.
 struct SceneFolder {
     std::filesystem::path dir;
-    explicit SceneFolder(const std::string& name) : dir(std::filesystem::temp_directory_path() / name) {
+    explicit SceneFolder(const std::string& name) : dir(test::tempFolder(name)) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

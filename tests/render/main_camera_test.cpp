@@ -8,6 +8,7 @@
 #include "platform/content/scene_files.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
+#include "tests/support/prefs_dir.h"
 #include "tests/support/test_runtime.h"
 
 namespace {
@@ -36,7 +37,7 @@ constexpr const char* kScene = R"({"objects": [
     {"name": "MainCamera", "components": [{"type": "Camera", "main": true}]}]})";
 
 TEST(MainCamera, SetUpCodeOfAnArrivingSceneFindsItsMainCamera) {
-    const auto folder = std::filesystem::temp_directory_path() / "stuntrun-main-camera";
+    const auto folder = test::tempFolder("stuntrun-main-camera");
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "shot.json") << kScene;
 
