@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-// Private to this file, so no other user of stb_truetype can clash with it.
+// Private to this file, so no other user of stb_truetype can clash with it. The rectangle
+// packer comes first, so the glyph packer uses it instead of its own row-by-row one: the
+// glyphs then fill fewer rows of the atlas.
+#define STB_RECT_PACK_IMPLEMENTATION
+#define STBRP_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wconversion"
+#include <stb_rect_pack.h>
 #include <stb_truetype.h>
 #pragma GCC diagnostic pop
 

@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 constexpr int kPad = 2;
-constexpr char kMagic[] = "STUNTRUN UI ATLAS 1\n";
+constexpr char kMagic[] = "STUNTRUN UI ATLAS 2\n";
 constexpr const char* kCacheName = "ui-atlas.bin";
 
 // 64-bit FNV-1a, eight bytes a step: fast enough to check megabytes at start.
