@@ -26,6 +26,20 @@ constexpr float kViewYaw = 20;
 constexpr float kViewDistance = 8.2f;
 constexpr float kViewShiftLeft = 1.3f;
 
+// The hall round the bays: the pillars between the bays stand in front of the backdrops
+// and the back wall; the ceiling and the end walls stop at the hall's open front.
+constexpr float kHallMiddle = kBaySpacing * 3.5f;
+constexpr float kHallLength = kBaySpacing * 8 + 30;
+constexpr double kHallFront = -26;
+constexpr double kHallDepth = 40;
+constexpr double kWallThickness = 0.4;
+constexpr double kCeilingHeight = 11;
+constexpr double kPillarLine = 6.4;
+constexpr double kPillarWidth = 0.7;
+// How far the 360 view keeps from the hall's faces: the corners of the camera's near
+// plane (0.3 m ahead, 50 degrees high) reach about 0.45 m out.
+constexpr double kCameraClearance = 0.6;
+
 // Scales of the bars, above the best car of the garage.
 constexpr float kTopSpeedScale = 280;  // km/h
 constexpr float kTorqueScale = 420;    // N*m per tonne
@@ -97,7 +111,8 @@ json viewpoint(int index) {
 json surroundings() {
     json env = obj("Environment");
     env["active"] = false;
-    const float centre = kBaySpacing * 3.5f, length = kBaySpacing * 8 + 30;
+    const float centre = kHallMiddle, length = kHallLength;
+    const double hallMiddleZ = kHallFront + kHallDepth / 2;
     json& floor = child(env, obj("Floor", {centre, 0, 0}));
     add(floor, mesh("plane", {length, 1, 60}, {0.12, 0.125, 0.15}, "glossy", false));
     // Tiles of polished concrete.
@@ -111,13 +126,13 @@ json surroundings() {
         add(seam, mesh("box", {length, 0.01, 0.05}, {0.2, 0.21, 0.25}, "matte", false));
     }
     json& wall = child(env, obj("BackWall", {centre, 6, 8}));
-    add(wall, mesh("box", {length, 12, 0.4}, {0.19, 0.2, 0.24}, "matte", false));
-    json& ceiling = child(env, obj("Ceiling", {centre, 11, -6}));
-    add(ceiling, mesh("box", {length, 0.4, 40}, {0.11, 0.115, 0.14}, "matte", false));
+    add(wall, mesh("box", {length, 12, kWallThickness}, {0.19, 0.2, 0.24}, "matte", false));
+    json& ceiling = child(env, obj("Ceiling", {centre, kCeilingHeight, hallMiddleZ}));
+    add(ceiling, mesh("box", {length, kWallThickness, kHallDepth}, {0.11, 0.115, 0.14}, "matte", false));
     for (int side = 0; side < 2; ++side) {
-        json& end =
-            child(env, obj(side ? "WallRight" : "WallLeft", {side ? centre + length / 2 : centre - length / 2, 6, -6}));
-        add(end, mesh("box", {0.4, 12, 40}, {0.13, 0.14, 0.17}, "matte", false));
+        json& end = child(env, obj(side ? "WallRight" : "WallLeft",
+                                   {side ? centre + length / 2 : centre - length / 2, 6, hallMiddleZ}));
+        add(end, mesh("box", {kWallThickness, 12, kHallDepth}, {0.13, 0.14, 0.17}, "matte", false));
     }
     // Light strips down the hall, and a band of light along the foot of the back wall.
     for (int k = 0; k < 5; ++k) {
@@ -128,9 +143,9 @@ json surroundings() {
     add(band, mesh("box", {length, 0.1, 0.1}, kAccent, "emissive", false));
     // Pillars between the bays.
     for (int k = 0; k <= 8; ++k) {
-        json& pillar =
-            child(env, obj(fmt::format("Pillar{}", k), {kBaySpacing * (static_cast<float>(k) - 0.5f), 5.5, 6.4}));
-        add(pillar, mesh("box", {0.7, 11, 0.7}, {0.2, 0.21, 0.25}, "glossy", false));
+        json& pillar = child(
+            env, obj(fmt::format("Pillar{}", k), {kBaySpacing * (static_cast<float>(k) - 0.5f), 5.5, kPillarLine}));
+        add(pillar, mesh("box", {kPillarWidth, 11, kPillarWidth}, {0.2, 0.21, 0.25}, "glossy", false));
         json& edge = child(pillar, obj("Edge", {0, 0, -0.37}));
         add(edge, mesh("box", {0.08, 10, 0.04}, kGold, "emissive", false));
     }
@@ -228,6 +243,9 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     json rig = obj("CameraRig", {first[0].get<float>() - 2, first[1].get<float>() + 2.5f, first[2].get<float>() - 7},
                    {kViewPitch + 6, kViewYaw, 0});
     add(rig, {{"type", "Camera"}, {"main", true}, {"fieldOfView", 50}, {"farClip", 300}});
+    // The 360 view stays in the hall's open space, in front of the pillars: going round
+    // behind the car it comes in closer rather than through the backdrop and the wall.
+    const double hallSide = kHallLength / 2 - kWallThickness / 2 - kCameraClearance;
     add(rig, {{"type", "camRot"},
               {"enabled", false},
               {"distanceMin", 6},
@@ -235,7 +253,11 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
               {"distanceInitial", 8.5},
               {"yMinLimit", 2},
               {"yMaxLimit", 60},
-              {"right", true}});
+              {"right", true},
+              {"roomMin", {kHallMiddle - hallSide, kCameraClearance, kHallFront + kCameraClearance}},
+              {"roomMax",
+               {kHallMiddle + hallSide, kCeilingHeight - kWallThickness / 2 - kCameraClearance,
+                kPillarLine - kPillarWidth / 2 - kCameraClearance}}});
     objects.push_back(rig);
 
     // The ad layer and the analytics wrapper live for the whole run; when the game came

@@ -23,7 +23,15 @@ void camRot::describe(platform::ClassBuilder<camRot>& c) {
         .field("upperLeft", &camRot::upperLeft)
         .field("upperRight", &camRot::upperRight)
         .field("x1", &camRot::x1)
-        .field("move", &camRot::move);
+        .field("move", &camRot::move)
+        .field("roomMin", &camRot::roomMin)
+        .field("roomMax", &camRot::roomMax)
+        .check([](const camRot& orbit) -> std::string {
+            const platform::Vec3 lo = orbit.roomMin, hi = orbit.roomMax;
+            if (lo == hi) return "";
+            const bool open = lo.x < hi.x && lo.y < hi.y && lo.z < hi.z;
+            return open ? "" : "roomMin must lie below roomMax on every axis";
+        });
 }
 
 using platform::lerpClamped;
@@ -32,6 +40,12 @@ float camRot::ClampAngle(float angle, float min, float max) {
     if (angle < -180) angle += 180;
     if (angle > 180) angle -= 180;
     return std::clamp(angle, min, max);
+}
+
+void camRot::setOrbit(float yaw, float pitch, float distance) {
+    x = yaw;
+    y = pitch;
+    distanceCurrent = distance;
 }
 
 void camRot::onFirstFrame() {
@@ -105,6 +119,18 @@ void camRot::onAfterFrame() {
     distanceCurrent = std::clamp(distanceCurrent, distanceMin, distanceMax);
     y = ClampAngle(y, static_cast<float>(yMinLimit), static_cast<float>(yMaxLimit));
     const platform::Quat rotation = platform::quatFromEuler({y, x, 0});
-    const platform::Vec3 position = rotation * platform::Vec3(0, 0, -distanceCurrent) + around->transform().position();
-    transform().setPositionAndRotation(position, rotation);
+    const platform::Vec3 centre = around->transform().position();
+    const platform::Vec3 out = rotation * platform::Vec3(0, 0, -1);
+    transform().setPositionAndRotation(centre + out * reach(centre, out), rotation);
+}
+
+float camRot::reach(platform::Vec3 centre, platform::Vec3 out) const {
+    float d = distanceCurrent;
+    if (roomMin == roomMax) return d;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (out[axis] > 1e-6f) d = std::min(d, (roomMax[axis] - centre[axis]) / out[axis]);
+        if (out[axis] < -1e-6f) d = std::min(d, (roomMin[axis] - centre[axis]) / out[axis]);
+    }
+    // A car outside the room keeps the camera on it rather than behind it.
+    return std::max(d, 0.0f);
 }

@@ -43,6 +43,11 @@ public:
     float x1 = 0;
     bool move = false;
     platform::Mat4 calibrationMatrix{0.0f};  // read by nothing
+    // The room the camera stays inside, in world space: where the orbit would take it
+    // through a wall, it comes in along its line of sight, so the car stays in the middle
+    // of the view. Left at zero, the orbit has no walls.
+    platform::Vec3 roomMin{0, 0, 0};
+    platform::Vec3 roomMax{0, 0, 0};
 
     // Pitch wrap of the orbit: steps of 180 degrees, then the limits.
     static float ClampAngle(float angle, float min, float max);
@@ -51,12 +56,19 @@ public:
     float yaw() const { return x; }
     float pitch() const { return y; }
     float distance() const { return distanceCurrent; }
+    // Puts the orbit at once at `yaw` and `pitch` degrees, `distance` metres out; the
+    // limits hold from the next placement on.
+    void setOrbit(float yaw, float pitch, float distance);
 
     void onFirstFrame() override;
     void onFrame() override;
     void onAfterFrame() override;
 
 private:
+    // How far out from `centre` along `out` the camera stands: the player's distance, or
+    // less where the room's walls come nearer.
+    float reach(platform::Vec3 centre, platform::Vec3 out) const;
+
     // Yaw round the target and pitch; both are replaced at set-up.
     float x = 112.7344f;
     float y = 486.6357f;

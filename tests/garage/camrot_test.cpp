@@ -149,6 +149,36 @@ TEST_F(CamRotTest, ScrollAndPinchZoomWithinTheBand) {
     EXPECT_FLOAT_EQ(cam.distance(), 15);
 }
 
+TEST_F(CamRotTest, InARoomTheCameraComesInAlongItsLineOfSightRatherThanThroughAWall) {
+    camRot& cam = make();
+    rt.frames(1);
+    // The car stands at (4, 1, 2): a wall 5 m behind it, a ceiling 6 m above it.
+    cam.roomMin = {-40, 0, -40};
+    cam.roomMax = {40, 7, 7};
+    struct Case {
+        const char* where;
+        float yaw, pitch;
+        int wall;  // the axis whose wall the camera stands on; -1 for none
+    };
+    for (Case c : {Case{"round the back", 180, 20, 2}, Case{"high up", 0, 60, 1}, Case{"in front", 0, 20, -1}}) {
+        SCOPED_TRACE(c.where);
+        cam.setOrbit(c.yaw, c.pitch, 12.5f);
+        rt.frames(1);
+        const platform::Vec3 car(4, 1, 2), at = camPos();
+        const platform::Vec3 forward = rt.object("Cam").transform().rotation() * platform::Vec3(0, 0, 1);
+        EXPECT_LT(glm::length(glm::normalize(car - at) - forward), 1e-4f) << "the car stays in the middle";
+        EXPECT_FLOAT_EQ(cam.distance(), 12.5f) << "the player's zoom is kept for when the wall is passed";
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GE(at[axis], cam.roomMin[axis] - 1e-4f) << axis;
+            EXPECT_LE(at[axis], cam.roomMax[axis] + 1e-4f) << axis;
+        }
+        if (c.wall < 0)
+            EXPECT_NEAR(glm::length(at - car), 12.5f, 1e-3f);
+        else
+            EXPECT_NEAR(at[c.wall], cam.roomMax[c.wall], 1e-4f);
+    }
+}
+
 TEST_F(CamRotTest, EnablingAgainResumesWhereItStopped) {
     camRot& cam = make();
     rt.frames(10);
