@@ -29,6 +29,13 @@ TEST(AdConfig, ShippedFileNamesEveryIdentifier) {
     EXPECT_NE(c.interstitialId, c.testInterstitialId);
 }
 
+TEST(AdConfig, ShippedFileCapsInterstitials) {
+    const auto& caps = platform::ads::installedAdConfig().interstitialCaps;
+    EXPECT_EQ(caps.minSecondsBetweenShows, 120);
+    EXPECT_EQ(caps.eventBetweenShows, "drive");
+    EXPECT_EQ(caps.minSecondsBetweenRequests, (std::map<std::string, double, std::less<>>{{"pause", 60}}));
+}
+
 TEST(AdConfig, BadValuesAreReportedWithTheirPlaceAndKeepTheDefaults) {
     const auto file = std::filesystem::temp_directory_path() / ("stunt_ads_" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << R"({"production": {"appID": 7},
