@@ -215,7 +215,7 @@ platform::Routine LevelsR::LoadALevel() {
 }
 
 void LevelsR::ShowLoadingAd() {
-    if (Ads_Manager::Instance) Ads_Manager::Instance->ShowInterstitial();
+    if (Ads_Manager::Instance) Ads_Manager::Instance->ShowInterstitialAt(Ads_Manager::kLevelStartPlacement);
 }
 
 void LevelsR::prev() { engine().scenes().load("_Store"); }

@@ -104,6 +104,7 @@ void GameManager::onFirstFrame() {
 }
 
 void GameManager::StartEngine() {
+    if (Ads_Manager::Instance) Ads_Manager::Instance->DriveStarted();
     if (vehicle) {
         vehicle->KillOrStartEngine();
         if (_carCrashManager) _carCrashManager->setEnabled(true);
@@ -138,7 +139,10 @@ void GameManager::pause() {
 void GameManager::mediation() {
     engine().clock().setTimeScale(0);
     engine().services().get<platform::SoundPlayer>().setMasterVolume(0);
-    if (Ads_Manager::Instance) Ads_Manager::Instance->ShowInterstitial();
+    // The pause is a placement of its own: the network spaces out the ads of a player
+    // who pauses often.
+    if (Ads_Manager::Instance)
+        Ads_Manager::Instance->ShowInterstitialAt(p ? Ads_Manager::kPausePlacement : Ads_Manager::kLevelEndPlacement);
 }
 
 void GameManager::unpause() {

@@ -22,6 +22,8 @@ void Ads_Manager::describe(platform::ClassBuilder<Ads_Manager>& c) {
         .handler("DestroyLargeBanner", &Ads_Manager::DestroyLargeBanner)
         .handler("ShowInterstitial", &Ads_Manager::ShowInterstitial)
         .handler("Show_Interstitial", &Ads_Manager::Show_Interstitial)
+        .handler("ShowInterstitialAt", &Ads_Manager::ShowInterstitialAt)
+        .handler("DriveStarted", &Ads_Manager::DriveStarted)
         .handler("ShowVideoAd", &Ads_Manager::ShowVideoAd)
         .handler("Show_Video", &Ads_Manager::Show_Video)
         .handler("ShowRewardedVideoAd", &Ads_Manager::ShowRewardedVideoAd)
@@ -197,14 +199,21 @@ void Ads_Manager::DestroySmallBanner() {
         smallbannerView->destroy();
 }
 
-void Ads_Manager::ShowInterstitial() {
+void Ads_Manager::ShowInterstitialAt(std::string placement) {
     try {
         if (!isAdInitialized) {
             InitializeAds();
             return;
         }
         // A still-loading or failed interstitial is skipped; no new load is asked for.
-        if (interstitial && interstitial->isLoaded() && isInterstitialLoaded) interstitial->show();
+        if (interstitial && interstitial->isLoaded() && isInterstitialLoaded) interstitial->show(placement);
+    } catch (...) {
+    }
+}
+
+void Ads_Manager::DriveStarted() {
+    try {
+        display().reportSessionEvent(kDriveEvent);
     } catch (...) {
     }
 }

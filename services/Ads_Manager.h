@@ -2,7 +2,9 @@
 // The game's one way to the ad networks: a small banner at the top, an interstitial
 // between screens, and the plain and rewarded videos. One instance lives for the whole
 // run (`Instance`); callers skip their call when there is none. A rewarded video
-// watched to the end pays 10000 cash.
+// watched to the end pays 10000 cash. Each moment that asks for an interstitial names
+// its placement, and the start of every drive is reported, so the network's frequency
+// setting can turn a moment down.
 #include <memory>
 #include <string>
 
@@ -20,6 +22,14 @@ public:
     static constexpr int kRewardedVideoCash = 10000;
     static constexpr const char* kVideoPlacement = "video";
     static constexpr const char* kRewardedPlacement = "rewardedVideo";
+    // The moments that ask for an interstitial: the level ring's PLAY, the pause, the
+    // end of a mission (finished or failed).
+    static constexpr const char* kLevelStartPlacement = "levelStart";
+    static constexpr const char* kPausePlacement = "pause";
+    static constexpr const char* kLevelEndPlacement = "levelEnd";
+    // The session event of a drive's start, which the network can require between two
+    // interstitials.
+    static constexpr const char* kDriveEvent = "drive";
 
     static Ads_Manager* Instance;
 
@@ -56,8 +66,10 @@ public:
     void ShowLargeBanner() {}
     void HideLargeBanner() {}
     void DestroyLargeBanner() {}
-    void ShowInterstitial();
+    void ShowInterstitial() { ShowInterstitialAt(std::string()); }
     void Show_Interstitial() { ShowInterstitial(); }
+    void ShowInterstitialAt(std::string placement);
+    void DriveStarted();
 
     bool isRewardedAvailable();
     void ShowVideoAd();

@@ -64,8 +64,31 @@ private:
     const Log* log_;
 };
 
+void readCaps(const Reader& r, const json& caps, const std::string& place, InterstitialCaps& out) {
+    // A cap beyond a day is a slip of the pen: no session waits that long for an ad.
+    constexpr double kDay = 86400;
+    if (!caps.is_object()) return r.report(place, "expected an object");
+    r.number(caps, "minSecondsBetweenShows", place, out.minSecondsBetweenShows, 0, kDay);
+    r.text(caps, "eventBetweenShows", place, out.eventBetweenShows);
+    if (!caps.contains("placements")) return;
+    const std::string placements = place + ".placements";
+    if (!caps["placements"].is_object()) return r.report(placements, "expected an object");
+    for (const auto& [name, p] : caps["placements"].items()) {
+        const std::string here = placements + "." + name;
+        if (!p.is_object()) {
+            r.report(here, "expected an object");
+            continue;
+        }
+        double seconds = 0;
+        r.number(p, "minSecondsBetweenRequests", here, seconds, 0, kDay);
+        if (seconds > 0) out.minSecondsBetweenRequests[name] = seconds;
+    }
+}
+
 void readNetwork(const Reader& r, const json& n, AdConfig& c) {
     const std::string place = "network";
+    if (n.contains("interstitialCaps"))
+        readCaps(r, n["interstitialCaps"], place + ".interstitialCaps", c.interstitialCaps);
     r.fill(n, "banner", place, c.banner);
     r.fill(n, "interstitial", place, c.interstitial);
     r.fill(n, "video", place, c.video);

@@ -3,6 +3,8 @@
 // content/config/ads.json. Identifiers never live in code: a store build swaps this
 // file, and tests change the network's settings to drive every branch of the ad layer.
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +20,20 @@ struct FillSettings {
     double loadSeconds = 1.0;  // from the request to the answer, unscaled
     double fillRate = 1.0;     // share of requests that fill, spread evenly
     std::string failureMessage = "No fill";
+};
+
+// The network's own frequency setting for interstitials, as a real network's dashboard
+// holds it: a request the setting caps is answered with no ad. Counted on the network's
+// unscaled clock, so the time spent in menus, pauses and the ads themselves counts as
+// play. Nothing is capped by default; rewarded and plain videos never are.
+struct InterstitialCaps {
+    // From one interstitial shown to the next, at least this long; 0: no limit.
+    double minSecondsBetweenShows = 0;
+    // A session event the game must report between two interstitials shown (the game
+    // reports "drive" as a drive starts); empty: none needed.
+    std::string eventBetweenShows;
+    // By placement: from one request at it to its next, shown or not, at least this long.
+    std::map<std::string, double, std::less<>> minSecondsBetweenRequests;
 };
 
 // What the simulated player does with a video once it shows.
@@ -42,6 +58,7 @@ struct AdConfig {
     FillSettings banner;
     FillSettings interstitial;
     FillSettings video;
+    InterstitialCaps interstitialCaps;
     // A loaded banner appears without a show call, as the display SDK's banners do.
     bool bannerShowsOnLoad = true;
     // The simulated player closes a showing interstitial after this long; negative

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/ads/frequency_cap.h"
 #include "platform/core/game_clock.h"
 #include "platform/core/trace.h"
 
@@ -83,6 +84,7 @@ struct AdNetwork::Impl {
     std::map<std::string, Placement, std::less<>> placements;
     std::optional<ShowingVideo> video;
     int bannerServed = 0, interstitialServed = 0, videoServed = 0;
+    FrequencyCap interstitialCap;
 
     AdCounters& counters() { return net.counters_; }
     AdOverlay& overlayState() { return net.overlay_; }
@@ -191,13 +193,21 @@ public:
         net_.emit("interstitial", "load", {{"unit", unit_}});
     }
     bool isLoaded() const override { return state_ == LoadState::Loaded; }
-    void show() override {
+    void show(const std::string& placement) override {
         ++net_.counters().interstitialShowCalls;
         net_.throwIf("interstitial.show");
         if (state_ != LoadState::Loaded || net_.overlayState().fullScreen != AdOverlay::FullScreen::None) {
-            net_.emit("interstitial", "show-ignored", {{"unit", unit_}});
+            net_.emit("interstitial", "show-ignored", {{"unit", unit_}, {"placement", placement}});
             return;
         }
+        // A capped moment gets no ad, as a real network answers a capped request; the
+        // ad the game holds stays loaded for a later moment.
+        if (const char* cap = net_.interstitialCap.request(net_.config().interstitialCaps, placement, net_.now())) {
+            ++net_.counters().interstitialsCapped;
+            net_.emit("interstitial", "capped", {{"unit", unit_}, {"placement", placement}, {"cap", cap}});
+            return;
+        }
+        net_.interstitialCap.shown(net_.now());
         ++net_.counters().interstitialShows;
         state_ = LoadState::Showing;
         for (auto& i : net_.interstitials)
@@ -207,7 +217,7 @@ public:
         o.fullScreen = AdOverlay::FullScreen::Interstitial;
         o.fullScreenUnit = unit_;
         o.closeVisible = true;
-        net_.emit("interstitial", "show", {{"unit", unit_}});
+        net_.emit("interstitial", "show", {{"unit", unit_}, {"placement", placement}});
     }
     void destroy() override {
         if (state_ == LoadState::Destroyed) return;
@@ -392,6 +402,11 @@ std::shared_ptr<InterstitialAd> AdNetwork::createInterstitial(const std::string&
     impl_->interstitials.push_back(ad);
     impl_->emit("interstitial", "create", {{"unit", unitId}});
     return ad;
+}
+
+void AdNetwork::reportSessionEvent(const std::string& name) {
+    impl_->interstitialCap.event(name);
+    impl_->emit("sdk", "session-event", {{"name", name}});
 }
 
 void AdNetwork::initialize(const std::string& gameId, bool testMode) {

@@ -43,6 +43,7 @@ struct AdCounters {
     int interstitialLoads = 0;
     int interstitialShowCalls = 0;  // every show call, shown or not
     int interstitialShows = 0;
+    int interstitialsCapped = 0;  // show calls the frequency setting answered with no ad
     int videoInitializations = 0;
     int videoShows = 0;
 };
@@ -67,6 +68,7 @@ public:
     void initialize(const std::string& appId) override;
     std::shared_ptr<BannerView> createBannerView(const std::string& unitId, AdSize size, AdPosition position) override;
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& unitId) override;
+    void reportSessionEvent(const std::string& name) override;
     bool displayInitialized() const { return displayInitialized_; }
     const std::string& appId() const { return appId_; }
 

@@ -41,7 +41,11 @@ public:
     virtual ~InterstitialAd() = default;
     virtual void loadAd(const AdRequest& request) = 0;
     virtual bool isLoaded() const = 0;
-    virtual void show() = 0;
+    // Shows the loaded ad for `placement`, the moment of the game that asks for it, so
+    // the network's frequency setting can answer that moment with no ad; an empty name
+    // is no placement of its own.
+    virtual void show(const std::string& placement) = 0;
+    void show() { show(std::string()); }
     virtual void destroy() = 0;
 
     AdEvent<AdEventArgs> onAdLoaded;
@@ -57,6 +61,9 @@ public:
     virtual std::shared_ptr<BannerView> createBannerView(const std::string& unitId, AdSize size,
                                                          AdPosition position) = 0;
     virtual std::shared_ptr<InterstitialAd> createInterstitial(const std::string& unitId) = 0;
+    // A moment of the player's session that the network's frequency setting may count
+    // on, by a name the game and the setting share.
+    virtual void reportSessionEvent(const std::string& name) = 0;
 };
 
 }  // namespace platform::ads

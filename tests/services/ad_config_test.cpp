@@ -7,7 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/core/trace.h"
@@ -26,6 +29,13 @@ TEST(AdConfig, ShippedFileNamesEveryIdentifierInOurOwnFormat) {
         EXPECT_TRUE(id->starts_with("stuntrun-") && id->size() > 9) << *id;
     EXPECT_NE(c.bannerId, c.testBannerId);
     EXPECT_NE(c.interstitialId, c.testInterstitialId);
+}
+
+TEST(AdConfig, ShippedFileCapsInterstitials) {
+    const auto& caps = platform::ads::installedAdConfig().interstitialCaps;
+    EXPECT_EQ(caps.minSecondsBetweenShows, 120);
+    EXPECT_EQ(caps.eventBetweenShows, "drive");
+    EXPECT_EQ(caps.minSecondsBetweenRequests, (std::map<std::string, double, std::less<>>{{"pause", 60}}));
 }
 
 TEST(AdConfig, BadValuesAreReportedWithTheirPlaceAndKeepTheDefaults) {
@@ -51,5 +61,58 @@ TEST(AdConfig, BadValuesAreReportedWithTheirPlaceAndKeepTheDefaults) {
     EXPECT_EQ(c.interstitial.loadSeconds, 0.25);
     EXPECT_EQ(c.videoOutcome, VideoOutcome::Finished);
 }
+
+struct BadCaps {
+    const char* name;
+    const char* caps;  // the network's "interstitialCaps"
+    const char* place;
+};
+
+void PrintTo(const BadCaps& c, std::ostream* os) { *os << c.name; }
+
+class AdConfigCaps : public ::testing::TestWithParam<BadCaps> {};
+
+// A cap that cannot be read is named with the file and its place; the caps beside it
+// still hold, so a typo in one cannot switch every cap off.
+TEST_P(AdConfigCaps, ABadCapIsNamedAndTheOthersHold) {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("stunt_ads_caps_" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << R"({"network": {"interstitialCaps": )" << GetParam().caps << "}}";
+    std::vector<std::string> warnings;
+    platform::Trace trace;
+    trace.setSink([&](const nlohmann::json& e) {
+        if (e["event"] == "log" && e["level"] == "warning") warnings.push_back(e["message"]);
+    });
+    platform::Log log(&trace);
+    log.setPrintLevel(platform::LogLevel::Error);
+    const auto caps = platform::ads::loadAdConfig(file, &log).interstitialCaps;
+    std::filesystem::remove(file);
+
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind(file.string() + ": " + GetParam().place + ": expected", 0), 0u) << warnings[0];
+    EXPECT_EQ(caps.minSecondsBetweenRequests, (std::map<std::string, double, std::less<>>{{"levelEnd", 30}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, AdConfigCaps,
+    ::testing::Values(
+        BadCaps{"NegativeSeconds",
+                R"({"minSecondsBetweenShows": -1, "placements": {"levelEnd": {"minSecondsBetweenRequests": 30}}})",
+                "network.interstitialCaps.minSecondsBetweenShows"},
+        BadCaps{"AnEventThatIsNoText",
+                R"({"eventBetweenShows": 5, "placements": {"levelEnd": {"minSecondsBetweenRequests": 30}}})",
+                "network.interstitialCaps.eventBetweenShows"},
+        BadCaps{"APlacementsSecondsAsText",
+                R"({"placements": {"pause": {"minSecondsBetweenRequests": "60"},
+                    "levelEnd": {"minSecondsBetweenRequests": 30}}})",
+                "network.interstitialCaps.placements.pause.minSecondsBetweenRequests"},
+        BadCaps{"MoreThanADay",
+                R"({"placements": {"pause": {"minSecondsBetweenRequests": 90000},
+                    "levelEnd": {"minSecondsBetweenRequests": 30}}})",
+                "network.interstitialCaps.placements.pause.minSecondsBetweenRequests"},
+        BadCaps{"APlacementThatIsNoObject",
+                R"({"placements": {"pause": 60, "levelEnd": {"minSecondsBetweenRequests": 30}}})",
+                "network.interstitialCaps.placements.pause"}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace

@@ -37,8 +37,10 @@ protected:
         rt.engine().trace().setSink([this](const nlohmann::json& e) {
             if (e["event"] == "log") logs.push_back({e["level"], e["message"]});
         });
-        // Loads answer in half a second, and nobody closes or skips unless a test does.
+        // Loads answer in half a second, nobody closes or skips and the network caps no
+        // interstitial unless a test does.
         auto& c = network.config();
+        c.interstitialCaps = {};
         c.banner.loadSeconds = c.interstitial.loadSeconds = c.video.loadSeconds = 0.5;
         c.banner.fillRate = c.interstitial.fillRate = c.video.fillRate = 1.0;
         c.bannerShowsOnLoad = false;
@@ -136,6 +138,39 @@ TEST_F(AdsManagerTest, ClosingAnInterstitialLoadsTheNextOne) {
     ads.ShowInterstitial();
     EXPECT_EQ(fullScreen(), AdOverlay::FullScreen::Interstitial);
     EXPECT_EQ(network.counters().interstitialShows, 2);
+}
+
+TEST_F(AdsManagerTest, ACappedMomentGetsNoAdAndTheNextMomentShowsTheHeldOne) {
+    network.config().interstitialCaps = {120, Ads_Manager::kDriveEvent, {}};
+    std::vector<nlohmann::json> answers;
+    rt.engine().trace().setSink([&](const nlohmann::json& e) {
+        if (e["event"] == "ad" && e["kind"] == "interstitial" && (e["action"] == "show" || e["action"] == "capped"))
+            answers.push_back(e);
+    });
+    Ads_Manager& ads = started();
+    ads.ShowInterstitialAt(Ads_Manager::kLevelStartPlacement);
+    network.closeInterstitial();
+    rt.seconds(0.6);
+    ads.DriveStarted();
+    ads.ShowInterstitialAt(Ads_Manager::kPausePlacement);
+    EXPECT_EQ(fullScreen(), AdOverlay::FullScreen::None);
+    EXPECT_TRUE(ads.isInterstitialLoaded);
+    rt.seconds(120);
+    ads.ShowInterstitialAt(Ads_Manager::kLevelEndPlacement);
+    EXPECT_EQ(fullScreen(), AdOverlay::FullScreen::Interstitial);
+    rt.engine().trace().setSink({});  // `answers` goes before the runtime does
+
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0]["placement"], "levelStart");
+    EXPECT_EQ(answers[1]["action"], "capped");
+    EXPECT_EQ(answers[1]["placement"], "pause");
+    EXPECT_EQ(answers[1]["cap"], "minSecondsBetweenShows");
+    EXPECT_EQ(answers[1]["unit"], ads.interstitialID);
+    EXPECT_EQ(answers[2]["action"], "show");
+    EXPECT_EQ(answers[2]["placement"], "levelEnd");
+    EXPECT_EQ(network.counters().interstitialsCapped, 1);
+    // The held ad was not spent on the capped moment: no load between.
+    EXPECT_EQ(network.counters().interstitialLoads, 2);
 }
 
 TEST_F(AdsManagerTest, InterstitialThePlayerLeftThroughAsksForNoNextOne) {
