@@ -65,12 +65,16 @@ AdOverlayView::AdOverlayView(Engine& engine) {
     SceneObject& root = engine.createObject(kRootName);
     auto& canvas = root.addComponent<Canvas>();
     canvas.sortOrder = kSortOrder;
+    // The smallest scale a canvas can have on this screen: the strip is never taller
+    // than the room a screen leaves for it at the top, however that screen's canvas
+    // scales.
+    canvas.screenMatchMode = Canvas::kExpand;
     root.addComponent<RectTransform>();
     engine.keepAcrossScenes(root);
     root_ = root.handle();
 
     // The banner: a strip along the top, the full width of the screen.
-    SceneObject& banner = element(engine, root, "Banner", {0, 1}, {1, 1}, {0.5f, 1}, {0, 54}, {0, 0});
+    SceneObject& banner = element(engine, root, "Banner", {0, 1}, {1, 1}, {0.5f, 1}, {0, kBannerHeight}, {0, 0});
     picture(banner, {0.1f, 0.1f, 0.12f, 0.94f});
     control(banner, "tap");
     words(engine, banner, "Tag", {0, 0}, {1200, 50},
