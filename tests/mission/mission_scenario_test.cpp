@@ -183,10 +183,10 @@ namespace {
 
 TEST(MissionRuns, AQuickTapOnStartStartsTheIgnition) {
     // Down and up at the same moment, as a fast click from a desktop tool arrives.
-    // START sits at the bottom centre, 140 units up, on a 1280 × 720 screen.
+    // START sits at the bottom centre, 85 units up, on a 1280 × 720 screen.
     const auto t = test::runHeadless("quicktap",
                                      "at 0 prefs int currentlevel 1\nat 0 prefs int tut 1\n"
-                                     "at 0.5 touch began 640 140 3\nat 0.5 touch ended 640 140 3\n",
+                                     "at 0.5 touch began 640 85 3\nat 0.5 touch ended 640 85 3\n",
                                      "--scene _GamePlay --seconds 1.5");
     ASSERT_EQ(t.exitCode, 0) << t.err;
     EXPECT_TRUE(t.named("error").empty());
