@@ -1,10 +1,14 @@
-// The game's screens on the screens a player may have, from 4:3 to 21:9 and a
-// 2400 × 1080 phone: a canvas follows the screen's shape, and the advert's own buttons
+// Every screen and panel of the game, on the screens a player may have from 4:3 to
+// 21:9 and a 2400 × 1080 phone, with the advert's banner showing along the top: no two
+// buttons take touches at the same place, nothing swallows part of a button, every
+// text stays on its panel and on the screen and lies over no button but its own, and
+// nothing of the display covers the car as a level starts. The advert's own buttons
 // keep clear of its banner.
+#include "tests/support/screen_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -19,6 +23,7 @@
 #include "platform/core/engine.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 #include "state/keys.h"
 #include "tests/support/test_runtime.h"
 
@@ -102,15 +107,114 @@ private:
     std::shared_ptr<platform::ads::InterstitialAd> interstitial_;
 };
 
+struct Case {
+    const char* name;
+    const char* scene;
+    // A button the screen offers, so a screen hidden under something cannot pass.
+    const char* button;
+    std::function<void(Screen&)> open;
+    std::function<void(platform::PrefsStore&)> prefs = nullptr;
+};
+
+void playing(platform::PrefsStore& prefs) { prefs.setInt(state::kCurrentLevel, 1); }
+
+const Case kScreens[] = {
+    {"menu", "_Menu", "Canvas/Main/PlayButton", [](Screen&) {}},
+    {"settings", "_Menu", "Canvas/Settings/Card/BackButton", [](Screen& s) { s.click("Canvas/Main/SettingsButton"); }},
+    {"quit dialog", "_Menu", "Canvas/QuitDialog/Card/NoButton", [](Screen& s) { s.click("Canvas/Main/QuitButton"); }},
+    {"garage welcome", "_Store", "Canvas/StartingDialog/Go", [](Screen& s) { s.rt().seconds(2); }},
+    {"garage", "_Store", "Canvas/StoreUI/Start",
+     [](Screen& s) {
+         s.rt().seconds(2);
+         s.click("Canvas/StartingDialog/Go");
+     }},
+    // The ring glides the highest level open to the front; the cards then rest.
+    {"level ring", "_LevelScreen", "Controls/PlayPanel", [](Screen& s) { s.rt().seconds(3); },
+     [](platform::PrefsStore& p) { p.setInt(state::kUnlockedLevel, 4); }},
+    {"paged selector", "_LevelPages", "Canvas/NextButton", [](Screen& s) { s.until("Canvas/NextButton"); }},
+    {"level start", "_GamePlay", "Canvas/IgnitionButton", [](Screen&) {}, playing},
+    {"driving", "_GamePlay", "Canvas/GamePlayUI/PauseButton", [](Screen& s) { s.call("GameManager", "StartEngine"); },
+     playing},
+    {"boost tutorial", "_GamePlay", "Canvas/CarControls/BoostButton",
+     [](Screen& s) {
+         s.engine().services().get<platform::PrefsStore>().setInt(state::kTutorial, 0);
+         s.call("GameManager", "StartEngine");
+         s.until("Canvas/NosTutorial");
+     },
+     playing},
+    {"pause", "_GamePlay", "Canvas/Pause/Resume",
+     [](Screen& s) {
+         s.call("GameManager", "StartEngine");
+         s.call("GameManager", "pause");
+         s.until("Canvas/Pause");
+     },
+     playing},
+    {"failure", "_GamePlay", "Canvas/MissionFail/Restart",
+     [](Screen& s) {
+         s.call("GameManager", "StartEngine");
+         s.call("GameManager", "MissionFailedBecause", "TIME OVER");
+         s.until("Canvas/MissionFail");
+     },
+     playing},
+    {"completion", "_GamePlay", "Canvas/MissionComplete/Next",
+     [](Screen& s) {
+         s.call("GameManager", "StartEngine");
+         s.call("GameManager", "MissionCompleted");
+         s.until("Canvas/MissionComplete");
+     },
+     playing},
+    {"interstitial", "_Menu", "AdLayer/Interstitial/Close", [](Screen& s) { s.interstitial(); }},
+    {"video", "_Menu", "AdLayer/Video/Skip", [](Screen& s) { s.skippableVideo(); }},
+};
+
 }  // namespace
+
+TEST(ScreenLayout, EveryScreenKeepsItsButtonsApartAndItsTextsOnItsPanels) {
+    for (const Case& c : kScreens) {
+        Screen screen(c.scene, c.prefs);
+        screen.banner(AdPosition::Top);
+        c.open(screen);
+        for (auto [w, h] : kSizes) {
+            screen.engine().app().setScreenSize(w, h);
+            const platform::Vec2 middle = screen.rt().component<platform::RectTransform>(c.button).screenCenter();
+            EXPECT_EQ(platform::UiSystem::receiverAt(screen.engine(), middle), &screen.rt().object(c.button))
+                << c.name << ": a tap on " << c.button << " at " << w << "x" << h;
+            for (const std::string& fault : test::layoutFaults(screen.engine()))
+                ADD_FAILURE() << c.name << ": " << fault;
+        }
+    }
+}
+
+TEST(ScreenLayout, NothingOfTheDisplayCoversTheCarAsALevelStarts) {
+    Screen screen("_GamePlay", playing);
+    screen.banner(AdPosition::Top);
+    platform::SceneObject* car = screen.engine().findWithTag("Player");
+    ASSERT_NE(car, nullptr);
+    // Before the ignition and just after it, when the driving controls come up.
+    for (bool started : {false, true}) {
+        if (started) {
+            screen.call("GameManager", "StartEngine");
+            screen.rt().frames(1);
+        }
+        for (auto [w, h] : kSizes) {
+            screen.engine().app().setScreenSize(w, h);
+            screen.rt().frames(1);  // the chase camera frames the car for this screen
+            const test::ScreenBox at = test::projectedBounds(screen.engine(), *car);
+            ASSERT_GT(at.x1 - at.x0, w / 20) << "the car is in sight at " << w << "x" << h;
+            for (const std::string& over : test::uiOver(screen.engine(), at))
+                ADD_FAILURE() << over << " covers the car " << (started ? "after" : "before") << " the ignition at "
+                              << w << "x" << h;
+        }
+    }
+}
 
 TEST(ScreenLayout, TheAdvertsCloseAndSkipButtonsKeepClearOfTheBanner) {
     auto corners = [](platform::Engine& engine, const char* path) {
         const auto c = engine.findPath(path)->getComponent<platform::RectTransform>()->screenCorners();
-        return std::array<float, 4>{c[0].x, c[0].y, c[2].x, c[2].y};
+        return test::ScreenBox{c[0].x, c[0].y, c[2].x, c[2].y};
     };
-    auto overlap = [](const std::array<float, 4>& a, const std::array<float, 4>& b) {
-        return a[0] < b[2] - 0.5f && b[0] < a[2] - 0.5f && a[1] < b[3] - 0.5f && b[1] < a[3] - 0.5f;
+    auto overlap = [](const test::ScreenBox& a, const test::ScreenBox& b) {
+        return a.x0 < b.x1 - 0.5f && b.x0 < a.x1 - 0.5f && a.y0 < b.y1 - 0.5f && b.y0 < a.y1 - 0.5f;
     };
     // Once the advert is closed or skipped the banner is what lies there, so a second
     // tap at the same place would open the advertiser.
