@@ -93,7 +93,7 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
             error = problem;
             return nullptr;
         }
-        starts["children"].push_back(obj(fmt::format("Start{}", number), {course.originX, 0.9, 0}));
+        starts["children"].push_back(obj(fmt::format("Start{}", number), {course.originX, 0.9, kStartDistance}));
         // Only the level being played is built: the loader removes the others on the
         // first frame anyway, and building fifteen courses to keep one was most of the
         // cost of loading the level.
@@ -103,7 +103,8 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
         positions.push_back(fmt::format("StartPoints/Start{}", number));
         traps.push_back(fmt::format("Levels/Level{}", number));
         endingPoints.push_back(fmt::format("EndingPoints/End{}", number));
-        distances.push_back(course.length);
+        // The progress bar counts from where the car starts.
+        distances.push_back(course.length - kStartDistance);
         times.push_back(level["time"]);
     }
     objects.push_back(starts);

@@ -7,6 +7,10 @@
 
 namespace builder {
 
+// How far into its first road a level's start pose stands: the whole of the longest
+// car, bumpers included, stands on the road, its rear two metres inside the road's edge.
+constexpr float kStartDistance = 4.5f;
+
 // The whole "_GamePlay" scene document for these courses; `error` says what is wrong
 // with the course data (file place included) when the result is null.
 nlohmann::json buildGameplayScene(const nlohmann::json& courses, const std::string& file, std::string& error);

@@ -148,8 +148,10 @@ json hud() {
     boostBar["components"].back()["raycastTarget"] = false;
     canvas["children"].push_back(controls);
 
+    // Low enough to stay under the car the chase camera shows at the start: on a wide
+    // phone the canvas is shorter and the car's wheels come down to 160 units.
     json ignition =
-        button("IgnitionButton", {0, 140, 0}, {300, 110}, {0.2, 0.75, 0.3}, "START", "StartEngine", {0.5, 0});
+        button("IgnitionButton", {0, 85, 0}, {300, 100}, {0.2, 0.75, 0.3}, "START", "StartEngine", {0.5, 0});
     add(ignition, keys(true));
     canvas["children"].push_back(ignition);
 

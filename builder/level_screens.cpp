@@ -78,10 +78,20 @@ json levelCard(int level) {
     return card;
 }
 
+// The ring and the controls round it are laid out for the whole 1280 x 720 reference:
+// on a screen narrower than 16:9 a canvas scaled between width and height is narrower
+// than that, and the arrows at its sides come over the cards beside the front one.
+// Both canvases keep the whole reference on the screen, with the extra room above and
+// below (4:3) or at the sides (21:9).
+json fitWhole(json canvas) {
+    canvas["screenMatchMode"] = "expand";
+    return canvas;
+}
+
 // The ring's canvas: cards and their floor seen in depth.
 json ringCanvas() {
     json canvas = obj("RingView");
-    add(canvas, {{"type", "Canvas"}, {"perspective", 1400}});
+    add(canvas, fitWhole({{"type", "Canvas"}, {"perspective", 1400}}));
     // A disc under the cards, leaning with the ring; drawn first as it lies behind.
     const float tilt = kRingTilt * kPi / 180;
     const float floorY = -150, floorZ = kRingRadius;
@@ -110,7 +120,7 @@ json screenButton(const std::string& name, json anchor, json pos, json size, con
 // area (the middle 60 % of the width, the top 80 % of the height).
 json controlsCanvas() {
     json canvas = obj("Controls");
-    add(canvas, {{"type", "Canvas"}, {"sortOrder", 1}});
+    add(canvas, fitWhole({{"type", "Canvas"}, {"sortOrder", 1}}));
     canvas["children"].push_back(screenTitle());
     canvas["children"].back()["components"][1]["bold"] = true;
     // The left arrow brings the card on the left to the front: a lower level. The arrow

@@ -58,6 +58,8 @@ AdControl& control(SceneObject& o, const char* name) {
 }
 
 const Color kPlaceholderYellow{1.0f, 0.86f, 0.25f, 1};
+// The close and skip buttons' distance from the screen's corner.
+constexpr float kCornerMargin = 24;
 
 }  // namespace
 
@@ -65,12 +67,16 @@ AdOverlayView::AdOverlayView(Engine& engine) {
     SceneObject& root = engine.createObject(kRootName);
     auto& canvas = root.addComponent<Canvas>();
     canvas.sortOrder = kSortOrder;
+    // The smallest scale a canvas can have on this screen: the strip is never taller
+    // than the room a screen leaves for it at the top, however that screen's canvas
+    // scales.
+    canvas.screenMatchMode = Canvas::kExpand;
     root.addComponent<RectTransform>();
     engine.keepAcrossScenes(root);
     root_ = root.handle();
 
     // The banner: a strip along the top, the full width of the screen.
-    SceneObject& banner = element(engine, root, "Banner", {0, 1}, {1, 1}, {0.5f, 1}, {0, 54}, {0, 0});
+    SceneObject& banner = element(engine, root, "Banner", {0, 1}, {1, 1}, {0.5f, 1}, {0, kBannerHeight}, {0, 0});
     picture(banner, {0.1f, 0.1f, 0.12f, 0.94f});
     control(banner, "tap");
     words(engine, banner, "Tag", {0, 0}, {1200, 50},
@@ -89,7 +95,8 @@ AdOverlayView::AdOverlayView(Engine& engine) {
           28);
     words(engine, inter, "Hint", {0, -110}, {900, 50}, "Tap here to open the pretend advertiser's page", 24,
           {0.7f, 0.75f, 0.85f, 1});
-    SceneObject& close = element(engine, inter, "Close", {1, 1}, {1, 1}, {1, 1}, {190, 72}, {-24, -24});
+    // Its place is set with the banner's (onInput).
+    SceneObject& close = element(engine, inter, "Close", {1, 1}, {1, 1}, {1, 1}, {190, 72}, {0, 0});
     picture(close, {0.85f, 0.2f, 0.2f, 1}, "panel");
     control(close, "close");
     // A player at a keyboard or a pad closes it too: the default key or the back key.
@@ -121,7 +128,7 @@ AdOverlayView::AdOverlayView(Engine& engine) {
     fill.fillMethod = "horizontal";
     fill.raycastTarget = false;
     progress_ = fill.handleAs<FillImage>();
-    SceneObject& skip = element(engine, video, "Skip", {1, 0}, {1, 0}, {1, 0}, {210, 72}, {-24, 24});
+    SceneObject& skip = element(engine, video, "Skip", {1, 0}, {1, 0}, {1, 0}, {210, 72}, {0, 0});
     picture(skip, {0.25f, 0.27f, 0.32f, 1}, "panel");
     control(skip, "skip");
     skip.addComponent<KeyButton>().keys = {std::string(kBackKey)};
@@ -140,14 +147,23 @@ void AdOverlayView::onInput(Engine& engine) {
         if (SceneObject* s = h.get(); s && s->activeSelf() != on) s->setActive(on);
     };
     // The display SDK puts its banner at the top or the bottom edge.
+    const bool bottom = o.bannerPosition == AdPosition::Bottom || o.bannerPosition == AdPosition::BottomLeft ||
+                        o.bannerPosition == AdPosition::BottomRight;
     if (SceneObject* b = banner_.get()) {
         auto* r = b->getComponent<RectTransform>();
-        const bool bottom = o.bannerPosition == AdPosition::Bottom || o.bannerPosition == AdPosition::BottomLeft ||
-                            o.bannerPosition == AdPosition::BottomRight;
         r->anchorMin = {0, bottom ? 0.0f : 1.0f};
         r->anchorMax = {1, bottom ? 0.0f : 1.0f};
         r->pivot = {0.5f, bottom ? 0.0f : 1.0f};
     }
+    // The close and skip buttons keep off the banner's strip, shown or not: once the
+    // advert goes the banner lies there, and a second tap in the same place would open
+    // the advertiser. They move only when the banner changes edge, as every transform
+    // set makes the next physics step look at the whole world again.
+    auto place = [](const Handle<SceneObject>& h, Vec3 at) {
+        if (SceneObject* s = h.get(); s && s->transform().localPosition() != at) s->transform().setLocalPosition(at);
+    };
+    place(close_, {-kCornerMargin, -kCornerMargin - (bottom ? 0 : kBannerHeight), 0});
+    place(skip_, {-kCornerMargin, kCornerMargin + (bottom ? kBannerHeight : 0), 0});
     const bool interstitial = o.fullScreen == AdOverlay::FullScreen::Interstitial;
     const bool video = o.fullScreen == AdOverlay::FullScreen::Video;
     show(banner_, o.bannerShown);

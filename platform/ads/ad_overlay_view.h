@@ -36,6 +36,8 @@ public:
     // Sorted above every scene's canvas, so an advert covers even an open dialog.
     static constexpr int kSortOrder = 1000;
     static constexpr const char* kRootName = "AdLayer";
+    // The banner strip's height in the layer's units.
+    static constexpr float kBannerHeight = 54;
 
     explicit AdOverlayView(Engine& engine);
     // After the network has moved on this frame: shows what it shows.

@@ -74,6 +74,7 @@ void UiDrawList::quad(const Mat4& m, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, con
 
 void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtlas& fonts, const Log* log) {
     vertices_.clear();
+    drawn_.clear();
     elements_ = 0;
     const UiLayers layers = uiLayers(engine);
     if (layers.modal) {
@@ -108,6 +109,7 @@ void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtl
                 const float amount = std::clamp(image->fillAmount(), 0.0f, 1.0f);
                 const float method = methodCode(image->method());
                 if (method != 0 && amount <= 0) continue;
+                drawn_.push_back({g, vertices_.size(), 6});
                 quad(m, lo, hi, region->uvMin, region->uvMax, toVec4(g->color), {method, amount});
                 ++elements_;
             } else if (auto* label = dynamic_cast<TextLabel*>(g)) {
@@ -121,6 +123,7 @@ void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtl
                     lineH * static_cast<float>(lines.size() - 1) + fonts.ascent(fs) + fonts.descent(fs);
                 float baseline = (lo.y + hi.y) / 2 + blockH / 2 - fonts.ascent(fs);
                 std::vector<GlyphQuad> glyphs;
+                const std::size_t first = vertices_.size();
                 const auto channel = static_cast<float>(1 + UiAtlas::glyphChannel(face));
                 for (const std::string& ln : lines) {
                     glyphs.clear();
@@ -133,6 +136,7 @@ void UiDrawList::build(const Engine& engine, const UiAtlas& atlas, const FontAtl
                              atlas.glyphUv(q.uvMin), atlas.glyphUv(q.uvMax), toVec4(g->color), {0, 1}, channel);
                     baseline -= lineH;
                 }
+                drawn_.push_back({g, first, vertices_.size() - first});
                 ++elements_;
             }
         }

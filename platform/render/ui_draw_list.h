@@ -14,6 +14,7 @@ namespace platform {
 
 class Engine;
 class FontAtlas;
+class Graphic;
 class Log;
 class UiAtlas;
 
@@ -29,9 +30,18 @@ struct UiVertex {
 
 class UiDrawList {
 public:
+    // One element as drawn: its run of `vertices()`.
+    struct Drawn {
+        const Graphic* graphic;
+        std::size_t firstVertex, vertexCount;
+    };
+
     void build(const Engine& engine, const UiAtlas& atlas, const FontAtlas& fonts, const Log* log);
 
     const std::vector<UiVertex>& vertices() const { return vertices_; }
+    // The elements drawn, bottom first, so a layout can be judged by what the player sees
+    // (a text's glyphs rather than its box).
+    const std::vector<Drawn>& drawn() const { return drawn_; }
     // How many elements were drawn; for the renderer's figures.
     int elements() const { return elements_; }
 
@@ -40,6 +50,7 @@ private:
               float glyph = 0);
 
     std::vector<UiVertex> vertices_;
+    std::vector<Drawn> drawn_;
     std::set<std::string, std::less<>> reported_;
     int elements_ = 0;
 };

@@ -1,5 +1,8 @@
 #include "platform/ui/rect_transform.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -17,15 +20,21 @@ void RectTransform::describe(ClassBuilder<RectTransform>& c) {
 
 void Canvas::describe(ClassBuilder<Canvas>& c) {
     c.field("referenceResolution", &Canvas::referenceResolution)
+        .field("screenMatchMode", &Canvas::screenMatchMode)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortOrder", &Canvas::sortOrder)
-        .field("perspective", &Canvas::perspective);
+        .field("perspective", &Canvas::perspective)
+        .check([](const Canvas& canvas) -> std::string {
+            if (canvas.screenMatchMode == kMatchWidthOrHeight || canvas.screenMatchMode == kExpand) return "";
+            return fmt::format("screenMatchMode \"{}\" or \"{}\"", kMatchWidthOrHeight, kExpand);
+        });
 }
 
 float Canvas::scaleFactor() const {
     const Application& app = engine().app();
     const float w = static_cast<float>(app.screenWidth()) / referenceResolution.x;
     const float h = static_cast<float>(app.screenHeight()) / referenceResolution.y;
+    if (screenMatchMode == kExpand) return std::min(w, h);
     return std::exp(std::log(w) * (1 - matchWidthOrHeight) + std::log(h) * matchWidthOrHeight);
 }
 

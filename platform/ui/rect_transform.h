@@ -5,6 +5,7 @@
 // screen pixels, origin at the bottom-left; a canvas with a perspective also shows
 // depth (z away from the viewer), so elements farther back look smaller.
 #include <array>
+#include <string>
 
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
@@ -55,7 +56,16 @@ class Canvas : public Component {
 public:
     static void describe(ClassBuilder<Canvas>& c);
 
+    static constexpr const char* kMatchWidthOrHeight = "matchWidthOrHeight";
+    static constexpr const char* kExpand = "expand";
+
     Vec2 referenceResolution{1280, 720};
+    // How the canvas follows the screen's shape. `kMatchWidthOrHeight` blends the two
+    // ratios to the reference by `matchWidthOrHeight`; `kExpand` takes the smaller one,
+    // so the whole reference area is always on the screen and the extra room goes to
+    // the longer side: a screen laid out for 1280 x 720 keeps its parts apart on 4:3
+    // as on 21:9.
+    std::string screenMatchMode = kMatchWidthOrHeight;
     // 0 scales with the width, 1 with the height, between blends the two.
     float matchWidthOrHeight = 0.5f;
     // Higher orders draw on top and are hit first.

@@ -22,12 +22,6 @@ bool wantsPointer(const SceneObject& o) {
                        [](auto& c) { return c->receivesPointer() && c->isActiveAndEnabled(); });
 }
 
-SceneObject* receiverFor(SceneObject* hit) {
-    for (SceneObject* o = hit; o; o = o->parent())
-        if (wantsPointer(*o)) return o;
-    return nullptr;
-}
-
 template <class Fn>
 void deliver(SceneObject* target, Fn&& fn) {
     if (!target) return;
@@ -58,6 +52,12 @@ SceneObject* UiSystem::hitAt(Engine& engine, Vec2 p) {
         auto* rect = g->getComponent<RectTransform>();
         if (rect && rect->contains(p) && (!g->hideBackFace || rect->facesViewer())) return &g->object();
     }
+    return nullptr;
+}
+
+SceneObject* UiSystem::receiverFor(SceneObject* hit) {
+    for (SceneObject* o = hit; o; o = o->parent())
+        if (wantsPointer(*o)) return o;
     return nullptr;
 }
 

@@ -37,6 +37,9 @@ public:
     static SceneObject* receiverAt(Engine& engine, Vec2 screenPoint);
     // The topmost hit UI element at `screenPoint`, or null.
     static SceneObject* hitAt(Engine& engine, Vec2 screenPoint);
+    // The object a touch on `hit` goes to: it or the nearest object above it that wants
+    // the pointer; null when none does (the touch is swallowed).
+    static SceneObject* receiverFor(SceneObject* hit);
 
 private:
     struct Finger {

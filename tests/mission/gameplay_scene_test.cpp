@@ -2,16 +2,21 @@
 // builder makes now, and it must load.
 #include "builder/gameplay_scene.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "builder/cars.h"
 #include "mission/GameManager.h"
 #include "mission/carselector.h"
 #include "platform/content/scene_files.h"
 #include "platform/core/scene.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_system.h"
 #include "platform/vehicle/waypoints.h"
+#include "state/keys.h"
 #include "tests/support/test_runtime.h"
 
 namespace {
@@ -112,6 +117,42 @@ TEST(GameplayScene, LoadsWithEightCarsAndALevelsWorthOfCourse) {
                              "Canvas/Bust", "Canvas/GamePlayUI/HealthBar"})
         EXPECT_NE(rt.engine().findPath(path), nullptr) << path;
     EXPECT_NE(rt.engine().findByName("Direction"), nullptr);
+}
+
+// The whole car stands on its road as a level starts, the longest car too: no corner
+// of its body hangs over the road's first edge onto the ground.
+TEST(GameplayScene, EveryLevelStartsWithTheWholeCarOnItsRoad) {
+    int longest = 0;
+    for (int i = 0; i < state::kCarCount; ++i)
+        if (builder::kCars[static_cast<std::size_t>(i)].length >
+            builder::kCars[static_cast<std::size_t>(longest)].length)
+            longest = i;
+    std::ifstream in(STUNT_CONTENT_DIR "/scenes/_GamePlay.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const auto levels = readJson(STUNT_CONTENT_DIR "/courses/levels.json")["levels"].size();
+    for (int level = 1; level <= static_cast<int>(levels); ++level) {
+        test::TestRuntime rt;
+        rt.prefs().setInt("currentlevel", level);
+        rt.prefs().setInt("currentcar", longest);
+        rt.prefs().setInt(builder::carName(longest), 1);
+        rt.loadScene(text, "_GamePlay");
+        rt.frames(2);
+        platform::SceneObject* car = rt.engine().findWithTag("Player");
+        ASSERT_NE(car, nullptr);
+        ASSERT_EQ(car->name(), builder::carName(longest));
+        const platform::Vec3 half = car->getComponent<platform::BoxCollider>()->size / 2.0f;
+        const std::string road = fmt::format("Levels/Level{}/Track/", level);
+        for (float x : {-half.x, half.x})
+            for (float z : {-half.z, half.z}) {
+                const platform::Vec3 corner = car->transform().transformPoint({x, 0, z});
+                const auto hit = rt.engine().system<platform::PhysicsSystem>()->raycast(
+                    corner + platform::Vec3(0, 2, 0), {0, -1, 0}, 5, true);
+                ASSERT_TRUE(hit) << "level " << level;
+                EXPECT_EQ(hit->object->path().rfind(road, 0), 0u)
+                    << fmt::format("level {}: the corner {:.2f}, {:.2f} stands on ", level, x, z)
+                    << hit->object->path();
+            }
+    }
 }
 
 }  // namespace

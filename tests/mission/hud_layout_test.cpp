@@ -50,8 +50,8 @@ const char* const kDriving[] = {
     "Canvas/CarControls/Throttle/Caption", "Canvas/CarControls/Brake/Caption",
 };
 
-// The banner strip's lower edge on this screen, in screen pixels from the bottom (the
-// ad layer's canvas scales as any canvas left at its defaults).
+// The lowest the banner strip can reach on this screen, in screen pixels from the
+// bottom: the ad layer's canvas never scales larger than a screen's own `canvas`.
 float bannerBottom(platform::Canvas& canvas, int h) { return static_cast<float>(h) - 54 * canvas.scaleFactor(); }
 
 }  // namespace
@@ -64,7 +64,7 @@ TEST(HudLayout, NothingOverlapsFromFourThreeToTwentyOneNineAndOnAPhone) {
     for (auto [w, h] :
          {std::pair{1280, 720}, {800, 600}, {1024, 768}, {1920, 1080}, {2560, 1080}, {2400, 1080}, {3440, 1440}}) {
         rt.engine().app().setScreenSize(w, h);
-        // The banner strip's height on this screen (the ad layer's canvas scales alike).
+        // As low as the banner strip can reach on this screen.
         const float bannerBottom = ::bannerBottom(rt.component<platform::Canvas>("Canvas"), h);
         std::vector<std::pair<std::string, Box>> boxes;
         for (const char* path : kDriving) boxes.emplace_back(path, boxOf(rt.object(path)));
@@ -98,7 +98,7 @@ TEST(HudLayout, NothingOverlapsFromFourThreeToTwentyOneNineAndOnAPhone) {
 TEST(HudLayout, TheGarageAndTheLevelScreensKeepBelowTheBanner) {
     struct Screen {
         const char* scene;
-        const char* canvas;  // one left at the defaults, as the ad layer's is
+        const char* canvas;  // the screen's own, scaled at least as much as the ad layer's
         std::vector<std::string> parts;
         std::vector<std::pair<std::string, std::string>> apart;
     };

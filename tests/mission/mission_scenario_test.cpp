@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "builder/gameplay_scene.h"
 #include "mission/GameManager.h"
 #include "tests/support/run_binary.h"
 
@@ -154,9 +155,10 @@ TEST(MissionRuns, ACarThatWaitsAfterIgnitionRunsOutOfTime) {
 
 namespace {
 
-double carZAtEnd(const test::Trace& t) {
+// How far along the course the car ended, from the level's start pose.
+double drivenAtEnd(const test::Trace& t) {
     const auto cars = t.named("car");
-    return cars.empty() ? 0.0 : cars.back()["position"][2].get<double>();
+    return cars.empty() ? 0.0 : cars.back()["position"][2].get<double>() - builder::kStartDistance;
 }
 
 TEST(MissionRuns, TheCarDrivesOnTheKeyboardAndOnTheOnScreenPedal) {
@@ -165,16 +167,16 @@ TEST(MissionRuns, TheCarDrivesOnTheKeyboardAndOnTheOnScreenPedal) {
     const auto keyboard =
         test::runHeadless("keys", start + "at 1 key up down\n", "--scene _GamePlay --seconds 4 --trace-car 60");
     ASSERT_EQ(keyboard.exitCode, 0) << keyboard.err;
-    EXPECT_GT(carZAtEnd(keyboard), 15.0);
+    EXPECT_GT(drivenAtEnd(keyboard), 15.0);
     // The throttle pedal sits at the bottom right of the driving controls.
     const auto pedal = test::runHeadless("pedal", start + "at 1 touch began 1180 110 1\n",
                                          "--scene _GamePlay --seconds 4 --trace-car 60");
     ASSERT_EQ(pedal.exitCode, 0) << pedal.err;
     EXPECT_TRUE(pedal.named("error").empty());
-    EXPECT_GT(carZAtEnd(pedal), 15.0);
+    EXPECT_GT(drivenAtEnd(pedal), 15.0);
     // Without either, the car stands at the start.
     const auto idle = test::runHeadless("idle", start, "--scene _GamePlay --seconds 4 --trace-car 60");
-    EXPECT_LT(carZAtEnd(idle), 0.5);
+    EXPECT_LT(drivenAtEnd(idle), 0.5);
 }
 
 }  // namespace
@@ -183,10 +185,10 @@ namespace {
 
 TEST(MissionRuns, AQuickTapOnStartStartsTheIgnition) {
     // Down and up at the same moment, as a fast click from a desktop tool arrives.
-    // START sits at the bottom centre, 140 units up, on a 1280 × 720 screen.
+    // START sits at the bottom centre, 85 units up, on a 1280 × 720 screen.
     const auto t = test::runHeadless("quicktap",
                                      "at 0 prefs int currentlevel 1\nat 0 prefs int tut 1\n"
-                                     "at 0.5 touch began 640 140 3\nat 0.5 touch ended 640 140 3\n",
+                                     "at 0.5 touch began 640 85 3\nat 0.5 touch ended 640 85 3\n",
                                      "--scene _GamePlay --seconds 1.5");
     ASSERT_EQ(t.exitCode, 0) << t.err;
     EXPECT_TRUE(t.named("error").empty());
