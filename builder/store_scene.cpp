@@ -9,6 +9,8 @@
 #include "builder/cars.h"
 #include "builder/scene_json.h"
 #include "garage/Store.h"
+#include "services/Ads_Manager.h"
+#include "state/cash.h"
 #include "state/keys.h"
 
 namespace builder {
@@ -290,15 +292,15 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     json& cashPanel =
         child(storeUI, ui("CashPanel", {0, barMiddle, 0}, rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {300, 56})));
     add(cashPanel, image({0.1, 0.1, 0.13, 0.95}, "panel"));
-    json cashLabel = label("Cash", {0, 0, 0}, {280, 52}, "$ 0", 38, kGold);
+    json cashLabel = label("Cash", {0, 0, 0}, {280, 52}, state::cashText(0), 38, kGold);
     cashLabel["components"][1]["bold"] = true;
     cashPanel["children"].push_back(cashLabel);
     storeUI["children"].push_back(storeButton("FreeLook", {-90, barMiddle, 0}, {150, 56}, {1, 1}, {0.2, 0.45, 0.75},
                                               "360 VIEW", "switchCamera", 24));
 
     // The rewarded video: covered while no video is ready.
-    json video = storeButton("RewardedVideo", {-120, 210, 0}, {210, 78}, {1, 0}, {0.85, 0.55, 0.1}, "FREE $10000",
-                             "ShowRewardedAd", 24);
+    json video = storeButton("RewardedVideo", {-120, 210, 0}, {210, 78}, {1, 0}, {0.85, 0.55, 0.1},
+                             "FREE " + state::cashText(Ads_Manager::kRewardedVideoCash), "ShowRewardedAd", 24);
     json sub = label("Hint", {0, -28, 0}, {200, 20}, "watch a video", 16, {1, 0.95, 0.85});
     video["children"][0]["position"] = {0, 8, 0};
     video["children"].push_back(sub);

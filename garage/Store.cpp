@@ -13,6 +13,7 @@
 #include "platform/ui/controls.h"
 #include "services/Ads_Manager.h"
 #include "services/GameAnalytics.h"
+#include "state/cash.h"
 #include "state/keys.h"
 
 namespace {
@@ -81,6 +82,8 @@ void Store::describe(platform::ClassBuilder<Store>& c) {
         .handler("EnableEnvironment", &Store::EnableEnvironment)
         .handler("SetPrice", &Store::SetPrice);
 }
+
+std::string Store::priceLabel(int car) { return "PRICE: " + state::cashText(kPrices[static_cast<std::size_t>(car)]); }
 
 bool Store::owned(int car) const {
     const auto key = state::kCarKeys[static_cast<std::size_t>(car)];
@@ -168,8 +171,7 @@ void Store::EnableEnvironment() {
 
 void Store::SetPrice() {
     for (auto& panel : stats) show(panel, false);
-    if (Price)
-        Price->setText(i >= 1 && !owned(i) ? std::string(kPriceLabels[static_cast<std::size_t>(i)]) : std::string());
+    if (Price) Price->setText(i >= 1 && !owned(i) ? priceLabel(i) : std::string());
 }
 
 void Store::StartGame() {
@@ -224,8 +226,7 @@ void Store::showCar() {
         show(cars[static_cast<std::size_t>(car)], car == i);
         show(stats[static_cast<std::size_t>(car)], car == i);
     }
-    if (Price)
-        Price->setText(i >= 1 && !owned(i) ? std::string(kPriceLabels[static_cast<std::size_t>(i)]) : std::string());
+    if (Price) Price->setText(i >= 1 && !owned(i) ? priceLabel(i) : std::string());
     refreshFace();
 }
 
@@ -294,7 +295,7 @@ void Store::switchCamera() {
 
 void Store::ShowStoreCash() {
     shownCash_ = engine().services().get<platform::PrefsStore>().getInt(state::kCash, 0);
-    if (cash) cash->setText("$ " + std::to_string(shownCash_));
+    if (cash) cash->setText(state::cashText(shownCash_));
 }
 
 void Store::CheckingRewardedAd() {

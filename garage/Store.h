@@ -25,15 +25,8 @@ public:
     // The catalogue, in garage order. Car 0 is owned from the start and is not for sale.
     static constexpr int kCarCount = 8;
     static constexpr std::array<int, kCarCount> kPrices = {0, 60000, 95000, 115000, 145000, 180000, 200000, 220000};
-    // Shown while the car is not owned; the second car's label has always gone without "$".
-    static constexpr std::array<std::string_view, kCarCount> kPriceLabels = {"",
-                                                                             "PRICE : 60000",
-                                                                             "PRICE : $95000",
-                                                                             "PRICE : $115000",
-                                                                             "PRICE : $145000",
-                                                                             "PRICE : $180000",
-                                                                             "PRICE : $200000",
-                                                                             "PRICE : $220000"};
+    // What the price holder reads while the car on show is not owned: "PRICE: $60,000".
+    static std::string priceLabel(int car);
     // The names the analytics wrapper hears; the ninth, empty, stands for no car.
     static constexpr std::array<std::string_view, kCarCount + 1> kNames = {
         "Mustang", "Mustang2", "GTR", "Audi", "Muscle", "BMW", "Police", "Skyline", ""};

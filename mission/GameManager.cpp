@@ -223,7 +223,7 @@ void GameManager::MissionCompleted() {
     if (GameAnalytics::instance) GameAnalytics::instance->LevelCompleteEvent(level);
     if (starsImage) starsImage->setFillAmount(prefs.getFloat(state::starKey(level)));
     const int reward = GetLevelReward();
-    if (cashText) cashText->setText("$" + std::to_string(reward));
+    if (cashText) cashText->setText(state::cashText(reward));
     prefs.setInt(state::kCash, state::cashAfter(prefs.getInt(state::kCash), reward));
     // The reward is saved too, so a crash right after the finish does not lose it.
     prefs.save();

@@ -24,7 +24,7 @@ TEST_F(StoreTest, FreshInstallShowsTheFirstCarReadyToPlay) {
     EXPECT_EQ(rt.component<platform::UiButton>("Canvas/StoreUI/Start").normalPicture, "play");
     EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/PriceHolder/Price").text, "");
     EXPECT_FALSE(rt.object("Canvas/StoreUI/PriceHolder").activeSelf());
-    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$ 0");
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$0");
     EXPECT_EQ(rt.engine().app().targetFrameRate(), 30);
     // The surroundings came in and the cover went at 0.1 s; only car 0 stands on the stage.
     EXPECT_TRUE(active("Environment"));
@@ -60,14 +60,14 @@ TEST_F(StoreTest, BuyingTakesExactlyThePriceAndWritesOwnershipCarThenCash) {
         store.StartGame();
         store.next();
         EXPECT_FALSE(store.showsPlay());
-        EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/PriceHolder/Price").text, "PRICE : 60000");
+        EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/PriceHolder/Price").text, "PRICE: $60,000");
         events.clear();
         store.load();
         if (c.bought) {
             EXPECT_EQ(prefWrites(), (std::vector<std::string>{"mustang2=1", "currentcar=1", "cash=0"}));
             EXPECT_TRUE(store.showsPlay());
             EXPECT_FALSE(rt.object("Canvas/StoreUI/PriceHolder").activeSelf());
-            EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$ 0");
+            EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$0");
         } else {
             EXPECT_TRUE(prefWrites().empty());
             EXPECT_FALSE(store.showsPlay());
@@ -120,7 +120,7 @@ TEST_F(StoreTest, BrowsingWrapsAndTheArrowsComeBackAfterTheirDelays) {
     }
     EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/PriceHolder/Price").text, "");
     store.previous();
-    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/PriceHolder/Price").text, "PRICE : $220000");
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/PriceHolder/Price").text, "PRICE: $220,000");
 }
 
 TEST_F(StoreTest, TheRigGlidesToTheCarAndFreeLookTakesItRoundAndBack) {
@@ -187,7 +187,7 @@ TEST_F(StoreTest, TheRewardedButtonIsCoveredUntilAVideoIsReadyAndItsCashShowsAtO
     network.finishVideo();
     rt.frames(1);
     EXPECT_EQ(prefs().getInt(state::kCash), 10000);
-    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$ 10000");
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$10,000");
 }
 
 // Where each one-shot sounds.

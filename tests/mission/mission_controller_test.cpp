@@ -24,7 +24,7 @@ TEST_F(MissionTest, TheRewardTablePaysEachLevelAndLevelThirteenPaysEightyThousan
     prefs().setInt("currentlevel", 13);
     prefs().setInt("cash", 500);
     gm().MissionCompleted();
-    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/MissionComplete/Reward").text, "$80000");
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/MissionComplete/Reward").text, "$80,000");
     EXPECT_EQ(prefs().getInt("cash"), 80500);
 }
 
@@ -93,6 +93,19 @@ TEST(CashChange, SaturatesAtTheTopAndNeverGoesBelowZero) {
                    Case{60000, -60000, 0}, Case{1000, -60000, 0}, Case{-5, 10000, 9995}, Case{INT32_MIN, 8000, 0},
                    Case{0, INT64_MAX, INT32_MAX}, Case{INT32_MAX, INT64_MIN, 0}})
         EXPECT_EQ(state::cashAfter(c.cash, c.change), c.expected) << c.cash << " + " << c.change;
+}
+
+TEST(CashText, EveryAmountHasItsDollarAndItsThousandsGrouped) {
+    const std::pair<std::int64_t, const char*> table[] = {{0, "$0"},
+                                                          {999, "$999"},
+                                                          {1000, "$1,000"},
+                                                          {60000, "$60,000"},
+                                                          {220000, "$220,000"},
+                                                          {1234567, "$1,234,567"},
+                                                          {INT32_MAX, "$2,147,483,647"},
+                                                          {-12000, "-$12,000"},
+                                                          {INT64_MIN, "-$9,223,372,036,854,775,808"}};
+    for (auto [amount, text] : table) EXPECT_EQ(state::cashText(amount), text) << amount;
 }
 
 TEST_F(MissionTest, ACompletionNearTheTopOfTheCashRangeStopsThereAndAStrangeLevelUnlocksNothing) {
