@@ -270,7 +270,8 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
                  {"CameraView2BackButton", "Canvas/CameraView2BackButton"},
                  {"environment", "Environment"},
                  {"blackPanel", "Canvas/BlackPanel"},
-                 {"disableRewardedImage", "Canvas/StoreUI/RewardedVideo/Cover"}});
+                 {"disableRewardedImage", "Canvas/StoreUI/RewardedVideo/Cover"},
+                 {"notice", "Canvas/Notice"}});
     objects.push_back(garage);
 
     json canvas = obj("Canvas");
@@ -381,6 +382,9 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     // The welcome's one button closes it, by the default key or the back key.
     add(dialog["children"].back(), keys(true, {"back"}));
     canvas["children"].push_back(dialog);
+
+    // Above the price and the buy button it speaks for.
+    canvas["children"].push_back(notice("Canvas", {0, 245, 0}, {0.5, 0}));
 
     json black = ui("BlackPanel", {0, 0, 0}, rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}));
     add(black, image({0, 0, 0, 1}));

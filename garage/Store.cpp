@@ -6,6 +6,7 @@
 
 #include "controls/camRot.h"
 #include "frontend/MusicPlayer.h"
+#include "frontend/Notice.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
@@ -64,6 +65,7 @@ void Store::describe(platform::ClassBuilder<Store>& c) {
         .field("environment", &Store::environment)
         .field("blackPanel", &Store::blackPanel)
         .field("disableRewardedImage", &Store::disableRewardedImage)
+        .field("notice", &Store::notice)
         .check([](const Store& s) {
             // Every rule of the garage indexes these by car number.
             for (const std::string& problem : {oneEach("cars", s.cars), oneEach("carPositions", s.carPositions),
@@ -258,7 +260,10 @@ void Store::buy() {
     platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     const int price = kPrices[static_cast<std::size_t>(i)];
     const int money = prefs.getInt(state::kCash, 0);
-    if (money < price) return;
+    if (money < price) {
+        if (notice) notice->Show(fmt::format("NOT ENOUGH CASH: {} MORE", state::cashText(price - money)));
+        return;
+    }
     prefs.setInt(state::kCarKeys[static_cast<std::size_t>(i)], 1);
     prefs.setInt(state::kCurrentCar, i);
     prefs.setInt(state::kCash, money - price);

@@ -16,6 +16,7 @@
 #include "platform/ui/graphics.h"
 
 class camRot;
+class Notice;
 
 class Store : public platform::Component {
     STUNT_COMPONENT(Store)
@@ -62,6 +63,8 @@ public:
     platform::Handle<platform::SceneObject> environment;
     platform::Handle<platform::SceneObject> blackPanel;
     platform::Handle<platform::SceneObject> disableRewardedImage;
+    // Says why a purchase did not happen.
+    platform::Handle<Notice> notice;
 
     // Handlers bound to the garage's buttons.
     void next();

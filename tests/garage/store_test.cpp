@@ -49,8 +49,10 @@ TEST_F(StoreTest, BuyingTakesExactlyThePriceAndWritesOwnershipCarThenCash) {
     struct Case {
         int cash;
         bool bought;
+        const char* notice;  // what the garage says, if anything
     };
-    for (Case c : {Case{60000, true}, Case{59999, false}}) {
+    for (Case c : {Case{60000, true, ""}, Case{59999, false, "NOT ENOUGH CASH: $1 MORE"},
+                   Case{0, false, "NOT ENOUGH CASH: $60,000 MORE"}}) {
         SCOPED_TRACE(c.cash);
         events.clear();
         prefs().setInt(state::kCash, c.cash);
@@ -72,6 +74,10 @@ TEST_F(StoreTest, BuyingTakesExactlyThePriceAndWritesOwnershipCarThenCash) {
             EXPECT_TRUE(prefWrites().empty());
             EXPECT_FALSE(store.showsPlay());
             EXPECT_EQ(prefs().getInt(state::kCurrentCar), 0);
+        }
+        EXPECT_EQ(active("Canvas/Notice/Plate"), *c.notice != 0);
+        if (*c.notice) {
+            EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/Notice/Plate/Text").text, c.notice);
         }
         // Buying stays in the garage.
         rt.frames(2);
