@@ -94,7 +94,7 @@ void CarRescue::onFrame() {
     if (!driving()) {
         // A car that is not the player's to drive is not stuck: its rest starts afresh
         // once it is.
-        anchored_ = false;
+        anchored_ = stuck_ = false;
         belowFor_ = offFor_ = restFor_ = 0;
         showPrompt(false);
         return;
@@ -122,9 +122,9 @@ void CarRescue::onFrame() {
     const bool overturned =
         roll > platform::VehicleController::kRightingRollLow && roll < platform::VehicleController::kRightingRollHigh;
     const bool pushing = car->inputs.throttle > kPushing || car->inputs.brake > kPushing;
-    const bool stuck = (pushing || overturned) && restFor_ >= kPromptAfter;
-    if (stuck && restFor_ >= kRescueAfter) return putBack(overturned ? "overturned" : "stuck");
-    showPrompt(stuck);
+    stuck_ = (pushing || overturned) && restFor_ >= kPromptAfter;
+    if (stuck_ && restFor_ >= kRescueAfter) return putBack(overturned ? "overturned" : "stuck");
+    showPrompt(stuck_);
 }
 
 void CarRescue::ResetCar() {
@@ -138,7 +138,7 @@ void CarRescue::putBack(const std::string& reason) {
     const platform::Vec3 from = car->transform().position();
     const platform::Vec3 to = point.position;
     car->placeAt(to, point.rotation);
-    anchored_ = false;
+    anchored_ = stuck_ = false;
     belowFor_ = offFor_ = restFor_ = 0;
     showPrompt(false);
     engine().trace().emit("respawn", {{"reason", reason},

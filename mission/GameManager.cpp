@@ -243,6 +243,7 @@ void GameManager::MissionFailed() {
         return;
     }
     mf = true;
+    if (failReason.empty()) failReason = kNoReason;
     show(GamePlayUI, false);
     engine().trace().emit("mission",
                           {{"result", "failed"}, {"level", level}, {"ignored", false}, {"reason", failReason}});

@@ -171,6 +171,9 @@ TEST_F(MissionTest, AFailureShowsItsPanelAfterOneAndAHalfSecondsThenFreezes) {
     EXPECT_EQ(rt.engine().clock().timeScale(), 0.0f);
     ASSERT_EQ(events("mission", "failed").size(), 1u);
     EXPECT_EQ(events("mission", "failed")[0]["ignored"], false);
+    // A failure that named no reason still says something.
+    EXPECT_EQ(events("mission", "failed")[0]["reason"], "GAME OVER");
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/FailReason").text, "GAME OVER");
 }
 
 TEST_F(MissionTest, FailuresAreIgnoredAfterCompletionAndWhilePaused) {
