@@ -8,6 +8,7 @@
 
 #include "builder/cars.h"
 #include "builder/scene_json.h"
+#include "frontend/Notice.h"
 #include "garage/Store.h"
 #include "services/Ads_Manager.h"
 #include "state/cash.h"
@@ -326,6 +327,9 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
                 {"ShareImg", "Canvas/StoreUI/ShareReward"}});
     // The game's own store page; link addresses are configuration of the scene.
     add(share, {{"type", "OpenUrl"}, {"url", "https://play.example.com/store/apps/details?id=com.stuntrun.game"}});
+    // A page that does not open says so.
+    share["components"].back()["onFailed"] = {
+        {{"target", "Canvas/Notice"}, {"component", "Notice"}, {"handler", "Show"}, {"arg", Notice::kLinkFailed}}};
     json shareCaption = label("Caption", {0, 14, 0}, {200, 30}, "SHARE", 24, kWhite);
     shareCaption["components"][1]["bold"] = true;
     share["children"].push_back(shareCaption);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/MusicPlayer.h"
+#include "frontend/Notice.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/camera.h"
@@ -35,6 +36,7 @@ void MainMenuController::describe(platform::ClassBuilder<MainMenuController>& c)
         .field("gamePage", &MainMenuController::gamePage)
         .field("promoA", &MainMenuController::promoA)
         .field("promoB", &MainMenuController::promoB)
+        .field("notice", &MainMenuController::notice)
         .handler("play", &MainMenuController::play)
         .handler("settings", &MainMenuController::settings)
         .handler("back", &MainMenuController::back)
@@ -131,7 +133,8 @@ void MainMenuController::QuitYes() { engine().quit(); }
 void MainMenuController::ShowQuitAd() { invoke("Ads", kQuitAdDelay); }
 
 void MainMenuController::openLink(const std::string& url) {
-    if (!url.empty()) engine().app().openURL(url);
+    if (!url.empty() && engine().app().openURL(url)) return;
+    if (notice) notice->Show(Notice::kLinkFailed);
 }
 
 void MainMenuController::more() {

@@ -18,13 +18,14 @@ bool isOpenableUrl(std::string_view url) {
     return !host.empty() && host.find('@') == std::string_view::npos && host.front() != '.' && host.front() != ':';
 }
 
-void Application::openURL(const std::string& url) {
+bool Application::openURL(const std::string& url) {
     if (!isOpenableUrl(url)) {
         trace_.emit("url", {{"url", url}, {"refused", true}});
-        return;
+        return false;
     }
-    trace_.emit("url", {{"url", url}});
-    if (urlOpener_) urlOpener_(url);
+    const bool opened = urlOpener_ && urlOpener_(url);
+    trace_.emit("url", {{"url", url}, {"opened", opened}});
+    return opened;
 }
 
 void Application::setTargetFrameRate(int fps) {

@@ -76,7 +76,10 @@ TEST(Links, OnlyHttpsAddressesWithAHostAreHandedToTheSystem) {
     trace.setSink([&](const nlohmann::json& e) { seen.push_back(e); });
     platform::Application app(trace);
     std::vector<std::string> opened;
-    app.setUrlOpener([&](const std::string& url) { opened.push_back(url); });
+    app.setUrlOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
     app.openURL("https://example.com/privacy");
     app.openURL("file:///etc/passwd");
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/privacy"});
