@@ -312,7 +312,11 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     video["children"].push_back(cover);
     storeUI["children"].push_back(video);
 
-    // The timed reward: once a day the share button pays through the game's page.
+    // The timed reward: once a day the share button pays through the game's page. Half
+    // of a rewarded video, which costs the player half a minute where this costs a tap,
+    // and below the smallest level reward ($8,000), so driving stays the way to earn; a
+    // month of days comes to about one mid-range car.
+    constexpr int kShareCash = 5000;
     json share = ui("ShareReward", {-120, 110, 0}, rect({1, 0}, {1, 0}, {0.5, 0.5}, {210, 78}));
     add(share, image({0.25, 0.6, 0.3}, "panel"));
     add(share,
@@ -323,6 +327,7 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     add(share, {{"type", "RewardedShare"},
                 {"rewardTimer", "Canvas/StoreUI/ShareReward/Timer"},
                 {"timToWait", 86400000},
+                {"rewardCash", kShareCash},
                 {"shareTex", "Canvas/StoreUI/ShareReward/Caption"},
                 {"ShareImg", "Canvas/StoreUI/ShareReward"}});
     // The game's own store page; link addresses are configuration of the scene.
@@ -330,7 +335,7 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     // A page that does not open says so.
     share["components"].back()["onFailed"] = {
         {{"target", "Canvas/Notice"}, {"component", "Notice"}, {"handler", "Show"}, {"arg", Notice::kLinkFailed}}};
-    json shareCaption = label("Caption", {0, 14, 0}, {200, 30}, "SHARE", 24, kWhite);
+    json shareCaption = label("Caption", {0, 14, 0}, {200, 30}, "SHARE " + state::cashText(kShareCash), 24, kWhite);
     shareCaption["components"][1]["bold"] = true;
     share["children"].push_back(shareCaption);
     share["children"].push_back(label("Timer", {0, -16, 0}, {200, 26}, "Get\tReward !", 20, {1, 1, 0.85}));

@@ -196,6 +196,19 @@ TEST_F(StoreTest, TheRewardedButtonIsCoveredUntilAVideoIsReadyAndItsCashShowsAtO
     EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$10,000");
 }
 
+TEST_F(StoreTest, TheShareButtonPaysFiveThousandAndThenWaitsADay) {
+    prefs().setInt(state::kCash, 2500);
+    Store& store = open();
+    store.StartGame();
+    for (const auto& press : rt.component<platform::UiButton>("Canvas/StoreUI/ShareReward").onClick) press.fire();
+    rt.frames(1);
+    EXPECT_EQ(prefs().getInt(state::kCash), 7500);
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$7,500");
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/ShareReward/Caption").text, "SHARE $5,000");
+    EXPECT_FALSE(rt.component<platform::UiButton>("Canvas/StoreUI/ShareReward").interactable);
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/ShareReward/Timer").text, "23 : 59 : 59");
+}
+
 // Where each one-shot sounds.
 class OneShotPlaces final : public platform::AudioOutput {
 public:
