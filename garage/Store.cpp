@@ -104,6 +104,7 @@ void Store::onCreated() {
         i = 0;
     }
     ShowStoreCash();
+    if (engine().services().get<GarageVisits>().welcomed) StartGame();
     if (starting) placeRig(i == 0 ? 1 : i - 1);
     // Clicks sound where the garage's camera stands once the rig is in place.
     if (platform::Camera* camera = platform::findMainCamera(engine())) {
@@ -172,11 +173,13 @@ void Store::EnableEnvironment() {
 }
 
 void Store::SetPrice() {
-    for (auto& panel : stats) show(panel, false);
+    // No panel shows behind the welcome; once the garage is open the shown car's stays.
+    for (int car = 0; car < kCarCount; ++car) show(stats[static_cast<std::size_t>(car)], starting && car == i);
     if (Price) Price->setText(i >= 1 && !owned(i) ? priceLabel(i) : std::string());
 }
 
 void Store::StartGame() {
+    engine().services().get<GarageVisits>().welcomed = true;
     show(StartingDialog, false);
     show(storeUI, true);
     starting = true;

@@ -18,6 +18,13 @@
 class camRot;
 class Notice;
 
+// What the garage remembers for the rest of the run, not between runs (a service of the
+// run): the welcome has been seen, so a later visit (back from the level ring) opens the
+// garage at once.
+struct GarageVisits {
+    bool welcomed = false;
+};
+
 class Store : public platform::Component {
     STUNT_COMPONENT(Store)
 public:

@@ -45,6 +45,22 @@ TEST_F(StoreTest, FreshInstallShowsTheFirstCarReadyToPlay) {
     EXPECT_EQ(scenesAskedFor(), std::vector<std::string>{"_LevelScreen"});
 }
 
+TEST_F(StoreTest, TheWelcomeShowsOnTheFirstVisitOfARunOnly) {
+    open().StartGame();
+    // Back from the level ring: the garage is open at once, the car's figures beside it.
+    Store& again = open();
+    EXPECT_FALSE(active("Canvas/StartingDialog"));
+    EXPECT_TRUE(active("Canvas/StoreUI"));
+    EXPECT_TRUE(active("Canvas/CarStats/Mustang"));
+    EXPECT_TRUE(again.starting);
+    // A new run welcomes the player again.
+    test::TestRuntime next;
+    next.loadScene(test::readContent("scenes/_Store.json"), "_Store");
+    next.seconds(0.2);
+    EXPECT_TRUE(next.object("Canvas/StartingDialog").activeInHierarchy());
+    EXPECT_FALSE(next.object("Canvas/StoreUI").activeInHierarchy());
+}
+
 TEST_F(StoreTest, BuyingTakesExactlyThePriceAndWritesOwnershipCarThenCash) {
     struct Case {
         int cash;
