@@ -1,10 +1,7 @@
 #include "frontend/Notice.h"
 
-#include "platform/audio/sound_player.h"
+#include "frontend/UiSound.h"
 #include "platform/core/engine.h"
-#include "platform/prefs/prefs_store.h"
-#include "platform/render/camera.h"
-#include "state/keys.h"
 
 void Notice::describe(platform::ClassBuilder<Notice>& c) {
     c.field("plate", &Notice::plate)
@@ -30,10 +27,7 @@ void Notice::Show(std::string message) {
     fadeTo(1);
     if (plate) plate->setActive(true);
     engine().trace().emit("notice", {{"text", message_}});
-    const platform::Camera* camera = platform::findMainCamera(engine());
-    const platform::Vec3 at = camera ? camera->transform().position() : transform().position();
-    engine().services().get<platform::SoundPlayer>().playClipAtPoint(
-        sound, at, engine().services().get<platform::PrefsStore>().getFloat(state::kSound));
+    playUiSound(*this, sound);
 }
 
 void Notice::onFrame() {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "frontend/UiSound.h"
 #include "platform/core/engine.h"
 #include "platform/core/wall_clock.h"
 #include "platform/prefs/prefs_store.h"
@@ -14,6 +15,7 @@ void RewardedShare::describe(platform::ClassBuilder<RewardedShare>& c) {
         .field("shareTex", &RewardedShare::shareTex)
         .field("ShareImg", &RewardedShare::ShareImg)
         .field("rewardCash", &RewardedShare::rewardCash)
+        .field("click", &RewardedShare::click)
         .check([](const RewardedShare& share) {
             return share.rewardCash >= 0 ? std::string() : std::string("a rewardCash of 0 or more");
         })
@@ -62,6 +64,7 @@ void RewardedShare::onFrame() {
 }
 
 void RewardedShare::ShareRewardClick() {
+    playUiSound(*this, click);
     // One reward a waiting period, however the press arrives.
     if (!(remainingSeconds() < 0)) return;
     lastTimeOpen = now();

@@ -6,6 +6,7 @@
 // is a wall-clock one, so the wait runs on while the game is closed. The page the press
 // opens is bound to the same button in the scene.
 #include <cstdint>
+#include <string>
 
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
@@ -30,6 +31,7 @@ public:
     int rewardCash = 0;
     platform::Handle<platform::TextLabel> shareTex;
     platform::Handle<platform::FillImage> ShareImg;
+    std::string click = "click";
 
     void ShareRewardClick();
 

@@ -104,7 +104,7 @@ void Store::onCreated() {
         i = 0;
     }
     ShowStoreCash();
-    if (engine().services().get<GarageVisits>().welcomed) StartGame();
+    if (engine().services().get<GarageVisits>().welcomed) openGarage();
     if (starting) placeRig(i == 0 ? 1 : i - 1);
     // Clicks sound where the garage's camera stands once the rig is in place.
     if (platform::Camera* camera = platform::findMainCamera(engine())) {
@@ -179,6 +179,11 @@ void Store::SetPrice() {
 }
 
 void Store::StartGame() {
+    playClick();
+    openGarage();
+}
+
+void Store::openGarage() {
     engine().services().get<GarageVisits>().welcomed = true;
     show(StartingDialog, false);
     show(storeUI, true);
@@ -283,6 +288,7 @@ void Store::backLevel() {
 }
 
 void Store::switchCamera() {
+    playClick();
     if (!cmr) return;
     if (cmr->enabled()) {
         Rotating = false;
@@ -313,6 +319,7 @@ void Store::CheckingRewardedAd() {
 }
 
 void Store::ShowRewardedAd() {
+    playClick();
     if (Ads_Manager::Instance) Ads_Manager::Instance->ShowRewardedVideoAd();
 }
 

@@ -107,6 +107,7 @@ private:
     void setFace(const std::string& picture);
     void hideArrowsFor(double seconds);
     void playClick();
+    void openGarage();
     void placeRig(int car);
     void glide();
 

@@ -247,7 +247,10 @@ void LevelsR::ShowLoadingAd() {
     if (Ads_Manager::Instance) Ads_Manager::Instance->ShowInterstitial();
 }
 
-void LevelsR::prev() { engine().scenes().load("_Store"); }
+void LevelsR::prev() {
+    playClick();
+    engine().scenes().load("_Store");
+}
 
 // Swipes: every callback hears positions from the top-left corner and ignores those
 // outside the touch area. The decision rests on the last movement before the finger

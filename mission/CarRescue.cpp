@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/UiSound.h"
 #include "mission/GameManager.h"
 #include "mission/SafePoints.h"
 #include "mission/carselector.h"
@@ -17,6 +18,7 @@ void CarRescue::describe(platform::ClassBuilder<CarRescue>& c) {
         .field("courses", &CarRescue::courses)
         .field("ResetPrompt", &CarRescue::ResetPrompt)
         .field("resetKey", &CarRescue::resetKey)
+        .field("click", &CarRescue::click)
         .handler("ResetCar", &CarRescue::ResetCar);
 }
 
@@ -128,6 +130,7 @@ void CarRescue::onFrame() {
 }
 
 void CarRescue::ResetCar() {
+    playUiSound(*this, click);
     if (driving()) putBack("asked");
 }
 

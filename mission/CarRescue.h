@@ -51,6 +51,7 @@ public:
     platform::Handle<platform::SceneObject> ResetPrompt;
     // The key that asks for the reset.
     std::string resetKey = "r";
+    std::string click = "click";
     platform::Handle<platform::VehicleController> vehicle;
 
     // The player asks for the reset (the prompt's button or the key).

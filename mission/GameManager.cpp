@@ -104,6 +104,7 @@ void GameManager::onFirstFrame() {
 }
 
 void GameManager::StartEngine() {
+    playClick();
     if (vehicle) {
         vehicle->KillOrStartEngine();
         if (_carCrashManager) _carCrashManager->setEnabled(true);

@@ -256,7 +256,7 @@ TEST_F(MainMenuTest, PanelsSwapAndTheQuitDialogGoesBackToTheMainPanel) {
     EXPECT_FALSE(rt.engine().quitRequested());
     menu().QuitYes();
     EXPECT_TRUE(rt.engine().quitRequested());
-    EXPECT_EQ(events("sound").size(), 3u) << "QuitYes makes no click";
+    EXPECT_EQ(events("sound").size(), 4u) << "YES clicks too as the game goes";
 }
 
 TEST_F(MainMenuTest, PlayHidesTheMenuAsksForTheGarageAndReportsAfterTheRequest) {
@@ -275,7 +275,7 @@ TEST_F(MainMenuTest, PlayHidesTheMenuAsksForTheGarageAndReportsAfterTheRequest) 
     EXPECT_TRUE(rt.engine().scenes().busy());
 }
 
-TEST_F(MainMenuTest, LinksOpenTheirAddressesAndOnlyMoreClicks) {
+TEST_F(MainMenuTest, LinksOpenTheirAddressesAndEachClicks) {
     enterMenu();
     rt.seconds(0.3);
     menu().more();
@@ -291,7 +291,7 @@ TEST_F(MainMenuTest, LinksOpenTheirAddressesAndOnlyMoreClicks) {
     EXPECT_EQ(urls[3]["url"], "https://store.example.com/app/offroad");
     // A scene value that is no https address goes nowhere.
     EXPECT_EQ(urls[4].value("refused", false), true);
-    EXPECT_EQ(events("sound").size(), 1u);
+    EXPECT_EQ(events("sound").size(), 5u);
 }
 
 // Every voice the game starts, with the game time it started at.
