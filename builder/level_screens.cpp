@@ -289,7 +289,9 @@ json buildLevelPages() {
     add(back, click("Selector", "Levels", "backlevel"));
     back["children"].push_back(label("Caption", {0, 0, 0}, {160, 60}, "BACK", 34));
     canvas["children"].push_back(back);
-    canvas["children"].push_back(notice("Canvas", {0, 45, 0}, {0.5, 0}));
+    // Over the page's star, between the arrows and clear of the lock it speaks for: a wide
+    // phone leaves no room below the page.
+    canvas["children"].push_back(notice("Canvas", {0, kPageY - 60, 0}, {0.5, 0.5}, 440, 26));
 
     json selector = obj("Selector");
     add(selector, {{"type", "Levels"},

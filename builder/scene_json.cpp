@@ -125,9 +125,9 @@ json panel(const std::string& name, const std::string& title, json color) {
     return p;
 }
 
-json notice(const std::string& parentPath, json pos, json anchor) {
-    constexpr float kWidth = 760, kHeight = 66;
-    json n = ui("Notice", pos, rect(anchor, anchor, {0.5, 0.5}, {kWidth, kHeight}));
+json notice(const std::string& parentPath, json pos, json anchor, float width, float fontSize) {
+    constexpr float kHeight = 66;
+    json n = ui("Notice", pos, rect(anchor, anchor, {0.5, 0.5}, {width, kHeight}));
     add(n, {{"type", "Notice"},
             {"plate", parentPath + "/Notice/Plate"},
             {"text", parentPath + "/Notice/Plate/Text"},
@@ -138,7 +138,7 @@ json notice(const std::string& parentPath, json pos, json anchor) {
     json back = image({0.42, 0.07, 0.07, 0.93}, "panel");
     back["raycastTarget"] = false;
     add(plate, back);
-    json line = label("Text", {0, 0, 0}, {kWidth - 30, kHeight - 8}, "", 30, {1, 0.93, 0.7});
+    json line = label("Text", {0, 0, 0}, {width - 30, kHeight - 8}, "", fontSize, {1, 0.93, 0.7});
     line["components"][1]["bold"] = true;
     plate["children"].push_back(line);
     n["children"].push_back(plate);

@@ -43,7 +43,7 @@ json button(const std::string& name, json pos, json size, json color, const std:
 json panel(const std::string& name, const std::string& title, json color);
 // The screen's notice (frontend/Notice): a plate, hidden until a press is refused, with
 // the line that says why, at `pos` from `anchor` under the object at `parentPath`.
-json notice(const std::string& parentPath, json pos, json anchor);
+json notice(const std::string& parentPath, json pos, json anchor, float width = 760, float fontSize = 30);
 
 // The text of a scene file: indented, but a list of plain numbers (a position, a
 // colour, a size) stays on one line, which keeps generated scenes small and readable.

@@ -103,20 +103,36 @@ TEST(HudLayout, TheGarageAndTheLevelScreensKeepBelowTheBanner) {
         std::vector<std::pair<std::string, std::string>> apart;
     };
     const std::string stats = "Canvas/CarStats/" + std::string(Store::kNames[0]);
+    // A screen's notice stands clear of the button it speaks for, so the player sees both.
     const Screen screens[] = {
         {"_Store",
          "Canvas",
          {"Canvas/StoreUI/TopBar", "Canvas/StoreUI/Back", "Canvas/StoreUI/CashPanel", "Canvas/StoreUI/FreeLook", stats,
-          "Canvas/StartingDialog/Card", "Canvas/StartingDialog/Title"},
-         {{"Canvas/StoreUI/TopBar", stats}}},
+          "Canvas/StartingDialog/Card", "Canvas/StartingDialog/Title", "Canvas/Notice"},
+         {{"Canvas/StoreUI/TopBar", stats},
+          {"Canvas/Notice", "Canvas/StoreUI/PriceHolder"},
+          {"Canvas/Notice", "Canvas/StoreUI/Start"},
+          {"Canvas/Notice", "Canvas/StoreUI/ShareReward"}}},
         {"_LevelScreen",
          "Controls",
-         {"Controls/Title", "Controls/BackButton", "Controls/Left", "Controls/Right", "Controls/PlayPanel"},
-         {{"Controls/Title", "Controls/BackButton"}}},
+         {"Controls/Title", "Controls/BackButton", "Controls/Left", "Controls/Right", "Controls/PlayPanel",
+          "Controls/Notice"},
+         {{"Controls/Title", "Controls/BackButton"}, {"Controls/Notice", "Controls/PlayPanel"}}},
         {"_LevelPages",
          "Canvas",
-         {"Canvas/Title", "Canvas/BackButton", "Canvas/Page", "Canvas/PreviousButton", "Canvas/NextButton"},
-         {{"Canvas/Title", "Canvas/Page"}, {"Canvas/BackButton", "Canvas/Page"}}},
+         {"Canvas/Title", "Canvas/BackButton", "Canvas/Page", "Canvas/PreviousButton", "Canvas/NextButton",
+          "Canvas/Notice"},
+         {{"Canvas/Title", "Canvas/Page"},
+          {"Canvas/BackButton", "Canvas/Page"},
+          {"Canvas/Notice", "Canvas/Page/LockButton"},
+          {"Canvas/Notice", "Canvas/PreviousButton"},
+          {"Canvas/Notice", "Canvas/NextButton"}}},
+        {"_Menu",
+         "Canvas",
+         {"Canvas/Notice"},
+         {{"Canvas/Notice", "Canvas/Main/RateButton"},
+          {"Canvas/Notice", "Canvas/Main/PrivacyButton"},
+          {"Canvas/Notice", "Canvas/Main/MoreGames/PromoA"}}},
     };
     for (const Screen& screen : screens) {
         test::TestRuntime rt;
