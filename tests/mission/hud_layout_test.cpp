@@ -1,7 +1,8 @@
 // The gameplay display on screens of every shape a player may have: nothing overlaps
 // from 4:3 to 21:9 and on a 2400 × 1080 phone, everything stays on the screen and below
 // the banner's strip, and an upright screen is covered by the hint to turn it. The
-// garage and the level screens keep below the strip as well.
+// garage and the level screens keep below the strip as well, and on them and the menu,
+// from 4:3 to a wide phone, a notice stands clear of the buttons it speaks for.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -95,7 +96,7 @@ TEST(HudLayout, NothingOverlapsFromFourThreeToTwentyOneNineAndOnAPhone) {
     }
 }
 
-TEST(HudLayout, TheGarageAndTheLevelScreensKeepBelowTheBanner) {
+TEST(HudLayout, TheGarageTheLevelScreensAndTheMenuKeepBelowTheBannerWithTheirNoticesClear) {
     struct Screen {
         const char* scene;
         const char* canvas;  // one left at the defaults, as the ad layer's is
@@ -138,7 +139,7 @@ TEST(HudLayout, TheGarageAndTheLevelScreensKeepBelowTheBanner) {
         test::TestRuntime rt;
         rt.loadScene(sceneText(screen.scene), screen.scene);
         rt.frames(1);
-        for (auto [w, h] : {std::pair{1280, 720}, {2400, 1080}}) {
+        for (auto [w, h] : {std::pair{1280, 720}, {2400, 1080}, {1024, 768}}) {
             rt.engine().app().setScreenSize(w, h);
             const float top = bannerBottom(rt.component<platform::Canvas>(screen.canvas), h);
             for (const std::string& part : screen.parts) {
