@@ -12,6 +12,7 @@
 #include "frontend/Audiorepeater.h"
 #include "frontend/MainMenuController.h"
 #include "frontend/Menu.h"
+#include "frontend/Notice.h"
 #include "frontend/ShowHide.h"
 #include "frontend/SoundController.h"
 #include "frontend/sceneLoader.h"
@@ -44,11 +45,13 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<splash>();
     registry.add<sceneLoader>();
     registry.add<Menu>();
-    // The front end: the main menu, its sound followers, and the timed UI pieces.
+    // The front end: the main menu, its sound followers, the timed UI pieces, and the
+    // notice that says why a press did nothing.
     registry.add<MainMenuController>();
     registry.add<SoundController>();
     registry.add<Audiorepeater>();
     registry.add<ShowHide>();
+    registry.add<Notice>();
     registry.add<AnimCon>();
     registry.add<Animatorstarter1>();
     registry.add<SetFalseMe>();

@@ -233,7 +233,9 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     if (options.screenshot.empty() && !bench && !script)
         engine.app().setUrlOpener([&log = engine.log()](const std::string& url) {
             std::string why;
-            if (!openUrlInSystem(url, why)) log.warn("could not open {}: {}", url, why);
+            if (openUrlInSystem(url, why)) return true;
+            log.warn("could not open {}: {}", url, why);
+            return false;
         });
 
     if (script) script->begin(*runtime);

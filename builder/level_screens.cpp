@@ -151,6 +151,8 @@ json controlsCanvas() {
     add(back, keys(false, {"back"}));
     back["children"].push_back(label("Caption", {0, 0, 0}, {160, 60}, "BACK", 34));
     canvas["children"].push_back(back);
+    // Just above the play button it speaks for.
+    canvas["children"].push_back(notice("Controls", {0, 175, 0}, {0.5, 0}));
     return canvas;
 }
 
@@ -230,7 +232,10 @@ json buildLevelScreen() {
                  {"LoadingScreen", "Loading/LoadingScreen"},
                  {"progressBar", "Loading/LoadingScreen/Progress"},
                  {"music", "Music"},
-                 {"locks", locks}});
+                 {"locks", locks},
+                 {"playPanel", "Controls/PlayPanel"},
+                 {"playCaption", "Controls/PlayPanel/Caption"},
+                 {"notice", "Controls/Notice"}});
     json objects = {camera(), backgroundCanvas(), ringCanvas(), controlsCanvas(), loadingCanvas("Loading"), services(),
                     screen};
     return {{"scene", "_LevelScreen"}, {"templates", {{"Music", musicTemplate()}}}, {"objects", objects}};
@@ -268,8 +273,12 @@ json buildLevelPages() {
     add(play, click("Selector", "Levels", "Play"));
     add(play, keys(true));
     page["children"].push_back(play);
-    json lock = picture("LockButton", {0, -170, 0}, {110, 110}, "locked");
+    // In the play button's place while the level is locked; a press says why it is.
+    json lock = ui("LockButton", {0, -170, 0}, centred({110, 110}));
     lock["active"] = false;
+    add(lock, image({1, 1, 1}, "locked"));
+    add(lock, click("Selector", "Levels", "Locked"));
+    add(lock, keys(true));
     page["children"].push_back(lock);
     canvas["children"].push_back(page);
 
@@ -290,6 +299,9 @@ json buildLevelPages() {
     add(back, click("Selector", "Levels", "backlevel"));
     back["children"].push_back(label("Caption", {0, 0, 0}, {160, 60}, "BACK", 34));
     canvas["children"].push_back(back);
+    // Over the page's star, between the arrows and clear of the lock it speaks for: a wide
+    // phone leaves no room below the page.
+    canvas["children"].push_back(notice("Canvas", {0, kPageY - 60, 0}, {0.5, 0.5}, 440, 26));
 
     json selector = obj("Selector");
     add(selector, {{"type", "Levels"},
@@ -303,7 +315,8 @@ json buildLevelPages() {
                    {"anim", "Canvas/Page"},
                    {"nextbutton", "Canvas/NextButton"},
                    {"PreviousButton", "Canvas/PreviousButton"},
-                   {"progressBar", "Loading/LoadingScreen/Progress"}});
+                   {"progressBar", "Loading/LoadingScreen/Progress"},
+                   {"notice", "Canvas/Notice"}});
     json objects = {camera(), backgroundCanvas(), canvas, loadingCanvas("Loading"), selector};
     return {{"scene", "_LevelPages"}, {"templates", {{"Music", musicTemplate()}}}, {"objects", objects}};
 }

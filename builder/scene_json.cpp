@@ -125,4 +125,24 @@ json panel(const std::string& name, const std::string& title, json color) {
     return p;
 }
 
+json notice(const std::string& parentPath, json pos, json anchor, float width, float fontSize) {
+    constexpr float kHeight = 66;
+    json n = ui("Notice", pos, rect(anchor, anchor, {0.5, 0.5}, {width, kHeight}));
+    add(n, {{"type", "Notice"},
+            {"plate", parentPath + "/Notice/Plate"},
+            {"text", parentPath + "/Notice/Plate/Text"},
+            {"sound", "refusal"}});
+    json plate = ui("Plate", {0, 0, 0}, rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}));
+    plate["active"] = false;
+    // It tells, it does not stand in the way: taps go through to what is under it.
+    json back = image({0.42, 0.07, 0.07, 0.93}, "panel");
+    back["raycastTarget"] = false;
+    add(plate, back);
+    json line = label("Text", {0, 0, 0}, {width - 30, kHeight - 8}, "", fontSize, {1, 0.93, 0.7});
+    line["components"][1]["bold"] = true;
+    plate["children"].push_back(line);
+    n["children"].push_back(plate);
+    return n;
+}
+
 }  // namespace builder

@@ -41,6 +41,9 @@ json button(const std::string& name, json pos, json size, json color, const std:
             const std::string& handler, json anchor = {0.5, 0.5});
 // A hidden panel with a title, shown by the mission controller at pause and at the endings.
 json panel(const std::string& name, const std::string& title, json color);
+// The screen's notice (frontend/Notice): a plate, hidden until a press is refused, with
+// the line that says why, at `pos` from `anchor` under the object at `parentPath`.
+json notice(const std::string& parentPath, json pos, json anchor, float width = 760, float fontSize = 30);
 
 // The text of a scene file: indented, but a list of plain numbers (a position, a
 // colour, a size) stays on one line, which keeps generated scenes small and readable.

@@ -8,7 +8,10 @@
 
 #include "builder/cars.h"
 #include "builder/scene_json.h"
+#include "frontend/Notice.h"
 #include "garage/Store.h"
+#include "services/Ads_Manager.h"
+#include "state/cash.h"
 #include "state/keys.h"
 
 namespace builder {
@@ -290,7 +293,8 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
                  {"CameraView2BackButton", "Canvas/CameraView2BackButton"},
                  {"environment", "Environment"},
                  {"blackPanel", "Canvas/BlackPanel"},
-                 {"disableRewardedImage", "Canvas/StoreUI/RewardedVideo/Cover"}});
+                 {"disableRewardedImage", "Canvas/StoreUI/RewardedVideo/Cover"},
+                 {"notice", "Canvas/Notice"}});
     objects.push_back(garage);
 
     json canvas = obj("Canvas");
@@ -312,15 +316,15 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     json& cashPanel =
         child(storeUI, ui("CashPanel", {0, barMiddle, 0}, rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {300, 56})));
     add(cashPanel, image({0.1, 0.1, 0.13, 0.95}, "panel"));
-    json cashLabel = label("Cash", {0, 0, 0}, {280, 52}, "$ 0", 38, kGold);
+    json cashLabel = label("Cash", {0, 0, 0}, {280, 52}, state::cashText(0), 38, kGold);
     cashLabel["components"][1]["bold"] = true;
     cashPanel["children"].push_back(cashLabel);
     storeUI["children"].push_back(storeButton("FreeLook", {-90, barMiddle, 0}, {150, 56}, {1, 1}, {0.2, 0.45, 0.75},
                                               "360 VIEW", "switchCamera", 24));
 
     // The rewarded video: covered while no video is ready.
-    json video = storeButton("RewardedVideo", {-120, 210, 0}, {210, 78}, {1, 0}, {0.85, 0.55, 0.1}, "FREE $10000",
-                             "ShowRewardedAd", 24);
+    json video = storeButton("RewardedVideo", {-120, 210, 0}, {210, 78}, {1, 0}, {0.85, 0.55, 0.1},
+                             "FREE " + state::cashText(Ads_Manager::kRewardedVideoCash), "ShowRewardedAd", 24);
     json sub = label("Hint", {0, -28, 0}, {200, 20}, "watch a video", 16, {1, 0.95, 0.85});
     video["children"][0]["position"] = {0, 8, 0};
     video["children"].push_back(sub);
@@ -330,7 +334,11 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     video["children"].push_back(cover);
     storeUI["children"].push_back(video);
 
-    // The timed reward: once a day the share button pays through the game's page.
+    // The timed reward: once a day the share button pays through the game's page. Half
+    // of a rewarded video, which costs the player half a minute where this costs a tap,
+    // and below the smallest level reward ($8,000), so driving stays the way to earn; a
+    // month of days comes to about one mid-range car.
+    constexpr int kShareCash = 5000;
     json share = ui("ShareReward", {-120, 110, 0}, rect({1, 0}, {1, 0}, {0.5, 0.5}, {210, 78}));
     add(share, image({0.25, 0.6, 0.3}, "panel"));
     add(share,
@@ -341,11 +349,15 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     add(share, {{"type", "RewardedShare"},
                 {"rewardTimer", "Canvas/StoreUI/ShareReward/Timer"},
                 {"timToWait", 86400000},
+                {"rewardCash", kShareCash},
                 {"shareTex", "Canvas/StoreUI/ShareReward/Caption"},
                 {"ShareImg", "Canvas/StoreUI/ShareReward"}});
     // The game's own page; link addresses are configuration of the scene.
     add(share, {{"type", "OpenUrl"}, {"url", "https://stuntrun.example/games/stuntrun"}});
-    json shareCaption = label("Caption", {0, 14, 0}, {200, 30}, "SHARE", 24, kWhite);
+    // A page that does not open says so.
+    share["components"].back()["onFailed"] = {
+        {{"target", "Canvas/Notice"}, {"component", "Notice"}, {"handler", "Show"}, {"arg", Notice::kLinkFailed}}};
+    json shareCaption = label("Caption", {0, 14, 0}, {200, 30}, "SHARE " + state::cashText(kShareCash), 24, kWhite);
     shareCaption["components"][1]["bold"] = true;
     share["children"].push_back(shareCaption);
     share["children"].push_back(label("Timer", {0, -16, 0}, {200, 26}, "Get\tReward !", 20, {1, 1, 0.85}));
@@ -401,6 +413,9 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     // The welcome's one button closes it, by the default key or the back key.
     add(dialog["children"].back(), keys(true, {"back"}));
     canvas["children"].push_back(dialog);
+
+    // Above the price and the buy button it speaks for.
+    canvas["children"].push_back(notice("Canvas", {0, 245, 0}, {0.5, 0}));
 
     json black = ui("BlackPanel", {0, 0, 0}, rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}));
     add(black, image({0, 0, 0, 1}));

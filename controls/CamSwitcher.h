@@ -1,5 +1,7 @@
 #pragma once
 // One button flips the view between the chase camera and a free orbit camera.
+#include <string>
+
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
 #include "platform/vehicle/chase_camera.h"
@@ -12,6 +14,7 @@ public:
 
     platform::Handle<platform::ChaseCamera> chaseCam;
     platform::Handle<platform::OrbitBehaviour> orbitCam;
+    std::string click = "click";
 
     void ChangeCam();
 };

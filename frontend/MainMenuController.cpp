@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/MusicPlayer.h"
+#include "frontend/Notice.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/camera.h"
@@ -35,6 +36,7 @@ void MainMenuController::describe(platform::ClassBuilder<MainMenuController>& c)
         .field("gamePage", &MainMenuController::gamePage)
         .field("promoA", &MainMenuController::promoA)
         .field("promoB", &MainMenuController::promoB)
+        .field("notice", &MainMenuController::notice)
         .handler("play", &MainMenuController::play)
         .handler("settings", &MainMenuController::settings)
         .handler("back", &MainMenuController::back)
@@ -126,12 +128,20 @@ void MainMenuController::QuitApp() {
     engine().quit();
 }
 
-void MainMenuController::QuitYes() { engine().quit(); }
+void MainMenuController::QuitYes() {
+    playClick();
+    engine().quit();
+}
 
-void MainMenuController::ShowQuitAd() { invoke("Ads", kQuitAdDelay); }
+// The quit button's own handler: its click, and the ad a moment after the question opens.
+void MainMenuController::ShowQuitAd() {
+    playClick();
+    invoke("Ads", kQuitAdDelay);
+}
 
 void MainMenuController::openLink(const std::string& url) {
-    if (!url.empty()) engine().app().openURL(url);
+    if (!url.empty() && engine().app().openURL(url)) return;
+    if (notice) notice->Show(Notice::kLinkFailed);
 }
 
 void MainMenuController::more() {
@@ -139,10 +149,25 @@ void MainMenuController::more() {
     openLink(publisherPage);
 }
 
-void MainMenuController::PrivacyPolicy() { openLink(privacyPolicy); }
-void MainMenuController::Rate() { openLink(gamePage); }
-void MainMenuController::OpenPromoA() { openLink(promoA); }
-void MainMenuController::OpenPromoB() { openLink(promoB); }
+void MainMenuController::PrivacyPolicy() {
+    playClick();
+    openLink(privacyPolicy);
+}
+
+void MainMenuController::Rate() {
+    playClick();
+    openLink(gamePage);
+}
+
+void MainMenuController::OpenPromoA() {
+    playClick();
+    openLink(promoA);
+}
+
+void MainMenuController::OpenPromoB() {
+    playClick();
+    openLink(promoB);
+}
 
 // --- sound ---
 
@@ -182,20 +207,26 @@ void MainMenuController::InitialSound() {
 
 void MainMenuController::soundOn() {
     platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
-    if (prefs.getFloat(state::kSound) != 0.0f) return;
-    prefs.setFloat(state::kSound, 1.0f);
-    applyVolumes(1);
-    setMusicVolume(1);
-    showSoundPictures(true);
+    if (prefs.getFloat(state::kSound) == 0.0f) {
+        prefs.setFloat(state::kSound, 1.0f);
+        applyVolumes(1);
+        setMusicVolume(1);
+        showSoundPictures(true);
+    }
+    // At the new setting: the first sound the player hears with it on.
+    playClick();
 }
 
 void MainMenuController::soundOFF() {
     platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
-    if (prefs.getFloat(state::kSound) != 1.0f) return;
-    prefs.setFloat(state::kSound, 0.0f);
-    applyVolumes(0);
-    setMusicVolume(0);
-    showSoundPictures(false);
+    if (prefs.getFloat(state::kSound) == 1.0f) {
+        prefs.setFloat(state::kSound, 0.0f);
+        applyVolumes(0);
+        setMusicVolume(0);
+        showSoundPictures(false);
+    }
+    // At the new setting, so silent once the sound is off.
+    playClick();
 }
 
 // --- steering ---
@@ -224,6 +255,7 @@ void MainMenuController::InitialControl() {
 }
 
 void MainMenuController::TiltControl() {
+    playClick();
     platform::VehicleSettings& vs = vehicleSettings();
     if (vs.useAccelerometerForSteering) return;
     vs.setSteeringMode(platform::SteeringMode::Tilt);
@@ -232,6 +264,7 @@ void MainMenuController::TiltControl() {
 }
 
 void MainMenuController::SteeringControl() {
+    playClick();
     platform::VehicleSettings& vs = vehicleSettings();
     if (vs.useSteeringWheelForSteering) return;
     vs.setSteeringMode(platform::SteeringMode::Wheel);
@@ -240,6 +273,7 @@ void MainMenuController::SteeringControl() {
 }
 
 void MainMenuController::ButtonControl() {
+    playClick();
     platform::VehicleSettings& vs = vehicleSettings();
     if (!vs.useAccelerometerForSteering && !vs.useSteeringWheelForSteering) return;
     vs.setSteeringMode(platform::SteeringMode::Buttons);

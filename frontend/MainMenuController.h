@@ -11,6 +11,8 @@
 #include "platform/core/prefab.h"
 #include "platform/vehicle/vehicle_settings.h"
 
+class Notice;
+
 class MainMenuController : public platform::Component {
     STUNT_COMPONENT(MainMenuController)
 public:
@@ -42,12 +44,14 @@ public:
     platform::Handle<platform::SceneObject> buttonhover;
     platform::Handle<platform::SceneObject> buttonNrml;
     platform::Handle<platform::SceneObject> environment;
-    // Where the links lead; an empty one opens nothing.
+    // Where the links lead; a link that does not open (an empty one included) says so
+    // on the notice.
     std::string publisherPage;
     std::string privacyPolicy;
     std::string gamePage;
     std::string promoA;
     std::string promoB;
+    platform::Handle<Notice> notice;
 
     void onCreated() override;
     void onFirstFrame() override;

@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "frontend/UiSound.h"
 #include "platform/core/engine.h"
 #include "platform/core/wall_clock.h"
 #include "platform/prefs/prefs_store.h"
+#include "state/cash.h"
 #include "state/keys.h"
 
 void RewardedShare::describe(platform::ClassBuilder<RewardedShare>& c) {
@@ -12,6 +14,11 @@ void RewardedShare::describe(platform::ClassBuilder<RewardedShare>& c) {
         .field("timToWait", &RewardedShare::timToWait)
         .field("shareTex", &RewardedShare::shareTex)
         .field("ShareImg", &RewardedShare::ShareImg)
+        .field("rewardCash", &RewardedShare::rewardCash)
+        .field("click", &RewardedShare::click)
+        .check([](const RewardedShare& share) {
+            return share.rewardCash >= 0 ? std::string() : std::string("a rewardCash of 0 or more");
+        })
         .handler("ShareRewardClick", &RewardedShare::ShareRewardClick);
 }
 
@@ -57,8 +64,15 @@ void RewardedShare::onFrame() {
 }
 
 void RewardedShare::ShareRewardClick() {
+    playUiSound(*this, click);
+    // One reward a waiting period, however the press arrives.
+    if (!(remainingSeconds() < 0)) return;
     lastTimeOpen = now();
-    engine().services().get<platform::PrefsStore>().setString(state::kLastTimeOpen, std::to_string(now()));
+    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
+    prefs.setString(state::kLastTimeOpen, std::to_string(lastTimeOpen));
+    prefs.setInt(state::kCash, state::cashAfter(prefs.getInt(state::kCash, 0), rewardCash));
+    // Saved with its moment, so a crash neither takes the reward back nor pays it twice.
+    prefs.save();
     if (RewardBtn) RewardBtn->interactable = false;
     dim(true);
 }

@@ -1,10 +1,12 @@
 #pragma once
-// Times a reward button that can be used once per waiting period: a press stores the
-// moment in "LastTimeOpen", disables and dims the button and starts a countdown; when
-// the period is over the label reads "Get\tReward !" and the button works again. The
-// moment is a wall-clock one, so the wait runs on while the game is closed. What the
-// press gives is bound to the same button in the scene; this only keeps the time.
+// A reward button that can be used once per waiting period: a press pays `rewardCash`,
+// stores the moment in "LastTimeOpen" and saves both at once, as the rewarded video's
+// cash is saved; it then disables and dims the button and starts a countdown. When the
+// period is over the label reads "Get\tReward !" and the button works again. The moment
+// is a wall-clock one, so the wait runs on while the game is closed. The page the press
+// opens is bound to the same button in the scene.
 #include <cstdint>
+#include <string>
 
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
@@ -25,8 +27,11 @@ public:
     platform::Handle<platform::TextLabel> rewardTimer;
     // The waiting period, in milliseconds.
     float timToWait = 0;
+    // What a press pays, in cash.
+    int rewardCash = 0;
     platform::Handle<platform::TextLabel> shareTex;
     platform::Handle<platform::FillImage> ShareImg;
+    std::string click = "click";
 
     void ShareRewardClick();
 

@@ -6,6 +6,7 @@
 
 #include "controls/camRot.h"
 #include "frontend/MusicPlayer.h"
+#include "frontend/Notice.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/controls.h"
 #include "services/Ads_Manager.h"
 #include "services/GameAnalytics.h"
+#include "state/cash.h"
 #include "state/keys.h"
 
 namespace {
@@ -63,6 +65,7 @@ void Store::describe(platform::ClassBuilder<Store>& c) {
         .field("environment", &Store::environment)
         .field("blackPanel", &Store::blackPanel)
         .field("disableRewardedImage", &Store::disableRewardedImage)
+        .field("notice", &Store::notice)
         .check([](const Store& s) {
             // Every rule of the garage indexes these by car number.
             for (const std::string& problem : {oneEach("cars", s.cars), oneEach("carPositions", s.carPositions),
@@ -82,6 +85,8 @@ void Store::describe(platform::ClassBuilder<Store>& c) {
         .handler("SetPrice", &Store::SetPrice);
 }
 
+std::string Store::priceLabel(int car) { return "PRICE: " + state::cashText(kPrices[static_cast<std::size_t>(car)]); }
+
 bool Store::owned(int car) const {
     const auto key = state::kCarKeys[static_cast<std::size_t>(car)];
     return engine().services().get<platform::PrefsStore>().getInt(key, state::carOwnedDefault(car)) == 1;
@@ -99,6 +104,7 @@ void Store::onCreated() {
         i = 0;
     }
     ShowStoreCash();
+    if (engine().services().get<GarageVisits>().welcomed) openGarage();
     if (starting) placeRig(i == 0 ? 1 : i - 1);
     // Clicks sound where the garage's camera stands once the rig is in place.
     if (platform::Camera* camera = platform::findMainCamera(engine())) {
@@ -167,12 +173,18 @@ void Store::EnableEnvironment() {
 }
 
 void Store::SetPrice() {
-    for (auto& panel : stats) show(panel, false);
-    if (Price)
-        Price->setText(i >= 1 && !owned(i) ? std::string(kPriceLabels[static_cast<std::size_t>(i)]) : std::string());
+    // No panel shows behind the welcome; once the garage is open the shown car's stays.
+    for (int car = 0; car < kCarCount; ++car) show(stats[static_cast<std::size_t>(car)], starting && car == i);
+    if (Price) Price->setText(i >= 1 && !owned(i) ? priceLabel(i) : std::string());
 }
 
 void Store::StartGame() {
+    playClick();
+    openGarage();
+}
+
+void Store::openGarage() {
+    engine().services().get<GarageVisits>().welcomed = true;
     show(StartingDialog, false);
     show(storeUI, true);
     starting = true;
@@ -224,8 +236,7 @@ void Store::showCar() {
         show(cars[static_cast<std::size_t>(car)], car == i);
         show(stats[static_cast<std::size_t>(car)], car == i);
     }
-    if (Price)
-        Price->setText(i >= 1 && !owned(i) ? std::string(kPriceLabels[static_cast<std::size_t>(i)]) : std::string());
+    if (Price) Price->setText(i >= 1 && !owned(i) ? priceLabel(i) : std::string());
     refreshFace();
 }
 
@@ -257,7 +268,10 @@ void Store::buy() {
     platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     const int price = kPrices[static_cast<std::size_t>(i)];
     const int money = prefs.getInt(state::kCash, 0);
-    if (money < price) return;
+    if (money < price) {
+        if (notice) notice->Show(fmt::format("NOT ENOUGH CASH: {} MORE", state::cashText(price - money)));
+        return;
+    }
     prefs.setInt(state::kCarKeys[static_cast<std::size_t>(i)], 1);
     prefs.setInt(state::kCurrentCar, i);
     prefs.setInt(state::kCash, money - price);
@@ -274,6 +288,7 @@ void Store::backLevel() {
 }
 
 void Store::switchCamera() {
+    playClick();
     if (!cmr) return;
     if (cmr->enabled()) {
         Rotating = false;
@@ -294,7 +309,7 @@ void Store::switchCamera() {
 
 void Store::ShowStoreCash() {
     shownCash_ = engine().services().get<platform::PrefsStore>().getInt(state::kCash, 0);
-    if (cash) cash->setText("$ " + std::to_string(shownCash_));
+    if (cash) cash->setText(state::cashText(shownCash_));
 }
 
 void Store::CheckingRewardedAd() {
@@ -304,6 +319,7 @@ void Store::CheckingRewardedAd() {
 }
 
 void Store::ShowRewardedAd() {
+    playClick();
     if (Ads_Manager::Instance) Ads_Manager::Instance->ShowRewardedVideoAd();
 }
 

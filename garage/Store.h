@@ -16,6 +16,14 @@
 #include "platform/ui/graphics.h"
 
 class camRot;
+class Notice;
+
+// What the garage remembers for the rest of the run, not between runs (a service of the
+// run): the welcome has been seen, so a later visit (back from the level ring) opens the
+// garage at once.
+struct GarageVisits {
+    bool welcomed = false;
+};
 
 class Store : public platform::Component {
     STUNT_COMPONENT(Store)
@@ -25,15 +33,8 @@ public:
     // The catalogue, in garage order. Car 0 is owned from the start and is not for sale.
     static constexpr int kCarCount = 8;
     static constexpr std::array<int, kCarCount> kPrices = {0, 60000, 95000, 115000, 145000, 180000, 200000, 220000};
-    // Shown while the car is not owned; the second car's label has always gone without "$".
-    static constexpr std::array<std::string_view, kCarCount> kPriceLabels = {"",
-                                                                             "PRICE : 60000",
-                                                                             "PRICE : $95000",
-                                                                             "PRICE : $115000",
-                                                                             "PRICE : $145000",
-                                                                             "PRICE : $180000",
-                                                                             "PRICE : $200000",
-                                                                             "PRICE : $220000"};
+    // What the price holder reads while the car on show is not owned: "PRICE: $60,000".
+    static std::string priceLabel(int car);
     // The names the analytics wrapper hears; the ninth, empty, stands for no car.
     static constexpr std::array<std::string_view, kCarCount + 1> kNames = {
         "Mustang", "Mustang2", "GTR", "Audi", "Muscle", "BMW", "Police", "Skyline", ""};
@@ -69,6 +70,8 @@ public:
     platform::Handle<platform::SceneObject> environment;
     platform::Handle<platform::SceneObject> blackPanel;
     platform::Handle<platform::SceneObject> disableRewardedImage;
+    // Says why a purchase did not happen.
+    platform::Handle<Notice> notice;
 
     // Handlers bound to the garage's buttons.
     void next();
@@ -104,6 +107,7 @@ private:
     void setFace(const std::string& picture);
     void hideArrowsFor(double seconds);
     void playClick();
+    void openGarage();
     void placeRig(int car);
     void glide();
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "frontend/MusicPlayer.h"
+#include "frontend/Notice.h"
+#include "levelselect/LevelsR.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_loader.h"
@@ -23,9 +25,11 @@ void Levels::describe(platform::ClassBuilder<Levels>& c) {
         .field("nextbutton", &Levels::nextbutton)
         .field("PreviousButton", &Levels::PreviousButton)
         .field("progressBar", &Levels::progressBar)
+        .field("notice", &Levels::notice)
         .handler("next", &Levels::next)
         .handler("previous", &Levels::previous)
         .handler("Play", &Levels::Play)
+        .handler("Locked", &Levels::Locked)
         .handler("backlevel", &Levels::backlevel)
         .handler("trans", &Levels::trans)
         .handler("loadingad", &Levels::loadingad);
@@ -104,6 +108,11 @@ void Levels::Play() {
     show(LoadingBar, true);
     invoke("loadingad", kLoadingAdDelay);
     startRoutine(lod());
+}
+
+void Levels::Locked() {
+    playClick();
+    if (notice) notice->Show(LevelsR::lockedNotice(counter));
 }
 
 platform::Routine Levels::lod() {

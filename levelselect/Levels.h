@@ -2,7 +2,8 @@
 // The paged level selector: one level a page, with its number, its rating and either a
 // play button or a lock sign; arrows turn the pages with an animation, the device's
 // back key returns to the menu, and the play button loads the level behind a loading
-// bar. It shares the ring screen's rules for unlocking, ratings and "currentlevel".
+// bar; a press of the lock says which level to finish. It shares the ring screen's rules
+// for unlocking, ratings, "currentlevel" and what a locked level says.
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 namespace platform {
 class AsyncLoad;
 }
+class Notice;
 
 class Levels : public platform::Component {
     STUNT_COMPONENT(Levels)
@@ -40,10 +42,12 @@ public:
     platform::Handle<platform::SceneObject> PreviousButton;
     std::shared_ptr<platform::AsyncLoad> async;
     platform::Handle<platform::FillImage> progressBar;
+    platform::Handle<Notice> notice;
 
     void next();
     void previous();
     void Play();
+    void Locked();
     void backlevel();
 
     void onCreated() override;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "frontend/MusicPlayer.h"
+#include "frontend/Notice.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_loader.h"
@@ -49,6 +50,10 @@ void LevelsR::describe(platform::ClassBuilder<LevelsR>& c) {
         .field("progressBar", &LevelsR::progressBar)
         .field("music", &LevelsR::music)
         .field("locks", &LevelsR::locks)
+        .field("playPanel", &LevelsR::playPanel)
+        .field("playCaption", &LevelsR::playCaption)
+        .field("lockedColor", &LevelsR::lockedColor)
+        .field("notice", &LevelsR::notice)
         .handler("next", &LevelsR::next)
         .handler("Back", &LevelsR::Back)
         .handler("load", &LevelsR::load)
@@ -63,6 +68,29 @@ void LevelsR::describe(platform::ClassBuilder<LevelsR>& c) {
 int LevelsR::selectedLevel(int offset) { return offset == 0 ? 1 : kRingSize + 1 - offset; }
 
 bool LevelsR::isLocked(int level, int unlocked) { return level != 1 && level > unlocked; }
+
+std::string LevelsR::lockedNotice(int level) { return fmt::format("FINISH LEVEL {} FIRST", level - 1); }
+
+void LevelsR::onCreated() {
+    // The authored look of an unlocked front level, which a locked one greys.
+    if (playPanel) playColor_ = playPanel->getColor();
+    if (playCaption) captionAlpha_ = playCaption->getColor().a;
+}
+
+bool LevelsR::frontLocked() const {
+    return isLocked(counter, engine().services().get<platform::PrefsStore>().getInt(state::kUnlockedLevel));
+}
+
+void LevelsR::showPlayState() {
+    const bool isFrontLocked = frontLocked();
+    if (nxt) nxt->setNormalPicture(isFrontLocked ? locked : Unlocked);
+    if (playPanel) playPanel->setColor(isFrontLocked ? lockedColor : playColor_);
+    if (playCaption) {
+        platform::Color c = playCaption->getColor();
+        c.a = isFrontLocked ? kLockedCaptionAlpha : captionAlpha_;
+        playCaption->setColor(c);
+    }
+}
 
 void LevelsR::onEnabled() {
     if (std::string problem = checkRing(*this); !problem.empty()) {
@@ -92,10 +120,12 @@ void LevelsR::onEnabled() {
 
     // The highest unlocked level comes to the front. Once every level is finished the
     // stored value is past the ring: the authored layout stays, level 1 in front.
-    if (unlocked >= 1 && unlocked <= kRingSize)
+    if (unlocked >= 1 && unlocked <= kRingSize) {
         startFront(wrap(kRingSize + 1 - unlocked));
-    else
+    } else {
         counter = selectedLevel(n);
+        showPlayState();
+    }
 
     ensureMusicPlayer(*this, music);
 
@@ -133,6 +163,7 @@ void LevelsR::startFront(int z) {
     i = n;
     retarget();
     counter = selectedLevel(n);
+    showPlayState();
 }
 
 void LevelsR::retarget() {
@@ -165,12 +196,7 @@ void LevelsR::step(bool forward) {
     n = forward ? wrap(n + 1) : (n == 0 ? kRingSize - 1 : n - 1);
     i = n;
     counter = selectedLevel(n);
-    if (nxt) {
-        nxt->setNormalPicture(
-            isLocked(counter, engine().services().get<platform::PrefsStore>().getInt(state::kUnlockedLevel))
-                ? locked
-                : Unlocked);
-    }
+    showPlayState();
     retarget();
 }
 
@@ -194,7 +220,10 @@ void LevelsR::onAfterFrame() {
 
 void LevelsR::load() {
     playClick();
-    if (nxt && !locked.empty() && nxt->normalPicture == locked) return;
+    if (frontLocked()) {
+        if (notice) notice->Show(lockedNotice(counter));
+        return;
+    }
     if (LoadingScreen) LoadingScreen->setActive(true);
     platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     if (counter <= prefs.getInt(state::kUnlockedLevel)) prefs.setInt(state::kCurrentLevel, counter);
@@ -218,7 +247,10 @@ void LevelsR::ShowLoadingAd() {
     if (Ads_Manager::Instance) Ads_Manager::Instance->ShowInterstitialAt(Ads_Manager::kLevelStartPlacement);
 }
 
-void LevelsR::prev() { engine().scenes().load("_Store"); }
+void LevelsR::prev() {
+    playClick();
+    engine().scenes().load("_Store");
+}
 
 // Swipes: every callback hears positions from the top-left corner and ignores those
 // outside the touch area. The decision rests on the last movement before the finger

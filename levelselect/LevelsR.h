@@ -2,7 +2,8 @@
 // The level screen: fifteen level buttons stand on a ring of fifteen slots, the one on
 // the front slot is the selected level, arrows or a horizontal swipe step the ring one
 // slot at a time and the buttons glide to their new slots. The play button starts the
-// front level when it is unlocked, behind a loading screen with a progress bar.
+// front level when it is unlocked, behind a loading screen with a progress bar; while
+// the front level is locked it shows greyed, and a press says which level to finish.
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 namespace platform {
 class AsyncLoad;
 }
+class Notice;
 
 // A rectangle in screen pixels from the top-left corner, y growing downward.
 struct ScreenRect {
@@ -79,11 +81,20 @@ public:
     // Optional lock signs on the ring, element k on the button of level k + 1: shown
     // at set-up for the levels the player cannot start yet.
     std::vector<platform::Handle<platform::SceneObject>> locks;
+    // The play button's panel and caption, greyed to `lockedColor` and a faint caption
+    // while the front level is locked; `notice` says why a press then does nothing.
+    platform::Handle<platform::FillImage> playPanel;
+    platform::Handle<platform::TextLabel> playCaption;
+    platform::Color lockedColor{0.38f, 0.4f, 0.44f, 1};
+    platform::Handle<Notice> notice;
 
     // The level on the front slot for ring offset `offset`: 1 at 0, else 16 - offset.
     static int selectedLevel(int offset);
     // Whether `level` shows as locked with "unlockedlevel" = `unlocked`; level 1 never does.
     static bool isLocked(int level, int unlocked);
+    // What a press of PLAY says on locked `level`: finishing the level before it unlocks it.
+    static std::string lockedNotice(int level);
+    static constexpr float kLockedCaptionAlpha = 0.45f;
 
     void next();
     void Back();
@@ -98,6 +109,7 @@ public:
     void Ended4(int fingerId, platform::Vec2 position);
     void Cancelled4(int fingerId, platform::Vec2 position);
 
+    void onCreated() override;
     void onEnabled() override;
     void onAfterFrame() override;
     void onDestroyed() override;
@@ -110,4 +122,9 @@ private:
     void retarget();
     void touchLifted(platform::Vec2 position, float nextThreshold);
     void playClick();
+    bool frontLocked() const;
+    void showPlayState();
+
+    platform::Color playColor_{1, 1, 1, 1};
+    float captionAlpha_ = 1;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/UiSound.h"
 #include "mission/GameManager.h"
 #include "mission/SafePoints.h"
 #include "mission/carselector.h"
@@ -17,6 +18,7 @@ void CarRescue::describe(platform::ClassBuilder<CarRescue>& c) {
         .field("courses", &CarRescue::courses)
         .field("ResetPrompt", &CarRescue::ResetPrompt)
         .field("resetKey", &CarRescue::resetKey)
+        .field("click", &CarRescue::click)
         .handler("ResetCar", &CarRescue::ResetCar);
 }
 
@@ -94,7 +96,7 @@ void CarRescue::onFrame() {
     if (!driving()) {
         // A car that is not the player's to drive is not stuck: its rest starts afresh
         // once it is.
-        anchored_ = false;
+        anchored_ = stuck_ = false;
         belowFor_ = offFor_ = restFor_ = 0;
         showPrompt(false);
         return;
@@ -122,12 +124,13 @@ void CarRescue::onFrame() {
     const bool overturned =
         roll > platform::VehicleController::kRightingRollLow && roll < platform::VehicleController::kRightingRollHigh;
     const bool pushing = car->inputs.throttle > kPushing || car->inputs.brake > kPushing;
-    const bool stuck = (pushing || overturned) && restFor_ >= kPromptAfter;
-    if (stuck && restFor_ >= kRescueAfter) return putBack(overturned ? "overturned" : "stuck");
-    showPrompt(stuck);
+    stuck_ = (pushing || overturned) && restFor_ >= kPromptAfter;
+    if (stuck_ && restFor_ >= kRescueAfter) return putBack(overturned ? "overturned" : "stuck");
+    showPrompt(stuck_);
 }
 
 void CarRescue::ResetCar() {
+    playUiSound(*this, click);
     if (driving()) putBack("asked");
 }
 
@@ -138,7 +141,7 @@ void CarRescue::putBack(const std::string& reason) {
     const platform::Vec3 from = car->transform().position();
     const platform::Vec3 to = point.position;
     car->placeAt(to, point.rotation);
-    anchored_ = false;
+    anchored_ = stuck_ = false;
     belowFor_ = offFor_ = restFor_ = 0;
     showPrompt(false);
     engine().trace().emit("respawn", {{"reason", reason},

@@ -51,10 +51,15 @@ public:
     platform::Handle<platform::SceneObject> ResetPrompt;
     // The key that asks for the reset.
     std::string resetKey = "r";
+    std::string click = "click";
     platform::Handle<platform::VehicleController> vehicle;
 
     // The player asks for the reset (the prompt's button or the key).
     void ResetCar();
+    // Whether the car stands stuck this frame: at rest with a pedal down or overturned
+    // for as long as the RESET prompt takes to show, its rescue pending. A countdown
+    // that runs out now was lost to being stuck, not to being slow.
+    bool stuck() const { return stuck_; }
 
     void onFirstFrame() override;
     void onFrame() override;
@@ -80,4 +85,5 @@ private:
     double belowFor_ = 0;
     double offFor_ = 0;
     bool anchored_ = false;
+    bool stuck_ = false;
 };

@@ -104,6 +104,7 @@ void GameManager::onFirstFrame() {
 }
 
 void GameManager::StartEngine() {
+    playClick();
     if (Ads_Manager::Instance) Ads_Manager::Instance->DriveStarted();
     if (vehicle) {
         vehicle->KillOrStartEngine();
@@ -227,7 +228,7 @@ void GameManager::MissionCompleted() {
     if (GameAnalytics::instance) GameAnalytics::instance->LevelCompleteEvent(level);
     if (starsImage) starsImage->setFillAmount(prefs.getFloat(state::starKey(level)));
     const int reward = GetLevelReward();
-    if (cashText) cashText->setText("$" + std::to_string(reward));
+    if (cashText) cashText->setText(state::cashText(reward));
     prefs.setInt(state::kCash, state::cashAfter(prefs.getInt(state::kCash), reward));
     // The reward is saved too, so a crash right after the finish does not lose it.
     prefs.save();
@@ -247,6 +248,7 @@ void GameManager::MissionFailed() {
         return;
     }
     mf = true;
+    if (failReason.empty()) failReason = kNoReason;
     show(GamePlayUI, false);
     engine().trace().emit("mission",
                           {{"result", "failed"}, {"level", level}, {"ignored", false}, {"reason", failReason}});

@@ -48,9 +48,11 @@ public:
     platform::Handle<platform::TextLabel> cashText;
     platform::Handle<platform::FillImage> starsImage;
     platform::Handle<platform::Camera> mainCamera;
-    // On the failure panel: why the run ended (TIME OVER, WRECKED, TOO SLOW).
+    // On the failure panel: why the run ended (TIME OVER, STUCK, WRECKED, TOO SLOW).
     platform::Handle<platform::TextLabel> FailReason;
     std::string failReason;
+    // What the panel says for a failure that named no reason, so it never stands empty.
+    static constexpr const char* kNoReason = "GAME OVER";
     // Store pages of the publisher's other games.
     std::string promoA;
     std::string promoB;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mission/CarRescue.h"
 #include "mission/GameManager.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
@@ -64,6 +65,10 @@ void Timer::onAfterFrame() {
         if (TimeOver) TimeOver->setActive(true);
         engine().trace().emit("mission", {{"result", "timeout"}});
         if (platform::SceneObject* gm = engine().findWithTag("gm"))
-            if (auto* manager = gm->getComponent<GameManager>()) manager->MissionFailedBecause("TIME OVER");
+            if (auto* manager = gm->getComponent<GameManager>()) {
+                // A car wedged or on its roof as the time runs out lost the run to that.
+                const auto* rescue = gm->getComponent<CarRescue>();
+                manager->MissionFailedBecause(rescue && rescue->stuck() ? "STUCK" : "TIME OVER");
+            }
     }
 }

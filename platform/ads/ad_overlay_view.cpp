@@ -174,7 +174,7 @@ void AdOverlayView::onInput(Engine& engine) {
     if (!video) return;
     const bool rewarded = o.fullScreenUnit == "rewardedVideo";
     if (TextLabel* t = videoTitle_.get()) t->text = rewarded ? "REWARDED VIDEO PLACEHOLDER" : "VIDEO AD PLACEHOLDER";
-    if (TextLabel* t = reward_.get()) t->text = rewarded ? "Watch to the end for $10000" : "";
+    if (TextLabel* t = reward_.get()) t->text = rewarded ? "Watch to the end for $10,000" : "";
     if (TextLabel* t = countdown_.get())
         t->text = fmt::format("Ends in {} s", static_cast<int>(std::ceil(o.videoSecondsLeft - 1e-6)));
     const double total = network.config().videoSeconds;

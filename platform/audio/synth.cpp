@@ -75,6 +75,26 @@ std::vector<double> click() {
     return s;
 }
 
+std::vector<double> refusal() {
+    // Two soft buzzes a fourth apart, the second lower: heard as "uh-uh", apart from the
+    // click that comes with every press. Odd harmonics make it reedy, not a beep.
+    const double length = 0.26, note = 0.11, gap = 0.15;
+    std::vector<double> s(samplesFor(length));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = i / kRate;
+        double v = 0;
+        for (int k = 0; k < 2; ++k) {
+            const double start = gap * k, hz = k == 0 ? 330 : 247;
+            const double at = t - start;
+            const double phase = kTau * hz * at;
+            const double reed = std::sin(phase) + 0.3 * std::sin(3 * phase) + 0.12 * std::sin(5 * phase);
+            v += reed * pluck(at, k == 0 ? note : length - start, 0.004, 0.09);
+        }
+        s[i] = v;
+    }
+    return s;
+}
+
 std::vector<double> engine() {
     // 30 cycles of 60 Hz in half a second: the loop joins without a seam. Each cycle is a
     // firing pulse rich in low harmonics; a slow wobble keeps it from sounding like a buzz.
@@ -208,9 +228,9 @@ struct Recipe {
     std::vector<double> (*make)();
 };
 
-const Recipe kRecipes[] = {{"click", false, click}, {"engine", true, engine},      {"crash", false, crash},
-                           {"boost", false, boost}, {"confetti", false, confetti}, {"music", true, music},
-                           {"skid", true, skid}};
+const Recipe kRecipes[] = {{"click", false, click}, {"refusal", false, refusal}, {"engine", true, engine},
+                           {"crash", false, crash}, {"boost", false, boost},     {"confetti", false, confetti},
+                           {"music", true, music},  {"skid", true, skid}};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // full scale so that several can play together without clipping.
 //
 //   click     60 ms   a soft wooden tick for buttons
+//   refusal   0.26 s  two short falling buzzes: the game says no (a notice tells why)
 //   engine    0.5 s   a loop of low firing pulses; its pitch follows the revolutions
 //   crash     0.9 s   a thump with scattered metal and a falling rattle
 //   boost     0.8 s   a rising whoosh for the nitro

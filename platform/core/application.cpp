@@ -70,7 +70,7 @@ bool isOpenableUrl(std::string_view url) {
     return isPublicHostName(rest.substr(0, rest.find_first_of("/?#")));
 }
 
-void Application::openURL(const std::string& url) {
+bool Application::openURL(const std::string& url) {
     if (!isOpenableUrl(url)) {
         nlohmann::json fields = {{"url", url}, {"refused", true}};
         if (url.size() > kTracedUrlLength) {
@@ -81,10 +81,11 @@ void Application::openURL(const std::string& url) {
             fields["length"] = url.size();
         }
         trace_.emit("url", std::move(fields));
-        return;
+        return false;
     }
-    trace_.emit("url", {{"url", url}});
-    if (urlOpener_) urlOpener_(url);
+    const bool opened = urlOpener_ && urlOpener_(url);
+    trace_.emit("url", {{"url", url}, {"opened", opened}});
+    return opened;
 }
 
 void Application::setTargetFrameRate(int fps) {

@@ -23,10 +23,15 @@ class Application {
 public:
     explicit Application(const Trace& trace) : trace_(trace) {}
 
-    // Refused links are traced with "refused" (a long one cut, with its "length") and go
-    // no further.
-    void openURL(const std::string& url);
-    void setUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
+    // The system's way to a page: true when the page opened.
+    using UrlOpener = std::function<bool(const std::string&)>;
+
+    // Whether the page opened, so the game can say when it did not. Refused links are
+    // traced with "refused" (a long one cut, with its "length") and go no further; the
+    // others are traced with "opened". A run without an opener (headless, scripted, a
+    // screenshot or a benchmark) opens nothing.
+    bool openURL(const std::string& url);
+    void setUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
 
     // -1 is the platform default.
     int targetFrameRate() const { return targetFrameRate_; }
@@ -49,7 +54,7 @@ public:
 
 private:
     const Trace& trace_;
-    std::function<void(const std::string&)> urlOpener_;
+    UrlOpener urlOpener_;
     int targetFrameRate_ = -1;
     SleepTimeout sleepTimeout_ = SleepTimeout::SystemSetting;
     int uploadBuffer_ = 4;

@@ -5,7 +5,8 @@
 namespace platform {
 
 void OpenUrl::Open() {
-    if (!url.empty()) engine().app().openURL(url);
+    if (!url.empty() && engine().app().openURL(url)) return;
+    for (const HandlerBinding& failed : onFailed) failed.fire();
 }
 
 }  // namespace platform

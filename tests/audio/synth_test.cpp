@@ -15,9 +15,9 @@ struct Expected {
     double seconds;
     bool loop;
 };
-const Expected kClips[] = {{"click", 0.06, false}, {"engine", 0.5, true},    {"crash", 0.9, false},
-                           {"boost", 0.8, false},  {"confetti", 1.2, false}, {"music", 8.0, true},
-                           {"skid", 0.5, true}};
+const Expected kClips[] = {{"click", 0.06, false}, {"refusal", 0.26, false}, {"engine", 0.5, true},
+                           {"crash", 0.9, false},  {"boost", 0.8, false},    {"confetti", 1.2, false},
+                           {"music", 8.0, true},   {"skid", 0.5, true}};
 
 double rms(const PcmClip& c) {
     double sum = 0;

@@ -220,9 +220,13 @@ TEST(FrontDoorSettings, SettingsAndTheQuitDialogWorkByTapping) {
     // The finger goes down on the frame of 5.3 s and QUIT acts when it lifts.
     EXPECT_GT(at(*t.first("quit")), 5.3);
     EXPECT_LE(at(*t.first("quit")), 5.3 + 2 * kFrame + 1e-6);
-    // SETTINGS, BACK and STAY click; the sound and steering buttons, the dialog's
-    // opener and QUIT make none.
-    EXPECT_EQ(t.named("sound").size(), 3u);
+    // Every tap clicks, at the sound setting it leaves: silent from SOUND OFF until SOUND ON.
+    std::vector<double> clicks;
+    for (auto& e : t.named("sound")) {
+        EXPECT_EQ(e["clip"], "click");
+        clicks.push_back(e["volume"].get<double>());
+    }
+    EXPECT_EQ(clicks, (std::vector<double>{1, 0, 0, 0, 1, 1, 1, 1, 1, 1}));
 }
 
 }  // namespace

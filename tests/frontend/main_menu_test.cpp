@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "frontend/Audiorepeater.h"
@@ -10,6 +11,7 @@
 #include "platform/analytics/analytics_service.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
+#include "platform/ui/graphics.h"
 #include "platform/vehicle/vehicle_settings.h"
 #include "tests/support/test_runtime.h"
 
@@ -256,7 +258,7 @@ TEST_F(MainMenuTest, PanelsSwapAndTheQuitDialogGoesBackToTheMainPanel) {
     EXPECT_FALSE(rt.engine().quitRequested());
     menu().QuitYes();
     EXPECT_TRUE(rt.engine().quitRequested());
-    EXPECT_EQ(events("sound").size(), 3u) << "QuitYes makes no click";
+    EXPECT_EQ(events("sound").size(), 4u) << "YES clicks too as the game goes";
 }
 
 TEST_F(MainMenuTest, PlayHidesTheMenuAsksForTheGarageAndReportsAfterTheRequest) {
@@ -275,7 +277,7 @@ TEST_F(MainMenuTest, PlayHidesTheMenuAsksForTheGarageAndReportsAfterTheRequest) 
     EXPECT_TRUE(rt.engine().scenes().busy());
 }
 
-TEST_F(MainMenuTest, LinksOpenTheirAddressesAndOnlyMoreClicks) {
+TEST_F(MainMenuTest, LinksOpenTheirAddressesAndEachClicks) {
     enterMenu();
     rt.seconds(0.3);
     menu().more();
@@ -291,7 +293,20 @@ TEST_F(MainMenuTest, LinksOpenTheirAddressesAndOnlyMoreClicks) {
     EXPECT_EQ(urls[3]["url"], "https://stuntrun.example/games/offroad");
     // A scene value that is no https address goes nowhere.
     EXPECT_EQ(urls[4].value("refused", false), true);
-    EXPECT_EQ(events("sound").size(), 1u);
+    EXPECT_EQ(events("sound").size(), 5u);
+}
+
+// The title screen and the menu say the game's one tagline, its shadow the same words.
+TEST(Tagline, TheSplashAndTheMenuSayTheSameTagline) {
+    std::vector<std::string> said;
+    for (auto [scene, title] : {std::pair{"_Startup", "Canvas/Title"}, std::pair{"_Menu", "Canvas/Main/Title"}}) {
+        test::TestRuntime rt;
+        std::ifstream in(std::string(STUNT_CONTENT_DIR) + "/scenes/" + scene + ".json");
+        rt.loadScene({std::istreambuf_iterator<char>(in), {}}, scene);
+        for (const char* part : {"/Tagline/Text", "/Tagline/Shadow"})
+            said.push_back(rt.component<platform::TextLabel>(std::string(title) + part).text);
+    }
+    EXPECT_EQ(said, std::vector<std::string>(4, "TRAPS  -  JUMPS  -  NITRO"));
 }
 
 // Every voice the game starts, with the game time it started at.

@@ -115,7 +115,10 @@ TEST(Links, OnlyHttpsAddressesOfAPublicPlainHostAreHandedToTheSystem) {
     trace.setSink([&](const nlohmann::json& e) { seen.push_back(e); });
     platform::Application app(trace);
     std::vector<std::string> opened;
-    app.setUrlOpener([&](const std::string& url) { opened.push_back(url); });
+    app.setUrlOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
     app.openURL("https://example.com/privacy");
     app.openURL("file:///etc/passwd");
     // Two-byte letters from byte 25 on: byte 200 falls inside one, so the cut is at 199.

@@ -30,7 +30,7 @@ protected:
     RewardedShare& open() {
         rt.loadScene(R"({"objects": [{"name": "Share", "components": [
             {"type": "RectTransform"}, {"type": "FillImage", "color": [0.2, 0.6, 0.3, 1]}, {"type": "UiButton"},
-            {"type": "RewardedShare", "timToWait": 3600000, "rewardTimer": "Share/Timer",
+            {"type": "RewardedShare", "timToWait": 3600000, "rewardCash": 5000, "rewardTimer": "Share/Timer",
              "shareTex": "Share/Caption", "ShareImg": "Share"}],
             "children": [{"name": "Timer", "components": [{"type": "RectTransform"}, {"type": "TextLabel"}]},
                          {"name": "Caption", "components": [{"type": "RectTransform"}, {"type": "TextLabel"}]}]}]})");
@@ -74,6 +74,31 @@ TEST_F(RewardedShareTest, APressWaitsAnHourCountingDown) {
     EXPECT_TRUE(pressable());
     EXPECT_EQ(timer(), "Get\tReward !");
     EXPECT_FLOAT_EQ(alpha(), 1);
+}
+
+TEST_F(RewardedShareTest, APressPaysOnceAWaitAndSavesThePayWithItsMoment) {
+    std::vector<nlohmann::json> writes;
+    rt.engine().trace().setSink([&](const nlohmann::json& e) {
+        if (e["event"] == "save" || e["event"] == "prefs") writes.push_back(e);
+    });
+    rt.prefs().setInt(state::kCash, 1000);
+    RewardedShare& share = open();
+    writes.clear();
+    share.ShareRewardClick();
+    EXPECT_EQ(rt.prefs().getInt(state::kCash), 6000);
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes[0]["key"], "LastTimeOpen");
+    EXPECT_EQ(writes[1]["key"], "cash");
+    EXPECT_EQ(writes[2]["event"], "save");
+    // Pressed again before the hour is out, by whatever way: nothing more.
+    clock.advance(1800);
+    share.ShareRewardClick();
+    EXPECT_EQ(rt.prefs().getInt(state::kCash), 6000);
+    EXPECT_EQ(share.lastPress(), kNow);
+    clock.advance(1800.001);
+    rt.frames(1);
+    share.ShareRewardClick();
+    EXPECT_EQ(rt.prefs().getInt(state::kCash), 11000);
 }
 
 TEST_F(RewardedShareTest, ExactlyNothingLeftStillWaitsAndOneMillisecondMoreIsReady) {

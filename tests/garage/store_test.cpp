@@ -24,7 +24,7 @@ TEST_F(StoreTest, FreshInstallShowsTheFirstCarReadyToPlay) {
     EXPECT_EQ(rt.component<platform::UiButton>("Canvas/StoreUI/Start").normalPicture, "play");
     EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/PriceHolder/Price").text, "");
     EXPECT_FALSE(rt.object("Canvas/StoreUI/PriceHolder").activeSelf());
-    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$ 0");
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$0");
     EXPECT_EQ(rt.engine().app().targetFrameRate(), 30);
     // The surroundings came in and the cover went at 0.1 s; only car 0 stands on the stage.
     EXPECT_TRUE(active("Environment"));
@@ -45,12 +45,30 @@ TEST_F(StoreTest, FreshInstallShowsTheFirstCarReadyToPlay) {
     EXPECT_EQ(scenesAskedFor(), std::vector<std::string>{"_LevelScreen"});
 }
 
+TEST_F(StoreTest, TheWelcomeShowsOnTheFirstVisitOfARunOnly) {
+    open().StartGame();
+    // Back from the level ring: the garage is open at once, the car's figures beside it.
+    Store& again = open();
+    EXPECT_FALSE(active("Canvas/StartingDialog"));
+    EXPECT_TRUE(active("Canvas/StoreUI"));
+    EXPECT_TRUE(active("Canvas/CarStats/Mustang"));
+    EXPECT_TRUE(again.starting);
+    // A new run welcomes the player again.
+    test::TestRuntime next;
+    next.loadScene(test::readContent("scenes/_Store.json"), "_Store");
+    next.seconds(0.2);
+    EXPECT_TRUE(next.object("Canvas/StartingDialog").activeInHierarchy());
+    EXPECT_FALSE(next.object("Canvas/StoreUI").activeInHierarchy());
+}
+
 TEST_F(StoreTest, BuyingTakesExactlyThePriceAndWritesOwnershipCarThenCash) {
     struct Case {
         int cash;
         bool bought;
+        const char* notice;  // what the garage says, if anything
     };
-    for (Case c : {Case{60000, true}, Case{59999, false}}) {
+    for (Case c : {Case{60000, true, ""}, Case{59999, false, "NOT ENOUGH CASH: $1 MORE"},
+                   Case{0, false, "NOT ENOUGH CASH: $60,000 MORE"}}) {
         SCOPED_TRACE(c.cash);
         events.clear();
         prefs().setInt(state::kCash, c.cash);
@@ -60,18 +78,22 @@ TEST_F(StoreTest, BuyingTakesExactlyThePriceAndWritesOwnershipCarThenCash) {
         store.StartGame();
         store.next();
         EXPECT_FALSE(store.showsPlay());
-        EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/PriceHolder/Price").text, "PRICE : 60000");
+        EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/PriceHolder/Price").text, "PRICE: $60,000");
         events.clear();
         store.load();
         if (c.bought) {
             EXPECT_EQ(prefWrites(), (std::vector<std::string>{"mustang2=1", "currentcar=1", "cash=0"}));
             EXPECT_TRUE(store.showsPlay());
             EXPECT_FALSE(rt.object("Canvas/StoreUI/PriceHolder").activeSelf());
-            EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$ 0");
+            EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$0");
         } else {
             EXPECT_TRUE(prefWrites().empty());
             EXPECT_FALSE(store.showsPlay());
             EXPECT_EQ(prefs().getInt(state::kCurrentCar), 0);
+        }
+        EXPECT_EQ(active("Canvas/Notice/Plate"), *c.notice != 0);
+        if (*c.notice) {
+            EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/Notice/Plate/Text").text, c.notice);
         }
         // Buying stays in the garage.
         rt.frames(2);
@@ -120,7 +142,7 @@ TEST_F(StoreTest, BrowsingWrapsAndTheArrowsComeBackAfterTheirDelays) {
     }
     EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/PriceHolder/Price").text, "");
     store.previous();
-    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/PriceHolder/Price").text, "PRICE : $220000");
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/PriceHolder/Price").text, "PRICE: $220,000");
 }
 
 TEST_F(StoreTest, TheRigGlidesToTheCarAndFreeLookTakesItRoundAndBack) {
@@ -187,7 +209,20 @@ TEST_F(StoreTest, TheRewardedButtonIsCoveredUntilAVideoIsReadyAndItsCashShowsAtO
     network.finishVideo();
     rt.frames(1);
     EXPECT_EQ(prefs().getInt(state::kCash), 10000);
-    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$ 10000");
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$10,000");
+}
+
+TEST_F(StoreTest, TheShareButtonPaysFiveThousandAndThenWaitsADay) {
+    prefs().setInt(state::kCash, 2500);
+    Store& store = open();
+    store.StartGame();
+    for (const auto& press : rt.component<platform::UiButton>("Canvas/StoreUI/ShareReward").onClick) press.fire();
+    rt.frames(1);
+    EXPECT_EQ(prefs().getInt(state::kCash), 7500);
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/CashPanel/Cash").text, "$7,500");
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/ShareReward/Caption").text, "SHARE $5,000");
+    EXPECT_FALSE(rt.component<platform::UiButton>("Canvas/StoreUI/ShareReward").interactable);
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/StoreUI/ShareReward/Timer").text, "23 : 59 : 59");
 }
 
 // Where each one-shot sounds.

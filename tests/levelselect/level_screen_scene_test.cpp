@@ -10,6 +10,7 @@
 #include "levelselect/LevelsR.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/scene.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 #include "tests/support/test_runtime.h"
@@ -56,6 +57,51 @@ TEST(LevelScreenScenes, TheRingStandsWithTheHighestUnlockedLevelInFrontAndTaking
         const platform::Vec2 c = rt.component<platform::RectTransform>(path).screenCenter();
         EXPECT_FALSE(ring.TouchArea.contains({c.x, 720 - c.y})) << path;
     }
+}
+
+// With level 7 the highest unlocked: the card in front after some steps of the ring, how
+// PLAY looks, and what a press of it says.
+TEST(LevelScreenScenes, PlayIsGreyedWhileTheFrontLevelIsLockedAndAPressSaysWhichLevelToFinish) {
+    struct Case {
+        int stepsBack;  // right arrow presses: each raises the front level by one
+        int front;
+        const char* notice;  // empty: the level starts
+    };
+    for (Case c :
+         {Case{1, 8, "FINISH LEVEL 7 FIRST"}, Case{8, 15, "FINISH LEVEL 14 FIRST"}, Case{0, 7, ""}, Case{9, 1, ""}}) {
+        SCOPED_TRACE(c.front);
+        test::TestRuntime rt;
+        rt.prefs().setInt("unlockedlevel", 7);
+        rt.loadScene(readText(STUNT_CONTENT_DIR "/scenes/_LevelScreen.json"), "_LevelScreen");
+        rt.frames(1);
+        LevelsR& ring = rt.component<LevelsR>("Screen");
+        const platform::Color green = rt.component<platform::FillImage>("Controls/PlayPanel").color;
+        for (int k = 0; k < c.stepsBack; ++k) ring.Back();
+        ASSERT_EQ(ring.counter, c.front);
+        const bool locked = *c.notice != 0;
+        const auto& panel = rt.component<platform::FillImage>("Controls/PlayPanel");
+        EXPECT_EQ(panel.color == ring.lockedColor, locked);
+        EXPECT_EQ(panel.color == green, !locked);
+        EXPECT_FLOAT_EQ(rt.component<platform::TextLabel>("Controls/PlayPanel/Caption").color.a, locked ? 0.45f : 1);
+        ring.load();
+        EXPECT_EQ(rt.object("Controls/Notice/Plate").activeSelf(), locked);
+        EXPECT_EQ(rt.component<platform::TextLabel>("Controls/Notice/Plate/Text").text, c.notice);
+        EXPECT_EQ(rt.object("Loading/LoadingScreen").activeSelf(), !locked);
+    }
+}
+
+TEST(LevelScreenScenes, ThePagedSelectorsLockSaysWhichLevelToFinish) {
+    test::TestRuntime rt;
+    rt.prefs().setInt("unlockedlevel", 4);
+    rt.loadScene(readText(STUNT_CONTENT_DIR "/scenes/_LevelPages.json"), "_LevelPages");
+    rt.seconds(1.5);
+    Levels& pages = rt.component<Levels>("Selector");
+    pages.next();
+    ASSERT_TRUE(rt.object("Canvas/Page/LockButton").activeSelf());
+    for (const auto& press : rt.component<platform::UiButton>("Canvas/Page/LockButton").onClick) press.fire();
+    EXPECT_TRUE(rt.object("Canvas/Notice/Plate").activeSelf());
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/Notice/Plate/Text").text, "FINISH LEVEL 4 FIRST");
+    EXPECT_FALSE(rt.object("Loading/LoadingScreen").activeSelf());
 }
 
 TEST(LevelScreenScenes, ThePagedSelectorLoads) {

@@ -89,6 +89,36 @@ TEST_F(CarRescueTest, WhatCountsAsStuck) {
     }
 }
 
+// The countdown of level 1 (90 s) runs out while the car has stood 3 s at one spot: the
+// failure panel says whether the run was lost to being stuck or to the clock.
+TEST_F(CarRescueTest, TimeRunningOutOnAStuckCarSaysStuck) {
+    struct Case {
+        const char* what;
+        float throttle, roll;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"left standing, no pedal down", 0, 0, "TIME OVER"},
+        {"wedged with the throttle down", 1, 0, "STUCK"},
+        {"on its roof", 0, 180, "STUCK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        trace.clear();
+        rt = test::TestRuntime();
+        begin();
+        drive();
+        rt.seconds(90 - 1 - 3);
+        car().inputs.throttle = c.throttle;
+        EXPECT_LT(holdAt({0, 0.7f, 30}, 3.2, c.roll), 0) << "not yet put back";
+        ASSERT_EQ(events("mission", "timeout").size(), 1u);
+        rt.seconds(1.6);
+        ASSERT_TRUE(shown("Canvas/MissionFail"));
+        EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/FailReason").text, c.reason);
+        EXPECT_EQ(events("mission", "failed")[0]["reason"], c.reason);
+    }
+}
+
 TEST_F(CarRescueTest, ACarBelowTheCourseGoesBackEvenWhileItMoves) {
     begin();
     drive();

@@ -1,7 +1,8 @@
 // The gameplay display on screens of every shape a player may have: nothing overlaps
 // from 4:3 to 21:9 and on a 2400 × 1080 phone, everything stays on the screen and below
 // the banner's strip, and an upright screen is covered by the hint to turn it. The
-// garage and the level screens keep below the strip as well.
+// garage and the level screens keep below the strip as well, and on them and the menu,
+// from 4:3 to a wide phone, a notice stands clear of the buttons it speaks for.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -95,7 +96,7 @@ TEST(HudLayout, NothingOverlapsFromFourThreeToTwentyOneNineAndOnAPhone) {
     }
 }
 
-TEST(HudLayout, TheGarageAndTheLevelScreensKeepBelowTheBanner) {
+TEST(HudLayout, TheGarageTheLevelScreensAndTheMenuKeepBelowTheBannerWithTheirNoticesClear) {
     struct Screen {
         const char* scene;
         const char* canvas;  // the screen's own, scaled at least as much as the ad layer's
@@ -103,26 +104,42 @@ TEST(HudLayout, TheGarageAndTheLevelScreensKeepBelowTheBanner) {
         std::vector<std::pair<std::string, std::string>> apart;
     };
     const std::string stats = "Canvas/CarStats/" + std::string(Store::kNames[0]);
+    // A screen's notice stands clear of the button it speaks for, so the player sees both.
     const Screen screens[] = {
         {"_Store",
          "Canvas",
          {"Canvas/StoreUI/TopBar", "Canvas/StoreUI/Back", "Canvas/StoreUI/CashPanel", "Canvas/StoreUI/FreeLook", stats,
-          "Canvas/StartingDialog/Card", "Canvas/StartingDialog/Title"},
-         {{"Canvas/StoreUI/TopBar", stats}}},
+          "Canvas/StartingDialog/Card", "Canvas/StartingDialog/Title", "Canvas/Notice"},
+         {{"Canvas/StoreUI/TopBar", stats},
+          {"Canvas/Notice", "Canvas/StoreUI/PriceHolder"},
+          {"Canvas/Notice", "Canvas/StoreUI/Start"},
+          {"Canvas/Notice", "Canvas/StoreUI/ShareReward"}}},
         {"_LevelScreen",
          "Controls",
-         {"Controls/Title", "Controls/BackButton", "Controls/Left", "Controls/Right", "Controls/PlayPanel"},
-         {{"Controls/Title", "Controls/BackButton"}}},
+         {"Controls/Title", "Controls/BackButton", "Controls/Left", "Controls/Right", "Controls/PlayPanel",
+          "Controls/Notice"},
+         {{"Controls/Title", "Controls/BackButton"}, {"Controls/Notice", "Controls/PlayPanel"}}},
         {"_LevelPages",
          "Canvas",
-         {"Canvas/Title", "Canvas/BackButton", "Canvas/Page", "Canvas/PreviousButton", "Canvas/NextButton"},
-         {{"Canvas/Title", "Canvas/Page"}, {"Canvas/BackButton", "Canvas/Page"}}},
+         {"Canvas/Title", "Canvas/BackButton", "Canvas/Page", "Canvas/PreviousButton", "Canvas/NextButton",
+          "Canvas/Notice"},
+         {{"Canvas/Title", "Canvas/Page"},
+          {"Canvas/BackButton", "Canvas/Page"},
+          {"Canvas/Notice", "Canvas/Page/LockButton"},
+          {"Canvas/Notice", "Canvas/PreviousButton"},
+          {"Canvas/Notice", "Canvas/NextButton"}}},
+        {"_Menu",
+         "Canvas",
+         {"Canvas/Notice"},
+         {{"Canvas/Notice", "Canvas/Main/RateButton"},
+          {"Canvas/Notice", "Canvas/Main/PrivacyButton"},
+          {"Canvas/Notice", "Canvas/Main/MoreGames/PromoA"}}},
     };
     for (const Screen& screen : screens) {
         test::TestRuntime rt;
         rt.loadScene(sceneText(screen.scene), screen.scene);
         rt.frames(1);
-        for (auto [w, h] : {std::pair{1280, 720}, {2400, 1080}}) {
+        for (auto [w, h] : {std::pair{1280, 720}, {2400, 1080}, {1024, 768}}) {
             rt.engine().app().setScreenSize(w, h);
             const float top = bannerBottom(rt.component<platform::Canvas>(screen.canvas), h);
             for (const std::string& part : screen.parts) {

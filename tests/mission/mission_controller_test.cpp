@@ -24,7 +24,7 @@ TEST_F(MissionTest, TheRewardTablePaysEachLevelAndLevelThirteenPaysEightyThousan
     prefs().setInt("currentlevel", 13);
     prefs().setInt("cash", 500);
     gm().MissionCompleted();
-    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/MissionComplete/Reward").text, "$80000");
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/MissionComplete/Reward").text, "$80,000");
     EXPECT_EQ(prefs().getInt("cash"), 80500);
 }
 
@@ -95,6 +95,19 @@ TEST(CashChange, SaturatesAtTheTopAndNeverGoesBelowZero) {
         EXPECT_EQ(state::cashAfter(c.cash, c.change), c.expected) << c.cash << " + " << c.change;
 }
 
+TEST(CashText, EveryAmountHasItsDollarAndItsThousandsGrouped) {
+    const std::pair<std::int64_t, const char*> table[] = {{0, "$0"},
+                                                          {999, "$999"},
+                                                          {1000, "$1,000"},
+                                                          {60000, "$60,000"},
+                                                          {220000, "$220,000"},
+                                                          {1234567, "$1,234,567"},
+                                                          {INT32_MAX, "$2,147,483,647"},
+                                                          {-12000, "-$12,000"},
+                                                          {INT64_MIN, "-$9,223,372,036,854,775,808"}};
+    for (auto [amount, text] : table) EXPECT_EQ(state::cashText(amount), text) << amount;
+}
+
 TEST_F(MissionTest, ACompletionNearTheTopOfTheCashRangeStopsThereAndAStrangeLevelUnlocksNothing) {
     start(1);
     prefs().setInt("cash", 2147483000);
@@ -158,6 +171,9 @@ TEST_F(MissionTest, AFailureShowsItsPanelAfterOneAndAHalfSecondsThenFreezes) {
     EXPECT_EQ(rt.engine().clock().timeScale(), 0.0f);
     ASSERT_EQ(events("mission", "failed").size(), 1u);
     EXPECT_EQ(events("mission", "failed")[0]["ignored"], false);
+    // A failure that named no reason still says something.
+    EXPECT_EQ(events("mission", "failed")[0]["reason"], "GAME OVER");
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/FailReason").text, "GAME OVER");
 }
 
 TEST_F(MissionTest, FailuresAreIgnoredAfterCompletionAndWhilePaused) {

@@ -112,6 +112,8 @@ TEST_F(MissionTest, TheCountdownShowsTheLimitCountsDownTurnsRedAndTimesOutOnce) 
     EXPECT_TRUE(shown("Canvas/TimeOver"));
     EXPECT_EQ(events("mission", "timeout").size(), 1u);
     EXPECT_EQ(events("mission", "failed").size(), 1u);
+    rt.seconds(1.6);
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/FailReason").text, "TIME OVER");
 }
 
 TEST_F(MissionTest, TimeRunningOutWhilePausedReportsOnlyAfterTheResume) {
@@ -193,6 +195,7 @@ TEST_F(DamageFigure, ContactsUpdateTheBarTheColoursAndTheSilhouetteAndWreckOnlyA
     EXPECT_FALSE(shown("Canvas/Bust"));
     rt.seconds(0.5);
     EXPECT_TRUE(shown("Canvas/MissionFail"));
+    EXPECT_EQ(rt.component<platform::TextLabel>("Canvas/FailReason").text, "WRECKED");
 }
 
 TEST_F(DamageFigure, ACollisionBeforeIgnitionChangesNothing) {

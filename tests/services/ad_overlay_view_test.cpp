@@ -98,7 +98,7 @@ TEST_F(AdOverlayViewTest, TheVideoCountsDownAndOffersSkipOnlyOnceItCanBeSkipped)
     ASSERT_TRUE(shown("AdLayer/Video"));
     EXPECT_FALSE(shown("AdLayer/Video/Skip"));
     EXPECT_EQ(engine.findPath("AdLayer/Video/Countdown")->getComponent<TextLabel>()->text, "Ends in 9 s");
-    EXPECT_NE(engine.findPath("AdLayer/Video/Reward")->getComponent<TextLabel>()->text.find("$10000"),
+    EXPECT_NE(engine.findPath("AdLayer/Video/Reward")->getComponent<TextLabel>()->text.find("$10,000"),
               std::string::npos);
     tap("AdLayer/Video/Skip");  // not there yet: the tap lands on the video
     EXPECT_FALSE(result);
