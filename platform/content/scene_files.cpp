@@ -16,6 +16,7 @@
 #include "platform/core/json_reader.h"
 #include "platform/core/scene.h"
 #include "platform/core/text.h"
+#include "platform/physics/colliders.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/setup/standard_setup.h"
 
@@ -119,6 +120,11 @@ public:
     // objects, and objects in one file once its templates are built.
     static constexpr int kMaxDepth = 64;
     static constexpr std::size_t kMaxObjects = 100000;
+    // And colliders in one file as built (what `buildWhen` leaves out counts none): each
+    // is a physics body or a part of one, and every step costs more with each. A level's
+    // course with the cars builds about 300, the gameplay file with every level's course
+    // about 2,250.
+    static constexpr std::size_t kMaxColliders = 4096;
 
     // Objects the document builds once its templates are applied, saturating above
     // kMaxObjects; an object nested too deep counts as one (building it says why).
@@ -142,6 +148,10 @@ public:
     std::size_t run(std::size_t budget) {
         std::size_t n = 0;
         while (!work_.empty() && n < budget) {
+            if (tooManyColliders_) {
+                work_.clear();
+                break;
+            }
             Work w = std::move(work_.back());
             work_.pop_back();
             if (w.leftOut > 0) {
@@ -444,6 +454,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::deque<json> kept_;
     std::size_t built_ = 0;
+    std::size_t colliders_ = 0;
+    bool tooManyColliders_ = false;  // nothing more is built
     bool consume_ = false;
     bool everyBranch_ = false;
     const StoredInts* ints_ = nullptr;
@@ -454,6 +466,9 @@ private:
 public:
     // Resolves every reference; `lookup` finds an object by path.
     void resolve(const std::function<SceneObject*(std::string_view)>& lookup) {
+        // Past the colliders' limit nothing more was built: a reference to what was not
+        // would only bury the one error that matters.
+        if (tooManyColliders_) references_.clear();
         for (auto& ref : references_) {
             SceneObject* target = lookup(ref.path);
             if (!target) {
@@ -529,6 +544,10 @@ private:
                 error(where, fmt::format("the required field \"{}\" of {}", field.name, type));
         if (info->validate)
             if (std::string problem = info->validate(*component); !problem.empty()) error(where, problem);
+        if (dynamic_cast<const Collider*>(component.get()) && ++colliders_ > kMaxColliders && !tooManyColliders_) {
+            tooManyColliders_ = true;
+            error(where, fmt::format("at most {} colliders in one file, templates built", kMaxColliders));
+        }
         object.attach(std::move(component));
     }
 

@@ -22,12 +22,14 @@ constexpr btScalar kRayMargin = 0.05f;
 class ChassisRaycaster final : public btVehicleRaycaster {
 public:
     ChassisRaycaster(btDynamicsWorld& world, const btCollisionObject& self)
-        : world_(world), self_(self), dbvt_(dynamic_cast<btDbvtBroadphase*>(world.getBroadphase())) {}
+        : world_(world), self_(self), broadphase_(dynamic_cast<CrowdBroadphase*>(world.getBroadphase())) {}
 
     // The leaves whose bounds meet the box [lo, hi]; the broadphase must not change
     // until close().
     void open(const btVector3& lo, const btVector3& hi) {
-        btDbvtBroadphase* dbvt = dbvt_;
+        // A crowd has no tree to walk: the rays then each ask the world.
+        btDbvtBroadphase* dbvt = broadphase_ ? broadphase_->tree() : nullptr;
+        open_ = false;
         if (!dbvt) return;
         lo_ = lo;
         hi_ = hi;
@@ -120,7 +122,7 @@ private:
 
     btDynamicsWorld& world_;
     const btCollisionObject& self_;
-    btDbvtBroadphase* dbvt_;  // the world's broadphase, for as long as the world lasts
+    CrowdBroadphase* broadphase_;  // the world's broadphase, for as long as the world lasts
     std::vector<const btDbvtNode*> leaves_;
     std::vector<Near> near_;
     btVector3 lo_{0, 0, 0}, hi_{0, 0, 0};

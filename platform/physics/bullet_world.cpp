@@ -70,7 +70,8 @@ void BulletWorld::createWorld() {
     pools.m_defaultMaxCollisionAlgorithmPoolSize = kPooledAlgorithms;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    broadphase_ = std::make_unique<CrowdBroadphase>();
+    crowdTold_ = false;
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ =
         std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
@@ -597,6 +598,13 @@ void BulletWorld::step(Engine& engine) {
     syncPoses();
     world_->stepSimulation(btScalar(FixedStep::kStepSeconds), 0, btScalar(FixedStep::kStepSeconds));
     ++steps_;
+    if (broadphase_->crowded() && !crowdTold_) {
+        crowdTold_ = true;
+        engine.log().warn(
+            "physics: more than {} pairs of bounds tested between two steps, bodies piled in one place; from now "
+            "on this scene's bodies are searched by collision group, at most {} tests a step and {} pairs",
+            PhysicsSystem::kSearchBudget, PhysicsSystem::kSearchBudget, PhysicsSystem::kMaxPairs);
+    }
     checkBrokenHinges(engine);
     writeBack();
     dispatchEvents();
@@ -651,6 +659,10 @@ void PhysicsSystem::stepOnce(Engine& engine) {
     world_->step(engine);
 }
 std::uint64_t PhysicsSystem::stepCount() const { return world_->steps(); }
+int PhysicsSystem::overlappingPairs() const {
+    return world_->broadphase().getOverlappingPairCache()->getNumOverlappingPairs();
+}
+std::uint64_t PhysicsSystem::boundsTested() const { return world_->broadphase().lastTested(); }
 void PhysicsSystem::rebuildBody(RigidBody& body) { world_->rebuildBody(body); }
 
 }  // namespace platform

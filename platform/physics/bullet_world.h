@@ -14,6 +14,7 @@
 #include "platform/core/contact.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/physics/bullet_broadphase.h"
 #include "platform/physics/physics_system.h"
 
 namespace platform {
@@ -137,6 +138,8 @@ public:
                                       bool fixedOnly) const;
     void rebuildBody(RigidBody& body);
     std::uint64_t steps() const { return steps_; }
+    CrowdBroadphase& broadphase() { return *broadphase_; }
+    const CrowdBroadphase& broadphase() const { return *broadphase_; }
 
     // --- registration: the world's members ---
     void componentAdded(Component& component);
@@ -177,7 +180,7 @@ private:
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
-    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<CrowdBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
@@ -200,6 +203,7 @@ private:
     std::uint64_t nextId_ = 1;
     std::uint64_t steps_ = 0;
     std::uint64_t stamp_ = 0;
+    bool crowdTold_ = false;  // the log heard that the world became a crowd
     Engine* engine_ = nullptr;
 
     // The world's members: the colliders, rigid bodies, hinge joints and wheel mounts

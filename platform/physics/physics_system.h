@@ -30,6 +30,16 @@ struct RaycastHit {
 
 class PhysicsSystem final : public System {
 public:
+    // At most this many pairs of overlapping bounds in one world, each with its contact
+    // points: a course with a car on it holds about ten, a pile of bodies in one place
+    // would hold millions. Bodies past it pass through what they overlap.
+    static constexpr int kMaxPairs = 1024;
+    // The pairs of bounds the searches for pairs may test between two steps before the
+    // world counts as a crowd (bodies piled in one place), and what a crowd's searches
+    // test in a step. A level's first frame, with every piece of its course, tests under
+    // 700; a step of driving, under 20.
+    static constexpr int kSearchBudget = 16384;
+
     PhysicsSystem();
     ~PhysicsSystem() override;
 
@@ -52,6 +62,11 @@ public:
     // One fixed step now, with the scene as it stands (tools and benchmarks).
     void stepOnce(Engine& engine);
     std::uint64_t stepCount() const;
+    // The pairs of overlapping bounds the world holds, and the pairs of bounds the last
+    // step's searches tested, with those of the bodies that joined before it (tools,
+    // benchmarks and tests).
+    int overlappingPairs() const;
+    std::uint64_t boundsTested() const;
 
     // Builds `body` afresh now, keeping its motion; its wheel mount sets it up again
     // (a car given other car data).

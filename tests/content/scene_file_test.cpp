@@ -179,6 +179,80 @@ TEST(SceneFiles, DeepNestingAndFannedOutTemplatesAreBoundedWithAClearMessage) {
     }
 }
 
+// A pile of copies of a trap's beam (a collider on a kinematic body) in one place; with
+// `leftOut`, inside an object whose `buildWhen` does not hold. A button before the pile
+// names an object after it.
+std::string pileOfBeams(int beams, bool leftOut) {
+    nlohmann::json pile = nlohmann::json::array();
+    for (int i = 0; i < beams; ++i) pile.push_back({{"template", "Beam"}, {"name", "B"}, {"position", {0, 1, 0}}});
+    nlohmann::json beam = {
+        {"name", "Beam"},
+        {"components",
+         {{{"type", "RigidBody"}, {"isKinematic", true}}, {{"type", "BoxCollider"}, {"size", {8.4, 0.5, 0.5}}}}}};
+    nlohmann::json objects = {
+        {{"name", "Button"},
+         {"components",
+          {{{"type", "UiButton"},
+            {"onClick", {{{"target", "Last"}, {"component", "Probe"}, {"handler", "note"}, {"arg", "x"}}}}}}}}};
+    if (leftOut)
+        objects.push_back(
+            {{"name", "Level9"}, {"buildWhen", {{"int", "currentlevel"}, {"is", 9}}}, {"children", pile}});
+    else
+        objects.insert(objects.end(), pile.begin(), pile.end());
+    objects.push_back({{"name", "Last"}, {"components", {{{"type", "Probe"}}}}});
+    return nlohmann::json{{"templates", {{"Beam", beam}}}, {"objects", objects}}.dump();
+}
+
+TEST(SceneFiles, AFileWithMoreCollidersThanThePhysicsStepsIsRefusedNamingTheFileAtEveryWayIn) {
+    const auto folder = test::tempFolder("stuntrun-pile");
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "pile.json").string();
+    // The game's load, a tool's whole build, and the check of a file, which builds what
+    // `buildWhen` leaves out as well.
+    enum Way { kLoad, kBuild, kCheck };
+    const struct {
+        const char* what;
+        int beams;
+        bool leftOut;
+        bool refused[3];
+        const char* where;  // the collider over the limit
+    } cases[] = {
+        {"as many beams as the limit", 4096, false, {false, false, false}, ""},
+        {"one beam more", 4097, false, {true, true, true}, "objects[4097].components[1]"},
+        {"one more in a level not built", 4097, true, {false, false, true}, "objects[1].children[4096].components[1]"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = pileOfBeams(c.beams, c.leftOut);
+        std::ofstream(file) << text;
+        for (Way way : {kLoad, kBuild, kCheck}) {
+            test::TestRuntime rt;
+            platform::SceneFiles files(folder, rt.runtime().registry());
+            std::string error;
+            bool built = false;
+            if (way == kLoad) {
+                auto build = files.open(rt.engine(), "pile", false);
+                while (build->error().empty() && !build->step(1000)) {
+                }
+                error = build->error();
+                built = build->take() != nullptr;
+            } else if (way == kBuild) {
+                auto doc = platform::parseSceneText(text, file, error);
+                built = files.buildScene(rt.engine(), doc, file, "pile", error) != nullptr;
+            } else {
+                error = platform::checkSceneText(text, file, rt.runtime().registry());
+                built = error.empty();
+            }
+            const std::string what = std::string(c.what) + ", way in " + std::to_string(way);
+            EXPECT_EQ(built, !c.refused[way]) << what << ": " << error;
+            if (!c.refused[way]) continue;
+            const std::string message =
+                file + ": " + c.where + ": expected at most 4096 colliders in one file, templates built";
+            EXPECT_EQ(error, message) << what;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(SceneFiles, ABigRootIsBuiltOverSeveralFramesWithinTheSlice) {
     const auto folder = test::tempFolder("stuntrun-big-root");
     std::filesystem::create_directories(folder);

@@ -398,3 +398,54 @@ TEST(PhysicsWorld, DebrisRestsOnTheGroundButPassesThroughMovingBodies) {
     EXPECT_GT(plain.transform().position().y, 1.2f) << "a body that is not debris lands on the car";
     EXPECT_FALSE(w.physics.raycast({0, 0.9f, 6}, {0, 0, -1}, 20, true)) << "a camera's ray sees past moving bodies";
 }
+
+// Hundreds of copies of one beam in one place, as a scene that pastes a trap's beam over
+// and over makes: whatever the beams are, the searches of a step stay within a few of the
+// world's budgets (searched as a course is, each beam would be tested against every
+// other), the world holds at most its pairs, and a ball dropped beside the pile still
+// passes through a zone and comes to rest on the floor.
+TEST(PhysicsWorld, APileOfBeamsInOnePlaceStepsWithinTheSearchBudgetAndThePairs) {
+    enum class Beam { Fixed, Swinging, Loose };
+    const struct {
+        const char* what;
+        Beam beam;
+        bool ballLands;  // loose beams may take every pair the world holds
+    } cases[] = {
+        {"fixed beams", Beam::Fixed, true},
+        {"kinematic beams swinging together", Beam::Swinging, true},
+        {"loose beams", Beam::Loose, false},
+    };
+    constexpr int kBeams = 600;
+    for (const auto& c : cases) {
+        PhysicsWorld w;
+        w.staticBox("Floor", {0, -0.5f, 0}, {100, 1, 100});
+        std::vector<SceneObject*> beams;
+        for (int i = 0; i < kBeams; ++i) {
+            auto& beam = w.staticBox("Beam", {0, 1, 0}, {8.4f, 0.5f, 0.5f});
+            if (c.beam != Beam::Fixed) {
+                auto& body = beam.addComponent<RigidBody>();
+                body.mass = 500;
+                body.isKinematic = c.beam == Beam::Swinging;
+            }
+            beams.push_back(&beam);
+        }
+        auto& ball = w.ball("Ball", {20, 3, 0});
+        auto& seen = stunt_test::probe(w, ball);
+        w.zone("Zone", {20, 1.5f, 0}, {2, 0.5f, 2});
+        std::uint64_t mostTested = 0;
+        int mostPairs = 0;
+        for (int frame = 0; frame < 240; ++frame) {
+            if (c.beam == Beam::Swinging)
+                for (SceneObject* beam : beams)
+                    beam->transform().setLocalEulerAngles({0, 55.0f * std::sin(frame * 0.02f), 0});
+            w.engine.tick(1.0 / 120);  // one step a frame
+            mostTested = std::max(mostTested, w.physics.boundsTested());
+            mostPairs = std::max(mostPairs, w.physics.overlappingPairs());
+        }
+        EXPECT_LE(mostTested, 4u * PhysicsSystem::kSearchBudget) << c.what;
+        EXPECT_LE(mostPairs, PhysicsSystem::kMaxPairs) << c.what;
+        if (!c.ballLands) continue;
+        EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.02f) << c.what;
+        EXPECT_EQ(seen.count("enter"), 1) << c.what;
+    }
+}
