@@ -173,7 +173,7 @@ json backgroundCanvas() {
 json musicTemplate() {
     json music = obj("Music");
     music["tag"] = "music";
-    add(music, {{"type", "AudioSource"}, {"clip", "music"}, {"loop", true}, {"playOnAwake", true}, {"volume", 1}});
+    add(music, {{"type", "AudioSource"}, {"clip", "menu_music"}, {"loop", true}, {"playOnAwake", true}, {"volume", 1}});
     // Sets the volume from the sound setting as the player is made.
     add(music, {{"type", "SoundController"}});
     return music;

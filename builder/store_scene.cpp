@@ -389,7 +389,7 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
         {"name", "Music"},
         {"tag", "music"},
         {"components",
-         {{{"type", "AudioSource"}, {"clip", "music"}, {"loop", true}, {"playOnAwake", true}, {"volume", 0.6}}}}};
+         {{{"type", "AudioSource"}, {"clip", "menu_music"}, {"loop", true}, {"playOnAwake", true}, {"volume", 0.6}}}}};
     return {{"scene", "_Store"}, {"templates", {{"Music", music}}}, {"objects", objects}};
 }
 
