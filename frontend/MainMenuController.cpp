@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/MusicPlayer.h"
+#include "frontend/SoundController.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/camera.h"
@@ -156,7 +157,7 @@ void MainMenuController::applyVolumes(float factor) {
 
 void MainMenuController::setMusicVolume(float volume) {
     if (platform::SceneObject* player = engine().findWithTag(kMusicTag))
-        if (auto* source = player->getComponent<platform::AudioSource>()) source->setVolume(volume);
+        if (auto* controller = player->getComponent<SoundController>()) controller->setSound(volume);
 }
 
 void MainMenuController::showSoundPictures(bool on) {
