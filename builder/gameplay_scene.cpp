@@ -14,6 +14,10 @@ namespace builder {
 
 namespace {
 
+// The drive's music at this share of the sound setting: an idling engine (0.3) is
+// heard above it, a revving one far above.
+constexpr float kDriveMusicLevel = 0.45f;
+
 // Millimetres are plenty for a course; shorter numbers keep the scene file small.
 void roundNumbers(json& j) {
     if (j.is_number_float())
@@ -163,6 +167,13 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     // Puts a stuck car back at the last safe point of its course.
     add(gm, {{"type", "CarRescue"}, {"courses", traps}, {"ResetPrompt", "Canvas/GamePlayUI/ResetPrompt"}});
     objects.push_back(gm);
+
+    // The drive's music, from the scene's first frame: a quiet idle while the car waits
+    // for START, then the band. It sits well under the engine, which must stay clear.
+    json music = obj("DriveMusic");
+    add(music, {{"type", "AudioSource"}, {"clip", "drive_music"}, {"loop", true}, {"volume", kDriveMusicLevel}});
+    add(music, {{"type", "SoundController"}, {"vol", kDriveMusicLevel}});
+    objects.push_back(music);
 
     // The ad layer and the analytics wrapper live for the whole run; when the game came
     // through the menu these copies give way to the ones already there.
