@@ -154,6 +154,8 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
              {"cashText", "Canvas/MissionComplete/Reward"},
              {"starsImage", "Canvas/MissionComplete/Star"},
              {"FailReason", "Canvas/MissionFail/Reason"},
+             // Stopped when an end panel plays its stinger.
+             {"driveMusic", "DriveMusic"},
              // The publisher's other games; store links are configuration of the scene.
              {"promoA", "https://play.example.com/store/apps/details?id=com.stuntrun.promo.offroad"},
              {"promoB", "https://play.example.com/store/apps/details?id=com.stuntrun.promo.drift"}});
