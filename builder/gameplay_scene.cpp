@@ -15,8 +15,8 @@ namespace builder {
 namespace {
 
 // The drive's music at this share of the sound setting: an idling engine (0.3) is
-// heard above it, a revving one far above.
-constexpr float kDriveMusicLevel = 0.45f;
+// heard 6 dB above it, a revving one 15 dB above.
+constexpr float kDriveMusicLevel = 0.6f;
 
 // Millimetres are plenty for a course; shorter numbers keep the scene file small.
 void roundNumbers(json& j) {

@@ -182,7 +182,7 @@ public:
     void hat(double beat, double velocity, bool open = false) {
         drum(beat, velocity, 1, 1, 0.01, 0.0, 6000, 16000, open ? 0.22 : 0.03, 0.55, open ? 0.8 : 0.12);
     }
-    void cymbal(double beat, double velocity) { drum(beat, velocity, 1, 1, 0.01, 0.0, 4500, 15000, 0.7, 0.5, 2.4); }
+    void cymbal(double beat, double velocity) { drum(beat, velocity, 1, 1, 0.01, 0.0, 4500, 15000, 0.7, 0.35, 2.4); }
 
     // Noise rising through the band over `beats`, cut as the next bar lands.
     void riser(double beat, double beats, double velocity) {
@@ -610,13 +610,14 @@ void driveBar(Track& t, int bar, const Chord& c) {
     const int root = c.bass(40), fifth = c.bass(40, true);
     // Home's chords sit higher, brighter than the first time round.
     t.chord(kWarmPad, b, 4, c, part == DrivePart::Home ? 71 : 64,
-            part == DrivePart::Idle ? 0.5 : (part == DrivePart::Turn ? 0.8 : 0.55));
+            part == DrivePart::Idle ? 1.4 : (part == DrivePart::Turn ? 0.8 : 0.55));
     switch (part) {
         case DrivePart::Idle:
-            // The car waits at the start: a low pulse and a ticking hat, nothing that covers
-            // the engine when it turns over.
-            for (int k = 0; k < 4; ++k) t.note(kDriveBass, b + k, 0.3, root, 0.35);
-            for (int k = 0; k < 8; ++k) t.hat(b + 0.5 * k, k % 2 ? 0.12 : 0.06);
+            // The car waits at the start: a low pulse, a ticking hat and a slow pluck, calm
+            // but plainly there, and nothing that covers the engine when it turns over.
+            for (int k = 0; k < 4; ++k) t.note(kDriveBass, b + k, 0.6, root, 1.0);
+            for (int k = 0; k < 8; ++k) t.hat(b + 0.5 * k, k % 2 ? 0.3 : 0.15);
+            for (int k = 0; k < 4; ++k) t.note(kPluck, b + k + 0.5, 0.5, c.voiced(k + bar, 71), 0.8);
             break;
         case DrivePart::Build:
             for (int k = 0; k < 8; ++k) t.note(kDriveBass, b + 0.5 * k, 0.35, root, k % 2 ? 0.4 : 0.55);

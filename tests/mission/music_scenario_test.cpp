@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "platform/audio/synth.h"
 #include "tests/support/run_binary.h"
 
 namespace {
@@ -14,6 +16,13 @@ namespace {
 using nlohmann::json;
 
 int frameOf(const json& e) { return e["frame"].get<int>(); }
+
+double rms(const char* clip) {
+    const platform::PcmClip c = *platform::synthesizeClip(clip);
+    double sum = 0;
+    for (std::int16_t s : c.samples) sum += double(s) * s;
+    return std::sqrt(sum / static_cast<double>(c.samples.size()));
+}
 
 // The first `source` event of `clip` doing `action`, or null.
 const json* source(const test::Trace& t, const std::string& clip, const std::string& action) {
@@ -44,9 +53,10 @@ TEST(MusicRuns, FromPlayOnTheLevelScreenToStartMusicPlaysWithoutABreak) {
     // The drive's piece comes in on the frame the screens' goes, the drive's first.
     EXPECT_EQ(frameOf(*drive), frameOf(*gameplay));
     EXPECT_EQ(frameOf(*screensEnd), frameOf(*drive));
-    // Under the engine, which joins at START and no earlier.
-    EXPECT_LT((*drive)["volume"].get<double>(), 0.5);
+    // Under the engine, which joins at START and no earlier: at their volumes the music is
+    // quieter than the engine's loop even as it idles.
     EXPECT_GE((*engine)["t"].get<double>(), 8.0);
+    EXPECT_LT(rms("drive_music") * (*drive)["volume"].get<double>(), rms("engine") * (*engine)["volume"].get<double>());
     EXPECT_EQ(source(t, "drive_music", "stop"), nullptr) << "the drive's piece plays on after START";
 }
 
