@@ -14,6 +14,10 @@ namespace builder {
 
 namespace {
 
+// The drive's music at this share of the sound setting: an idling engine (0.3) is
+// heard 6 dB above it, a revving one 15 dB above.
+constexpr float kDriveMusicLevel = 0.6f;
+
 // Millimetres are plenty for a course; shorter numbers keep the scene file small.
 void roundNumbers(json& j) {
     if (j.is_number_float())
@@ -151,6 +155,8 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
              {"cashText", "Canvas/MissionComplete/Reward"},
              {"starsImage", "Canvas/MissionComplete/Star"},
              {"FailReason", "Canvas/MissionFail/Reason"},
+             // Stopped when an end panel plays its stinger.
+             {"driveMusic", "DriveMusic"},
              // The studio's other games; link addresses are configuration of the scene.
              {"promoA", "https://stuntrun.example/games/offroad"},
              {"promoB", "https://stuntrun.example/games/drift"}});
@@ -164,6 +170,13 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     // Puts a stuck car back at the last safe point of its course.
     add(gm, {{"type", "CarRescue"}, {"courses", traps}, {"ResetPrompt", "Canvas/GamePlayUI/ResetPrompt"}});
     objects.push_back(gm);
+
+    // The drive's music, from the scene's first frame: a quiet idle while the car waits
+    // for START, then the band. It sits well under the engine, which must stay clear.
+    json music = obj("DriveMusic");
+    add(music, {{"type", "AudioSource"}, {"clip", "drive_music"}, {"loop", true}, {"volume", kDriveMusicLevel}});
+    add(music, {{"type", "SoundController"}, {"vol", kDriveMusicLevel}});
+    objects.push_back(music);
 
     // The ad layer and the analytics wrapper live for the whole run; when the game came
     // through the menu these copies give way to the ones already there.

@@ -185,8 +185,8 @@ json backgroundCanvas() {
 json musicTemplate() {
     json music = obj("Music");
     music["tag"] = "music";
-    add(music, {{"type", "AudioSource"}, {"clip", "music"}, {"loop", true}, {"playOnAwake", true}, {"volume", 1}});
-    // Sets the volume from the sound setting as the player is made.
+    add(music, {{"type", "AudioSource"}, {"clip", "menu_music"}, {"loop", true}, {"volume", 1}});
+    // Plays it at the sound setting's volume, and not at all with the sound off.
     add(music, {{"type", "SoundController"}});
     return music;
 }

@@ -422,11 +422,12 @@ json buildStoreScene(const platform::CarCatalog& catalog) {
     canvas["children"].push_back(black);
     objects.push_back(canvas);
 
-    json music = {
-        {"name", "Music"},
-        {"tag", "music"},
-        {"components",
-         {{{"type", "AudioSource"}, {"clip", "music"}, {"loop", true}, {"playOnAwake", true}, {"volume", 0.6}}}}};
+    // Played at 0.6 of the sound setting's volume, and not at all with the sound off.
+    json music = {{"name", "Music"},
+                  {"tag", "music"},
+                  {"components",
+                   {{{"type", "AudioSource"}, {"clip", "menu_music"}, {"loop", true}, {"volume", 0.6}},
+                    {{"type", "SoundController"}, {"vol", 0.6}}}}};
     return {{"scene", "_Store"}, {"templates", {{"Music", music}}}, {"objects", objects}};
 }
 

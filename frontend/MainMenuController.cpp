@@ -4,6 +4,7 @@
 
 #include "frontend/MusicPlayer.h"
 #include "frontend/Notice.h"
+#include "frontend/SoundController.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/camera.h"
@@ -181,7 +182,7 @@ void MainMenuController::applyVolumes(float factor) {
 
 void MainMenuController::setMusicVolume(float volume) {
     if (platform::SceneObject* player = engine().findWithTag(kMusicTag))
-        if (auto* source = player->getComponent<platform::AudioSource>()) source->setVolume(volume);
+        if (auto* controller = player->getComponent<SoundController>()) controller->setSound(volume);
 }
 
 void MainMenuController::showSoundPictures(bool on) {

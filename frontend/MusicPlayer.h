@@ -1,7 +1,8 @@
 #pragma once
 // The run's one music player: the object tagged "music". The menu, the garage and both
 // level selectors make it from their template when none exists yet and keep it across
-// scene changes, so the music plays on from screen to screen; the gameplay scene removes it.
+// scene changes, so the music plays on from screen to screen; the gameplay scene removes it
+// as it starts its own piece (its "DriveMusic", no player of the run).
 #include "platform/core/component.h"
 #include "platform/core/prefab.h"
 

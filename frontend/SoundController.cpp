@@ -7,10 +7,17 @@
 
 void SoundController::describe(platform::ClassBuilder<SoundController>& c) { c.field("vol", &SoundController::vol); }
 
-void SoundController::onCreated() {
+void SoundController::setSound(float sound) {
     auto* source = getComponent<platform::AudioSource>();
     if (!source) return;
-    // Before the menu has written "sound" on a first run this reads 0: silent.
-    const float sound = engine().services().get<platform::PrefsStore>().getFloat(state::kSound, 0.0f);
     source->setVolume(vol != 0 ? sound * vol : sound);
+    if (source->volume <= 0)
+        source->stop();
+    else if (!source->isPlaying())
+        source->play();
+}
+
+void SoundController::onEnabled() {
+    // Before the menu has written "sound" on a first run this reads 0: silent.
+    setSound(engine().services().get<platform::PrefsStore>().getFloat(state::kSound, 0.0f));
 }

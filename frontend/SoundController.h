@@ -1,6 +1,8 @@
 #pragma once
-// Sets its own audio source's volume from "sound" when it is created, scaled by `vol`
-// when that is not 0.
+// Plays its own audio source at the volume "sound" asks for, scaled by `vol` when that is
+// not 0, and only while that volume can be heard: with the sound off no voice runs at all.
+// The music players carry one, so switching the sound off stops the music and switching it
+// on starts it again.
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
 
@@ -11,5 +13,8 @@ public:
 
     float vol = 0;
 
-    void onCreated() override;
+    // The source at `sound` (0 off, 1 on) times `vol`: playing, or stopped at 0.
+    void setSound(float sound);
+
+    void onEnabled() override;
 };

@@ -176,9 +176,9 @@ void LevelsR::retarget() {
 }
 
 void LevelsR::playClick() {
-    // The screen's clicks sound whatever the sound setting says.
     const platform::Vec3 at = mainCameraTransform ? mainCameraTransform->transform().position() : platform::Vec3(0);
-    engine().services().get<platform::SoundPlayer>().playClipAtPoint(click, at, 1.0f);
+    engine().services().get<platform::SoundPlayer>().playClipAtPoint(
+        click, at, engine().services().get<platform::PrefsStore>().getFloat(state::kSound));
 }
 
 void LevelsR::next() { step(true); }

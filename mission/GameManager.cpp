@@ -7,6 +7,7 @@
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/vehicle/car_audio.h"
 #include "services/Ads_Manager.h"
 #include "services/GameAnalytics.h"
 #include "state/cash.h"
@@ -21,6 +22,9 @@ void GameManager::describe(platform::ClassBuilder<GameManager>& c) {
         .field("GamePlayUI", &GameManager::GamePlayUI)
         .field("controlsUI", &GameManager::controlsUI)
         .field("click", &GameManager::click)
+        .field("driveMusic", &GameManager::driveMusic)
+        .field("completeStinger", &GameManager::completeStinger)
+        .field("failStinger", &GameManager::failStinger)
         .field("tm", &GameManager::tm)
         .field("NosTutorial", &GameManager::NosTutorial)
         .field("cashText", &GameManager::cashText)
@@ -67,6 +71,17 @@ void GameManager::playClick() {
     const platform::Vec3 at = mainCamera ? mainCamera->transform().position() : platform::Vec3(0);
     engine().services().get<platform::SoundPlayer>().playClipAtPoint(
         click, at, engine().services().get<platform::PrefsStore>().getFloat(state::kSound));
+}
+
+// An end panel's stinger in place of the drive: the music stops and the car falls silent
+// (the clock freezes a moment later, and a frozen engine would drone on under the panel).
+void GameManager::playStinger(const std::string& stinger) {
+    if (driveMusic) driveMusic->stop();
+    if (vehicle)
+        if (auto* audio = vehicle->getComponent<platform::CarAudio>()) audio->setEnabled(false);
+    const platform::Vec3 at = mainCamera ? mainCamera->transform().position() : platform::Vec3(0);
+    engine().services().get<platform::SoundPlayer>().playClipAtPoint(
+        stinger, at, engine().services().get<platform::PrefsStore>().getFloat(state::kSound));
 }
 
 void GameManager::setUploadBudget(int buffer, int slice) {
@@ -139,7 +154,9 @@ void GameManager::pause() {
 
 void GameManager::mediation() {
     engine().clock().setTimeScale(0);
-    engine().services().get<platform::SoundPlayer>().setMasterVolume(0);
+    // A paused game is silent. An ended one has hushed its car and its music already, and
+    // its panel's stinger must be heard.
+    if (p) engine().services().get<platform::SoundPlayer>().setMasterVolume(0);
     // The pause is a placement of its own: the network spaces out the ads of a player
     // who pauses often.
     if (Ads_Manager::Instance)
@@ -225,6 +242,7 @@ void GameManager::MissionCompleted() {
     mc = true;
     show(GamePlayUI, false);
     show(MissionComplete, true);
+    playStinger(completeStinger);
     if (GameAnalytics::instance) GameAnalytics::instance->LevelCompleteEvent(level);
     if (starsImage) starsImage->setFillAmount(prefs.getFloat(state::starKey(level)));
     const int reward = GetLevelReward();
@@ -264,6 +282,7 @@ void GameManager::dialg() {
     if (showing(MissionFail) || showing(MissionComplete)) return;
     if (FailReason) FailReason->setText(failReason);
     show(MissionFail, true);
+    playStinger(failStinger);
     invoke("mediation", kEndingFreezeDelay);
     if (GameAnalytics::instance) GameAnalytics::instance->LevelFailedEvent(currentLevel());
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "platform/audio/sound_player.h"
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
 #include "platform/render/camera.h"
@@ -43,6 +44,10 @@ public:
     platform::Handle<platform::SceneObject> GamePlayUI;
     platform::Handle<platform::SceneObject> controlsUI;
     std::string click = "click";
+    // The drive's music, and what the end panels play in its place.
+    platform::Handle<platform::AudioSource> driveMusic;
+    std::string completeStinger = "complete_stinger";
+    std::string failStinger = "fail_stinger";
     platform::Handle<Timer> tm;
     platform::Handle<platform::SceneObject> NosTutorial;
     platform::Handle<platform::TextLabel> cashText;
@@ -81,6 +86,7 @@ private:
     void dialg();
     void Hide_LargeBanner();
     void playClick();
+    void playStinger(const std::string& stinger);
     void setUploadBudget(int buffer, int slice);
     int currentLevel() const;
 };

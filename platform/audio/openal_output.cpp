@@ -4,9 +4,11 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -43,6 +45,8 @@ struct OpenAlOutput::Impl {
     ALCcontext* context = nullptr;
     std::string deviceName;
     std::unordered_map<std::string, ALuint> buffers;
+    // The pieces of music still being made, each on a thread of its own.
+    std::unordered_map<std::string, std::future<PcmClip>> making;
     std::vector<ALuint> oneShots;
     std::unordered_map<VoiceId, ALuint> voices;
     VoiceId nextVoice = 0;
@@ -82,9 +86,45 @@ struct OpenAlOutput::Impl {
         });
     }
 
+    // Hands a clip to the device; false when it refuses it.
+    bool upload(const PcmClip& clip) {
+        alGetError();
+        ALuint b = 0;
+        alGenBuffers(1, &b);
+        alBufferData(b, AL_FORMAT_MONO16, clip.samples.data(),
+                     static_cast<ALsizei>(clip.samples.size() * sizeof(std::int16_t)), clip.sampleRate);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &b);
+            return false;
+        }
+        buffers.emplace(clip.name, b);
+        return true;
+    }
+
+    // Hands over the pieces made meanwhile, so their samples are freed.
+    void collectMade() {
+        for (auto it = making.begin(); it != making.end();) {
+            if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                ++it;
+                continue;
+            }
+            if (!upload(it->second.get())) log.warn("audio: the sound device refused the sound \"{}\"", it->first);
+            it = making.erase(it);
+        }
+    }
+
     ALuint buffer(const std::string& clip) {
+        if (!making.empty()) collectMade();
         auto it = buffers.find(clip);
         if (it != buffers.end()) return it->second;
+        if (auto piece = making.find(clip); piece != making.end()) {
+            // Asked for before it is made (a run that starts on a drive): wait for it.
+            const PcmClip made = piece->second.get();
+            making.erase(piece);
+            if (upload(made)) return buffers.at(clip);
+            log.warn("audio: the sound device refused the sound \"{}\"", clip);
+            return 0;
+        }
         if (!clip.empty() && reportedUnknown.insert(clip).second) log.warn("audio: there is no sound \"{}\"", clip);
         return 0;
     }
@@ -128,17 +168,16 @@ std::unique_ptr<OpenAlOutput> OpenAlOutput::open(const Log& log, std::string& er
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     alGetError();
     for (const std::string& name : synthClipNames()) {
-        const PcmClip clip = *synthesizeClip(name);
-        ALuint b = 0;
-        alGenBuffers(1, &b);
-        alBufferData(b, AL_FORMAT_MONO16, clip.samples.data(),
-                     static_cast<ALsizei>(clip.samples.size() * sizeof(std::int16_t)), clip.sampleRate);
-        if (alGetError() != AL_NO_ERROR) {
-            alDeleteBuffers(1, &b);
+        // The music takes most of a second to make; the screens need it only once the
+        // title has shown.
+        if (isMusicClip(name)) {
+            impl->making.emplace(name, std::async(std::launch::async, [name] { return *synthesizeClip(name); }));
+            continue;
+        }
+        if (!impl->upload(*synthesizeClip(name))) {
             error = "the sound device refused the sound \"" + name + "\"";
             return nullptr;
         }
-        impl->buffers.emplace(name, b);
     }
     return std::unique_ptr<OpenAlOutput>(new OpenAlOutput(std::move(impl)));
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <numbers>
 
+#include "platform/audio/music.h"
+
 namespace platform {
 
 namespace {
@@ -195,42 +197,24 @@ std::vector<double> skid() {
     return s;
 }
 
-std::vector<double> music() {
-    // 120 beats a minute, four bars of four beats: 8 s. Every note dies away before the
-    // bar ends, so the last sample leads straight into the first.
-    const double beat = 0.5, length = 16 * beat;
-    std::vector<double> s(samplesFor(length));
-    const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};  // C Am F G
-    const int bass[4] = {36, 33, 41, 43};
-    // A pentatonic tune, one note per beat; 0 is a rest.
-    const int melody[16] = {76, 79, 81, 79, 76, 0, 72, 74, 77, 76, 72, 0, 74, 79, 76, 74};
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const double t = i / kRate;
-        const int bar = std::min(3, static_cast<int>(t / (4 * beat)));
-        const double inBar = t - bar * 4 * beat;
-        const double inBeat = std::fmod(t, beat);
-        const int beatIndex = std::min(15, static_cast<int>(t / beat));
-        double pad = 0;
-        for (int n : chords[bar])
-            pad += std::sin(kTau * noteHz(n) * inBar) + 0.2 * std::sin(kTau * 2 * noteHz(n) * inBar);
-        pad *= pluck(inBar, 4 * beat, 0.3, 3.0) * 0.18;
-        const double low = std::sin(kTau * noteHz(bass[bar]) * inBeat) * pluck(inBeat, beat, 0.01, 0.25) * 0.5;
-        double tune = 0;
-        if (int n = melody[beatIndex]) tune = bell(kTau * noteHz(n) * inBeat) * pluck(inBeat, beat, 0.01, 0.2) * 0.35;
-        s[i] = pad + low + tune;
-    }
-    return s;
-}
-
 struct Recipe {
     const char* name;
     bool loop;
     std::vector<double> (*make)();
+    bool music = false;
 };
 
-const Recipe kRecipes[] = {{"click", false, click}, {"refusal", false, refusal}, {"engine", true, engine},
-                           {"crash", false, crash}, {"boost", false, boost},     {"confetti", false, confetti},
-                           {"music", true, music},  {"skid", true, skid}};
+const Recipe kRecipes[] = {{"click", false, click},
+                           {"refusal", false, refusal},
+                           {"engine", true, engine},
+                           {"crash", false, crash},
+                           {"boost", false, boost},
+                           {"confetti", false, confetti},
+                           {"skid", true, skid},
+                           {"menu_music", true, music::menuPiece, true},
+                           {"drive_music", true, music::drivePiece, true},
+                           {"complete_stinger", false, music::completeStinger},
+                           {"fail_stinger", false, music::failStinger}};
 
 }  // namespace
 
@@ -247,6 +231,12 @@ std::optional<PcmClip> synthesizeClip(std::string_view name) {
     for (const Recipe& r : kRecipes)
         if (name == r.name) return finish(r.name, r.make(), r.loop);
     return std::nullopt;
+}
+
+bool isMusicClip(std::string_view name) {
+    for (const Recipe& r : kRecipes)
+        if (name == r.name) return r.music;
+    return false;
 }
 
 }  // namespace platform

@@ -9,8 +9,10 @@
 //   crash     0.9 s   a thump with scattered metal and a falling rattle
 //   boost     0.8 s   a rising whoosh for the nitro
 //   confetti  1.2 s   a bright major arpeggio with sparkles at the finish
-//   music     8 s     a loop: four bars of C - Am - F - G at 120 beats a minute
 //   skid      0.5 s   a loop: a tyre's wavering squeal over rough hiss
+//
+// and the music of platform/audio/music.h: menu_music, drive_music, complete_stinger and
+// fail_stinger.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,5 +36,8 @@ struct PcmClip {
 const std::vector<std::string>& synthClipNames();
 // The clip of that name, or nothing for a name the synth does not know.
 std::optional<PcmClip> synthesizeClip(std::string_view name);
+// Whether the clip is a piece of music: a minute and more of sound that takes a good part
+// of a second to make, so an output makes it while the game goes on starting.
+bool isMusicClip(std::string_view name);
 
 }  // namespace platform

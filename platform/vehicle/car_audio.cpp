@@ -63,6 +63,11 @@ void CarAudio::onCreated() {
     skid_ = makeLoop("SkidSound", skidClip).handleAs<AudioSource>();
 }
 
+void CarAudio::onDisabled() {
+    if (AudioSource* e = engine_.get()) e->stop();
+    if (AudioSource* s = skid_.get()) s->stop();
+}
+
 void CarAudio::onFrame() {
     auto* car = getComponent<VehicleController>();
     if (!car) return;

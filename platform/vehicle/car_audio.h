@@ -53,6 +53,8 @@ public:
     AudioSource* skidSound() const { return skid_.get(); }
 
     void onCreated() override;
+    // A car switched off falls silent: its loops stop (the end of a mission hushes it).
+    void onDisabled() override;
     void onFrame() override;
     void onCollisionEnter(const Contact& contact) override;
 

@@ -15,9 +15,18 @@ struct Expected {
     double seconds;
     bool loop;
 };
-const Expected kClips[] = {{"click", 0.06, false}, {"refusal", 0.26, false}, {"engine", 0.5, true},
-                           {"crash", 0.9, false},  {"boost", 0.8, false},    {"confetti", 1.2, false},
-                           {"music", 8.0, true},   {"skid", 0.5, true}};
+const Expected kClips[] = {{"click", 0.06, false},
+                           {"refusal", 0.26, false},
+                           {"engine", 0.5, true},
+                           {"crash", 0.9, false},
+                           {"boost", 0.8, false},
+                           {"confetti", 1.2, false},
+                           {"skid", 0.5, true},
+                           // 36 bars of four beats at 104 a minute, 40 bars at 132.
+                           {"menu_music", 36 * 4 * 60.0 / 104, true},
+                           {"drive_music", 40 * 4 * 60.0 / 132, true},
+                           {"complete_stinger", 3.0, false},
+                           {"fail_stinger", 2.6, false}};
 
 double rms(const PcmClip& c) {
     double sum = 0;

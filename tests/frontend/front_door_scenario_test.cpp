@@ -97,18 +97,14 @@ const std::vector<Step> kChain = {
      "autopilot on",
      {},
      {{"prefs", {{"key", "unlockedlevel"}, {"value", 2}}},
+      {"sound", {{"clip", "complete_stinger"}, {"volume", 1.0}}},
       {"analytics", {{"name", "level_complete"}}},
-      {"timescale", {{"value", 0.0}}},
-      {"volume", {{"value", 0.0}}}}},
-    // NEXT after the finish: the clock runs again and the level screen is heard.
+      {"timescale", {{"value", 0.0}}}}},
+    // NEXT after the finish: the clock runs again and the level screen comes.
     {66,
      "press Canvas/MissionComplete/Next",
      key("return"),
-     {{"timescale", {{"value", 1.0}}},
-      click(),
-      {"volume", {{"value", 1.0}}},
-      {"upload", {{"buffer", 256}, {"slice", 15}}},
-      scene("_LevelScreen")}},
+     {{"timescale", {{"value", 1.0}}}, click(), {"upload", {{"buffer", 256}, {"slice", 15}}}, scene("_LevelScreen")}},
     // The next level is in front: PLAY starts level 2.
     {68,
      "press Controls/PlayPanel/Play",

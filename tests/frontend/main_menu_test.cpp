@@ -79,6 +79,10 @@ protected:
         auto* m = rt.engine().findWithTag("music");
         return m ? m->getComponent<platform::AudioSource>()->volume : -1.0f;
     }
+    bool musicPlaying() {
+        auto* m = rt.engine().findWithTag("music");
+        return m && m->getComponent<platform::AudioSource>()->isPlaying();
+    }
     std::vector<json> events(const std::string& name) const {
         std::vector<json> out;
         for (auto& e : trace)
@@ -136,11 +140,13 @@ TEST_F(MainMenuTest, OnAFreshStoreTheSteeringSetUpRunsAtAFifteenthAndTheSoundAtA
 TEST_F(MainMenuTest, SoundOffSurvivesLeavingAndSoundOnRestoresTheAuthoredVolumes) {
     enterMenu();
     rt.seconds(0.3);
+    EXPECT_TRUE(musicPlaying());
     menu().soundOFF();
     EXPECT_EQ(rt.prefs().getFloat("sound", -1), 0.0f);
     EXPECT_EQ(volume("Whoosh"), 0.0f);
     EXPECT_EQ(volume("Engine"), 0.0f);
     EXPECT_EQ(musicVolume(), 0.0f);
+    EXPECT_FALSE(musicPlaying()) << "with the sound off the music's voice stops";
     EXPECT_TRUE(shown("Pics/SoundOffSelected"));
     EXPECT_TRUE(shown("Pics/SoundOn"));
 
@@ -159,6 +165,7 @@ TEST_F(MainMenuTest, SoundOffSurvivesLeavingAndSoundOnRestoresTheAuthoredVolumes
     EXPECT_FLOAT_EQ(volume("Whoosh"), 0.6f);
     EXPECT_FLOAT_EQ(volume("Engine"), 0.3f);
     EXPECT_FLOAT_EQ(musicVolume(), 1.0f);
+    EXPECT_TRUE(musicPlaying());
     EXPECT_TRUE(shown("Pics/SoundOnSelected"));
     // Each button acts only from the exact opposite value.
     const int before = writes("sound");
@@ -349,20 +356,29 @@ TEST(Audiorepeater, PlaysFiveSecondsAfterItsFirstFrameThenEveryTenAndStandsStill
     EXPECT_NEAR(rec.starts[3].second, first + 35 + 30, 1e-6);
 }
 
-TEST(SoundController, FollowsTheStoredSoundScaledByItsFactorAndIsSilentBeforeAnyIsStored) {
+TEST(SoundController, FollowsTheStoredSoundScaledByItsFactorAndStartsNoVoiceWhenSilent) {
     struct Case {
         const char* sound;  // "" for none stored
         float vol;
         float expected;
     };
     for (Case c : {Case{"", 0, 0}, Case{"1", 0, 1}, Case{"1", 0.4f, 0.4f}, Case{"0", 0.4f, 0}}) {
+        std::vector<json> sources;  // before the runtime, which still writes as it closes
         test::TestRuntime rt;
+        rt.engine().trace().setSink([&](const json& e) {
+            if (e["event"] == "source") sources.push_back(e);
+        });
         if (*c.sound) rt.prefs().setFloat("sound", std::stof(c.sound));
         rt.loadScene(R"({"objects": [{"name": "Music", "components": [
-            {"type": "AudioSource", "clip": "music", "volume": 0.7}, {"type": "SoundController", "vol": )" +
+            {"type": "AudioSource", "clip": "menu_music", "loop": true, "volume": 0.7},
+            {"type": "SoundController", "vol": )" +
                      std::to_string(c.vol) + "}]}]}");
-        EXPECT_FLOAT_EQ(rt.component<platform::AudioSource>("Music").volume, c.expected)
-            << "sound " << c.sound << " vol " << c.vol;
+        const auto& music = rt.component<platform::AudioSource>("Music");
+        EXPECT_FLOAT_EQ(music.volume, c.expected) << "sound " << c.sound << " vol " << c.vol;
+        EXPECT_EQ(music.isPlaying(), c.expected > 0) << "sound " << c.sound << " vol " << c.vol;
+        if (c.expected == 0) {
+            EXPECT_TRUE(sources.empty()) << "sound " << c.sound << ": a silent voice was started";
+        }
     }
 }
 

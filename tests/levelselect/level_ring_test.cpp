@@ -165,6 +165,22 @@ TEST_F(LevelRing, AFirstVisitStoresLevelOneAndShowsTheStoredRatings) {
     EXPECT_TRUE(platform::TouchDispatcher::simulateMouseWithTouches(rt.engine()));
 }
 
+TEST_F(LevelRing, ItsClicksSoundAtTheSoundSetting) {
+    for (float sound : {0.0f, 1.0f}) {
+        std::vector<json> clicks;  // before the runtime, which still writes as it closes
+        test::TestRuntime fresh;
+        fresh.engine().trace().setSink([&](const json& e) {
+            if (e["event"] == "sound" && e["clip"] == "click") clicks.push_back(e);
+        });
+        fresh.prefs().setFloat("sound", sound);
+        fresh.loadScene(ringScene().dump(), "_LevelScreen");
+        fresh.frames(1);
+        fresh.component<LevelsR>("Screen").next();
+        ASSERT_EQ(clicks.size(), 1u);
+        EXPECT_EQ(clicks[0]["volume"], sound);
+    }
+}
+
 TEST_F(LevelRing, MusicIsMadeOnlyWhenNoneIsPlaying) {
     auto& playing = rt.engine().createObject("OldMusic");
     playing.setTag("music");
