@@ -64,8 +64,10 @@ std::string menuScene(const std::string& soun = "") {
 
 class MainMenuTest : public ::testing::Test {
 protected:
-    test::TestRuntime rt;
+    // Before the runtime, so it outlives it: sources stopping as the scene is taken down
+    // still write to it.
     std::vector<json> trace;
+    test::TestRuntime rt;
 
     MainMenuTest() {
         rt.engine().trace().setSink([this](const json& e) { trace.push_back(e); });
