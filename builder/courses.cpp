@@ -16,6 +16,9 @@ namespace {
 // --- the course ---
 
 constexpr float kRoadWidth = 12;
+// How far the first road reaches back behind the start line: past the rear of the
+// longest car, with room to spare.
+constexpr float kRunIn = 6;
 constexpr float kLevelSpacing = 300;  // levels lie side by side along x
 constexpr float kMaxSideways = 135;   // how far a course may wander from its own line
 constexpr float kMaxTurn = 75;        // degrees off +z: the progress bar measures along z
@@ -194,6 +197,7 @@ public:
             m["pieces"] = pieces;
             add(o, m);
         };
+        runIn();
         trees();
         hills();
         json& ground = child(root_, obj("Ground", {0, -0.06, z_ / 2}));
@@ -293,6 +297,18 @@ private:
         advance(length);
         y_ += rise;
         samples_.back().y = y_;
+    }
+
+    // The road reaches back behind the start line, so the whole of a car standing at the
+    // start is on it. Laid last, with nothing of the course's own (samples, safe points,
+    // the route) and its collider after every other, so the course in front is the same.
+    void runIn() {
+        const float x = x_, y = y_, z = z_, s = s_, heading = heading_, halfWidth = halfWidth_;
+        const std::size_t samples = samples_.size();
+        x_ = 0, y_ = 0, z_ = -kRunIn, heading_ = 0, halfWidth_ = kRoadWidth / 2;
+        surface(kRunIn, 0, halfWidth_);
+        x_ = x, y_ = y, z_ = z, s_ = s, heading_ = heading, halfWidth_ = halfWidth;
+        samples_.resize(samples);
     }
 
     std::string road(float length) {

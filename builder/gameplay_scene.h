@@ -7,9 +7,9 @@
 
 namespace builder {
 
-// How far into its first road a level's start pose stands: the whole of the longest
-// car, bumpers included, stands on the road, its rear two metres inside the road's edge.
-constexpr float kStartDistance = 4.5f;
+// Where a level's start pose stands along its course: on the start line, the road
+// reaching back behind it (see the course's run-in).
+constexpr float kStartDistance = 0.0f;
 
 // The whole "_GamePlay" scene document for these courses; `error` says what is wrong
 // with the course data (file place included) when the result is null.
