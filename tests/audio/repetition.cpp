@@ -106,8 +106,9 @@ Likeness closest(const Frames& a, const Frames& b, std::size_t starts, std::size
     offsets([&](std::ptrdiff_t offset) {
         // The frames of a that have a partner in b.
         const std::ptrdiff_t first = std::max<std::ptrdiff_t>(0, -offset);
-        const std::ptrdiff_t last = std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(starts + window),
-                                                             static_cast<std::ptrdiff_t>(b.count) - offset);
+        const std::ptrdiff_t last =
+            std::min({static_cast<std::ptrdiff_t>(starts + window), static_cast<std::ptrdiff_t>(a.count),
+                      static_cast<std::ptrdiff_t>(b.count) - offset});
         if (last - first < static_cast<std::ptrdiff_t>(window)) return;
         const auto n = static_cast<std::size_t>(last - first);
         const auto fa = static_cast<std::size_t>(first), fb = static_cast<std::size_t>(first + offset);
