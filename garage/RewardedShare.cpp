@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/core/wall_clock.h"
 #include "platform/prefs/prefs_store.h"
 #include "state/keys.h"

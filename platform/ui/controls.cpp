@@ -1,5 +1,6 @@
 #include "platform/ui/controls.h"
 
+#include "platform/core/field_codec.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/graphics.h"
 

@@ -11,7 +11,7 @@ namespace platform {
 class OpenUrl : public Component {
     STUNT_COMPONENT(OpenUrl)
 public:
-    static void describe(ClassBuilder<OpenUrl>& c) { c.field("url", &OpenUrl::url).handler("Open", &OpenUrl::Open); }
+    static void describe(ClassBuilder<OpenUrl>& c);
 
     std::string url;
 

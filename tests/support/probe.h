@@ -14,9 +14,7 @@ using Journal = std::vector<std::string>;
 class Probe : public platform::Component {
     STUNT_COMPONENT(Probe)
 public:
-    static void describe(platform::ClassBuilder<Probe>& c) {
-        c.field("label", &Probe::label).handler("ping", &Probe::ping).handler("note", &Probe::note);
-    }
+    static void describe(platform::ClassBuilder<Probe>& c);
 
     std::string label = "probe";
     Journal* journal = nullptr;

@@ -1,10 +1,17 @@
 #include "tests/support/test_runtime.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/content/scene_files.h"
+#include "platform/core/field_codec.h"
 #include "platform/core/scene.h"
 #include "tests/support/probe.h"
 
 namespace test {
+
+void Probe::describe(platform::ClassBuilder<Probe>& c) {
+    c.field("label", &Probe::label).handler("ping", &Probe::ping).handler("note", &Probe::note);
+}
 
 void Probe::ping() {
     ++pings;
