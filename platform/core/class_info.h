@@ -136,6 +136,15 @@ public:
                                   }});
         return *this;
     }
+    // A handler that only reads its text takes it by reference.
+    ClassBuilder& handler(std::string name, void (T::*fn)(const std::string&)) {
+        info_.handlers.push_back({std::move(name), ArgKind::Text, [fn](Component& c, const HandlerArg& a) {
+                                      static const std::string kNone;
+                                      (static_cast<T&>(c).*
+                                       fn)(std::holds_alternative<std::string>(a) ? std::get<std::string>(a) : kNone);
+                                  }});
+        return *this;
+    }
 
 private:
     ClassInfo& info_;

@@ -57,7 +57,8 @@ void PointerBinding::describe(ClassBuilder<PointerBinding>& c) {
 
 namespace {
 void fireAll(const std::vector<HandlerBinding>& list) {
-    const auto copy = list;
+    // A handler may change the bindings it was fired from; the walk goes over a copy.
+    const auto copy = list;  // NOLINT(performance-unnecessary-copy-initialization)
     for (const auto& b : copy) b.fire();
 }
 }  // namespace

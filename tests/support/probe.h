@@ -25,7 +25,7 @@ public:
         if (journal) journal->push_back(label + "." + what);
     }
     void ping();
-    void note(std::string text) { record("note:" + text); }
+    void note(const std::string& text) { record("note:" + text); }
 
     void onCreated() override { record("created"); }
     void onEnabled() override { record("enabled"); }

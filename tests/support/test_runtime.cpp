@@ -30,8 +30,7 @@ TestRuntime::TestRuntime() {
 
 void TestRuntime::loadScene(const std::string& json, const std::string& name) {
     std::string error;
-    std::string text = json;
-    auto doc = platform::parseSceneText(text, name + ".json", error);
+    auto doc = platform::parseSceneText(json, name + ".json", error);
     ASSERT_TRUE(error.empty()) << error;
     auto scene = runtime_->sceneFiles().buildScene(engine(), doc, name + ".json", name, error);
     ASSERT_TRUE(scene) << error;
