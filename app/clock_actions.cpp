@@ -1,5 +1,7 @@
 #include "app/clock_actions.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/runtime.h"
 #include "app/script_host.h"
 #include "platform/core/engine.h"

@@ -38,7 +38,8 @@ void buildScene(platform::Engine& engine, int unrelated) {
     ground.addComponent<platform::BoxCollider>().size = {200, 1, 200};
     for (int i = 0; i < 20; ++i) {
         auto& crate = engine.createObject("Crate");
-        crate.transform().setPosition({static_cast<float>(i % 5) * 3, 1.0f + static_cast<float>(i / 5) * 2.5f, 0});
+        const int column = i % 5, row = i / 5;
+        crate.transform().setPosition({static_cast<float>(column) * 3, 1.0f + static_cast<float>(row) * 2.5f, 0});
         crate.addComponent<platform::MeshFilter>();
         crate.addComponent<platform::BoxCollider>();
         crate.addComponent<platform::RigidBody>().mass = 50;

@@ -49,7 +49,8 @@ public:
         for (int i = 0; i < kMeshes; ++i) {
             auto& o = engine.createObject("Mesh" + std::to_string(i));
             o.addComponent<platform::MeshFilter>();
-            o.transform().setPosition({static_cast<float>(i % 5) * 2.0f, 0, static_cast<float>(i / 5) * 2.0f});
+            const int column = i % 5, row = i / 5;
+            o.transform().setPosition({static_cast<float>(column) * 2.0f, 0, static_cast<float>(row) * 2.0f});
             meshes_.push_back(&o);
         }
         auto& canvas = engine.createObject("Canvas");
@@ -58,8 +59,9 @@ public:
             auto& o = engine.createObject("Element" + std::to_string(i), &canvas);
             auto& rect = o.addComponent<platform::RectTransform>();
             rect.size = {120, 60};
+            const int column = i % 5, row = i / 5;
             o.transform().setLocalPosition(
-                {static_cast<float>(i % 5) * 130.0f - 260, static_cast<float>(i / 5) * 70.0f, 0});
+                {static_cast<float>(column) * 130.0f - 260, static_cast<float>(row) * 70.0f, 0});
             if (i % 4 == 3) {
                 o.addComponent<platform::TextLabel>().setText("Level " + std::to_string(i));
             } else {

@@ -66,7 +66,10 @@ struct SlidingScene {
         for (int i = 0; i < 120; ++i) frame();  // under way, every list merged
     }
 
-    static float lane(int i) { return static_cast<float>(i - kBodies / 2) * 4.0f; }
+    static float lane(int i) {
+        constexpr int kMiddle = kBodies / 2;
+        return static_cast<float>(i - kMiddle) * 4.0f;
+    }
 
     void frame() {
         for (platform::RigidBody* b : bodies) b->addForce(Vec3(-b->transform().position().x * 40.0f, 0, 0));

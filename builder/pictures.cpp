@@ -258,8 +258,8 @@ std::vector<PictureDef> gamePictures() {
 
     // Pedals look like pedals: a metal pad with rubber ribs on a dark round plate,
     // green-rimmed for the throttle (long and narrow), red-rimmed for the brake (wide).
-    auto pedal = [&](const char* name, Color accent, std::vector<Vec2> pad, std::vector<float> ribs, float x0,
-                     float x1) {
+    auto pedal = [&](const char* name, Color accent, const std::vector<Vec2>& pad, const std::vector<float>& ribs,
+                     float x0, float x1) {
         PictureDef p = def(name);
         p.shapes.push_back(circle({0.5f, 0.47f}, 0.47f, kShade));
         p.shapes.push_back(circle({0.5f, 0.52f}, 0.46f, kDark));

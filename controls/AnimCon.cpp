@@ -1,5 +1,6 @@
 #include "controls/AnimCon.h"
 
+#include "platform/core/field_codec.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/graphics.h"
 

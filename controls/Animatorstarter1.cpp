@@ -1,6 +1,7 @@
 #include "controls/Animatorstarter1.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 
 void Animatorstarter1::describe(platform::ClassBuilder<Animatorstarter1>& c) {
     c.field("anim", &Animatorstarter1::anim)

@@ -1,6 +1,7 @@
 #include "controls/CamSlower.h"
 
 #include "controls/slow_motion.h"
+#include "platform/core/field_codec.h"
 
 void CamSlower::describe(platform::ClassBuilder<CamSlower>& c) {
     c.field("SMCam", &CamSlower::SMCam).field("chaseCam", &CamSlower::chaseCam).field("vehicle", &CamSlower::vehicle);

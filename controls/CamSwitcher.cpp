@@ -1,6 +1,7 @@
 #include "controls/CamSwitcher.h"
 
 #include "frontend/UiSound.h"
+#include "platform/core/field_codec.h"
 
 void CamSwitcher::describe(platform::ClassBuilder<CamSwitcher>& c) {
     c.field("chaseCam", &CamSwitcher::chaseCam)

@@ -4,6 +4,7 @@
 
 #include "mission/GameManager.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/effects/particle_emitter.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/vehicle/vehicle_settings.h"

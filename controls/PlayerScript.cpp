@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 
 void PlayerScript::describe(platform::ClassBuilder<PlayerScript>& c) {
     // After the level set-up, which removes the other levels' routes.

@@ -1,6 +1,7 @@
 #include "controls/SceneSlower.h"
 
 #include "controls/slow_motion.h"
+#include "platform/core/field_codec.h"
 
 void SceneSlower::describe(platform::ClassBuilder<SceneSlower>& c) {
     c.field("vehicle", &SceneSlower::vehicle)

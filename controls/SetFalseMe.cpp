@@ -1,5 +1,6 @@
 #include "controls/SetFalseMe.h"
 
+#include "platform/core/field_codec.h"
 #include "platform/core/scene_object.h"
 
 void SetFalseMe::describe(platform::ClassBuilder<SetFalseMe>& c) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/input/input_model.h"
 #include "platform/physics/rigid_body.h"
 

@@ -6,6 +6,7 @@
 #include "frontend/Notice.h"
 #include "frontend/SoundController.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/camera.h"
 #include "services/Ads_Manager.h"

@@ -6,7 +6,7 @@
 
 void Menu::describe(platform::ClassBuilder<Menu>& c) { c.handler("Load", &Menu::Load).handler("Load2", &Menu::Load2); }
 
-void Menu::Load(std::string nam) { engine().scenes().load(nam); }
+void Menu::Load(const std::string& nam) { engine().scenes().load(nam); }
 
 void Menu::Load2(int nam) {
     // The load takes effect after this frame, so the level is stored before the new

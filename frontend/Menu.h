@@ -11,6 +11,6 @@ class Menu : public platform::Component {
 public:
     static void describe(platform::ClassBuilder<Menu>& c);
 
-    void Load(std::string nam);
+    void Load(const std::string& nam);
     void Load2(int nam);
 };

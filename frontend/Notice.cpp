@@ -1,7 +1,10 @@
 #include "frontend/Notice.h"
 
+#include <nlohmann/json.hpp>
+
 #include "frontend/UiSound.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 
 void Notice::describe(platform::ClassBuilder<Notice>& c) {
     c.field("plate", &Notice::plate)

@@ -1,5 +1,6 @@
 #include "frontend/ShowHide.h"
 
+#include "platform/core/field_codec.h"
 #include "platform/core/scene_object.h"
 
 void ShowHide::describe(platform::ClassBuilder<ShowHide>& c) {

@@ -2,6 +2,7 @@
 
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/prefs/prefs_store.h"
 #include "state/keys.h"
 

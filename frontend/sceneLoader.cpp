@@ -4,4 +4,4 @@
 
 void sceneLoader::describe(platform::ClassBuilder<sceneLoader>& c) { c.handler("Load", &sceneLoader::Load); }
 
-void sceneLoader::Load(std::string nam) { engine().scenes().load(nam); }
+void sceneLoader::Load(const std::string& nam) { engine().scenes().load(nam); }

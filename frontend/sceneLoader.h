@@ -10,5 +10,5 @@ class sceneLoader : public platform::Component {
 public:
     static void describe(platform::ClassBuilder<sceneLoader>& c);
 
-    void Load(std::string nam);
+    void Load(const std::string& nam);
 };

@@ -4,6 +4,7 @@
 
 #include "frontend/UiSound.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/core/wall_clock.h"
 #include "platform/prefs/prefs_store.h"
 #include "state/cash.h"

@@ -9,6 +9,7 @@
 #include "frontend/Notice.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/camera.h"
 #include "platform/ui/controls.h"

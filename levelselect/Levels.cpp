@@ -7,6 +7,7 @@
 #include "levelselect/LevelsR.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/core/scene_loader.h"
 #include "platform/input/input_model.h"
 #include "platform/prefs/prefs_store.h"

@@ -6,6 +6,7 @@
 #include "frontend/Notice.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/core/scene_loader.h"
 #include "platform/input/touch_dispatcher.h"
 #include "platform/prefs/prefs_store.h"

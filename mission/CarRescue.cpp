@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "frontend/UiSound.h"
 #include "mission/GameManager.h"
 #include "mission/SafePoints.h"
 #include "mission/carselector.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/input/input_model.h"
 #include "platform/prefs/prefs_store.h"
 #include "state/keys.h"

@@ -1,11 +1,14 @@
 #include "mission/GameManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "frontend/MusicPlayer.h"
 #include "mission/Timer.h"
 #include "mission/carCrashManager.h"
 #include "mission/carselector.h"
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/vehicle/car_audio.h"
 #include "services/Ads_Manager.h"

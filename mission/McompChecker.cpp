@@ -2,6 +2,7 @@
 
 #include "mission/GameManager.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigid_body.h"
 

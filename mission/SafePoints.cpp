@@ -1,5 +1,7 @@
 #include "mission/SafePoints.h"
 
+#include "platform/core/field_codec.h"
+
 void SafePoints::describe(platform::ClassBuilder<SafePoints>& c) {
     c.field("positions", &SafePoints::positions)
         .field("headings", &SafePoints::headings)

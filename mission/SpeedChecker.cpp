@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "mission/GameManager.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigid_body.h"
 

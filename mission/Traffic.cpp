@@ -1,6 +1,7 @@
 #include "mission/Traffic.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/physics/colliders.h"
 
 void Traffic::describe(platform::ClassBuilder<Traffic>& c) { c.field("speed", &Traffic::speed); }

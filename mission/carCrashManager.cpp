@@ -1,9 +1,11 @@
 #include "mission/carCrashManager.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "mission/GameManager.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/physics/hinge_joint.h"
 
 void carCrashManager::describe(platform::ClassBuilder<carCrashManager>& c) {

@@ -1,6 +1,7 @@
 #include "mission/carselector.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/prefs/prefs_store.h"
 #include "state/keys.h"
 

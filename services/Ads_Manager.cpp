@@ -3,6 +3,7 @@
 #include "platform/ads/ad_config.h"
 #include "platform/ads/ad_network.h"
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/prefs/prefs_store.h"
 #include "state/cash.h"
 #include "state/keys.h"

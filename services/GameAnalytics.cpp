@@ -61,8 +61,8 @@ void GameAnalytics::onDestroyed() {
 void GameAnalytics::custom(const std::string& word) { service(engine()).customEvent(apkVersion + word); }
 
 void GameAnalytics::PlayGameEvent() { custom("Play"); }
-void GameAnalytics::SelectedItemEvent(std::string _name) { custom(_name); }
-void GameAnalytics::ModeSelectionEvent(std::string _modeName) { custom(_modeName); }
+void GameAnalytics::SelectedItemEvent(const std::string& _name) { custom(_name); }
+void GameAnalytics::ModeSelectionEvent(const std::string& _modeName) { custom(_modeName); }
 void GameAnalytics::LevelStartEvent(int _levelNUmber) { service(engine()).levelStart(_levelNUmber); }
 void GameAnalytics::LevelCompleteEvent(int _levelNUmber) { service(engine()).levelComplete(_levelNUmber); }
 void GameAnalytics::LevelFailedEvent(int _levelNUmber) { service(engine()).levelFail(_levelNUmber); }

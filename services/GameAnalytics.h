@@ -22,8 +22,8 @@ public:
     void onDestroyed() override;
 
     void PlayGameEvent();
-    void SelectedItemEvent(std::string _name);
-    void ModeSelectionEvent(std::string _modeName);
+    void SelectedItemEvent(const std::string& _name);
+    void ModeSelectionEvent(const std::string& _modeName);
     void LevelStartEvent(int _levelNUmber);
     void LevelCompleteEvent(int _levelNUmber);
     void LevelFailedEvent(int _levelNUmber);

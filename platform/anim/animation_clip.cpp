@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
+#include "platform/core/field_codec.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/graphics.h"
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/field_codec.h"
+#include "platform/core/class_info.h"
 #include "platform/core/math.h"
 
 namespace platform {

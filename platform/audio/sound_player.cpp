@@ -1,6 +1,7 @@
 #include "platform/audio/sound_player.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/engine.h"
 #include "platform/core/field_codec.h"

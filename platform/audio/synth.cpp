@@ -54,7 +54,7 @@ double pluck(double t, double length, double attack, double decay) {
 // A soft tone: a sine with a touch of its octave and twelfth.
 double bell(double phase) { return std::sin(phase) + 0.25 * std::sin(2 * phase) + 0.1 * std::sin(3 * phase); }
 
-PcmClip finish(std::string name, std::vector<double> signal, bool loop) {
+PcmClip finish(std::string name, const std::vector<double>& signal, bool loop) {
     double peak = 0;
     for (double s : signal) peak = std::max(peak, std::abs(s));
     const double gain = peak > 0 ? kPeak / peak : 0;

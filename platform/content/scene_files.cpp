@@ -399,7 +399,7 @@ private:
             static const char* known[] = {"name",  "tag",        "active",   "position", "rotation",
                                           "scale", "components", "children", "buildWhen"};
             if (std::find(std::begin(known), std::end(known), key) == std::end(known))
-                error(where + "." + key,
+                error(fmt::format("{}.{}", where, key),
                       "one of name, tag, active, position, rotation, scale, components, children, "
                       "buildWhen, template");
         }
@@ -528,7 +528,7 @@ private:
                 continue;
             }
             const FieldInfo* field = info->findField(key);
-            path_ = where + "." + key;
+            path_ = fmt::format("{}.{}", where, key);
             if (!field) {
                 error(path_, fmt::format("a field of {} (it has no \"{}\")", type, key));
                 continue;
@@ -676,8 +676,8 @@ public:
     // `name` is the scene asked for; when its file is an alias the objects come from
     // the scene it stands for, and the built scene still carries `name`.
     // `everyBranch`: what `buildWhen` would leave out is built too.
-    FileSceneBuild(Engine& engine, const ComponentRegistry& registry, std::filesystem::path folder, std::string name,
-                   bool onWorker, bool everyBranch)
+    FileSceneBuild(Engine& engine, const ComponentRegistry& registry, const std::filesystem::path& folder,
+                   std::string name, bool onWorker, bool everyBranch)
         : builder_(engine, registry), name_(std::move(name)) {
         builder_.consumeDocuments();
         if (everyBranch)

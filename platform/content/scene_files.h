@@ -6,7 +6,7 @@
 // loads nothing. See docs/scene-files.md.
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "platform/core/component_registry.h"

@@ -1,6 +1,7 @@
 #include "platform/core/application.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/trace.h"
 

@@ -1,12 +1,15 @@
 #pragma once
 // What the engine knows of a component class: its name, its execution order, the
 // fields a scene file may set and the handlers that scenes, delayed calls and scripts
-// may call by name. Each class describes itself once in a static `describe`.
+// may call by name. Each class describes itself once in a static `describe`, defined in
+// the class's .cpp file beside platform/core/field_codec.h, so what reading its fields
+// takes is compiled there and not in every file that merely uses the class.
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -80,6 +83,10 @@ public:
 
     template <class M, class Owner>
     requires std::is_base_of_v<Owner, T> ClassBuilder& field(std::string name, M Owner::*member) {
+        static_assert(
+            requires { sizeof(FieldCodec<M>); },
+            "no field kind for this member here: a file that describes fields includes "
+            "platform/core/field_codec.h (or the header of the kind's own FieldCodec)");
         FieldInfo f;
         f.name = std::move(name);
         f.read = [member](Component& c, const nlohmann::json& v, FieldReader& reader) {
@@ -129,6 +136,15 @@ public:
                                   }});
         return *this;
     }
+    // A handler that only reads its text takes it by reference.
+    ClassBuilder& handler(std::string name, void (T::*fn)(const std::string&)) {
+        info_.handlers.push_back({std::move(name), ArgKind::Text, [fn](Component& c, const HandlerArg& a) {
+                                      static const std::string kNone;
+                                      (static_cast<T&>(c).*
+                                       fn)(std::holds_alternative<std::string>(a) ? std::get<std::string>(a) : kNone);
+                                  }});
+        return *this;
+    }
 
 private:
     ClassInfo& info_;
@@ -159,7 +175,3 @@ public:                                                                         
     const ::platform::ClassInfo& info() const override { return classInfo(); }               \
                                                                                              \
 public:
-
-// Field kinds come with every class description, so no component can see ClassBuilder
-// without them.
-#include "platform/core/field_codec.h"

@@ -1,5 +1,7 @@
 #include "platform/core/component.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"
 

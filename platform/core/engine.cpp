@@ -1,6 +1,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/component.h"
 

@@ -1,6 +1,7 @@
 #include "platform/core/game_clock.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/trace.h"
 

@@ -2,7 +2,7 @@
 // A template of objects in a scene file (the music player, a repeated hazard) that
 // code can build instances of at run time.
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace platform {

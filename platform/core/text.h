@@ -2,7 +2,7 @@
 // Text from outside (scene files, scripts) as the game shows it back: checked for
 // UTF-8, and quoted so that a bad byte cannot break a log line or a JSON trace.
 #include <cstddef>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 

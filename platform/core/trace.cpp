@@ -3,11 +3,16 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/game_clock.h"
 #include "platform/core/text.h"
 
 namespace platform {
+
+void Trace::emit(std::string_view event) const {
+    if (sink_) emit(event, nlohmann::json::object());
+}
 
 void Trace::emit(std::string_view event, nlohmann::json fields) const {
     if (!sink_) return;

@@ -2,7 +2,6 @@
 // A camera: where the scene is seen from (its object's transform) and how.
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
-#include "platform/core/field_codec.h"
 #include "platform/core/math.h"
 
 namespace platform {
@@ -10,13 +9,7 @@ namespace platform {
 class Camera : public Component {
     STUNT_COMPONENT(Camera)
 public:
-    static void describe(ClassBuilder<Camera>& c) {
-        c.field("fieldOfView", &Camera::fieldOfView)
-            .field("nearClip", &Camera::nearClip)
-            .field("farClip", &Camera::farClip)
-            .field("main", &Camera::main)
-            .field("depth", &Camera::depth);
-    }
+    static void describe(ClassBuilder<Camera>& c);
 
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;

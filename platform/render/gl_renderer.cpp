@@ -91,7 +91,9 @@ struct GlStream {
 
 void attrib(GLuint index, GLint count, GLenum type, GLboolean normalized, GLsizei stride, std::size_t offset) {
     glEnableVertexAttribArray(index);
-    glVertexAttribPointer(index, count, type, normalized, stride, reinterpret_cast<const void*>(offset));
+    // GL names a place in the bound buffer by a pointer.
+    glVertexAttribPointer(index, count, type, normalized, stride,
+                          reinterpret_cast<const void*>(offset));  // NOLINT(performance-no-int-to-ptr)
 }
 
 void setColor(GLint location, const Color& c, float scale = 1) {
@@ -178,8 +180,10 @@ struct GlRenderer::State {
     std::vector<const void*> rangeOffsets;
     void draw(GLenum mode, const DrawRanges& ranges) {
         if (ranges.empty()) return;
+        // GL names a place in the bound index buffer by a pointer.
         auto offset = [](int first) {
-            return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t));
+            return reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
+                static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t));
         };
         if (ranges.first.size() == 1 || !multiDraw) {
             for (std::size_t i = 0; i < ranges.first.size(); ++i) {

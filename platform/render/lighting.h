@@ -4,7 +4,6 @@
 // A scene without one gets a bright midday default.
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
-#include "platform/core/field_codec.h"
 #include "platform/core/math.h"
 
 namespace platform {
@@ -12,20 +11,7 @@ namespace platform {
 class SceneLighting : public Component {
     STUNT_COMPONENT(SceneLighting)
 public:
-    static void describe(ClassBuilder<SceneLighting>& c) {
-        c.field("sunAngles", &SceneLighting::sunAngles)
-            .field("sunColor", &SceneLighting::sunColor)
-            .field("sunIntensity", &SceneLighting::sunIntensity)
-            .field("skyTop", &SceneLighting::skyTop)
-            .field("skyHorizon", &SceneLighting::skyHorizon)
-            .field("ground", &SceneLighting::ground)
-            .field("ambient", &SceneLighting::ambient)
-            .field("fogColor", &SceneLighting::fogColor)
-            .field("fogStart", &SceneLighting::fogStart)
-            .field("fogEnd", &SceneLighting::fogEnd)
-            .field("shadows", &SceneLighting::shadows)
-            .field("shadowDistance", &SceneLighting::shadowDistance);
-    }
+    static void describe(ClassBuilder<SceneLighting>& c);
 
     // Where the sun shines toward, as Euler degrees (pitch down, yaw).
     Vec3 sunAngles{50, 35, 0};

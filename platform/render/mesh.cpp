@@ -1,6 +1,7 @@
 #include "platform/render/mesh.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <numbers>
 
 #include "platform/core/field_codec.h"

@@ -8,7 +8,6 @@
 
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
-#include "platform/core/field_codec.h"
 #include "platform/core/math.h"
 
 namespace platform {

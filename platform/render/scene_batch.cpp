@@ -71,7 +71,10 @@ void SceneBatch::findCorners(Entry& e, const MeshData& mesh, bool mirrored) {
     // told apart by an open-addressed table of the corners found so far.
     struct Corner {
         Vec3 position, normal;
-        bool operator==(const Corner& o) const { return std::memcmp(this, &o, sizeof(Corner)) == 0; }
+        // Bit for bit, as the table hashes them: -0 and 0 bake apart, and a NaN matches itself.
+        bool operator==(const Corner& o) const {
+            return std::memcmp(this, &o, sizeof(Corner)) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
+        }
     };
     static_assert(sizeof(Corner) == 6 * sizeof(float));
     auto cornerOf = [&](std::uint32_t idx) {

@@ -140,6 +140,7 @@ void UiAtlas::build(const FontAtlas& fonts, const std::vector<PictureDef>& pictu
     // Shelves below the fonts, tallest pictures first so rows pack tightly; laid out
     // first so the atlas is only as tall as it needs to be.
     std::vector<const PictureDef*> order;
+    order.reserve(pictures.size());
     for (const auto& p : pictures) order.push_back(&p);
     std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->size > b->size; });
     struct Placed {

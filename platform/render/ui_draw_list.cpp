@@ -1,5 +1,7 @@
 #include "platform/render/ui_draw_list.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <sstream>
 
@@ -41,7 +43,7 @@ std::vector<std::string> wrap(const std::string& text, const FontAtlas& fonts, i
         std::istringstream words(paragraph);
         std::string word;
         while (words >> word) {
-            const std::string tryLine = current.empty() ? word : current + " " + word;
+            const std::string tryLine = current.empty() ? word : fmt::format("{} {}", current, word);
             if (!current.empty() && width > 0 && fonts.layoutLine(tryLine, face, size, nullptr) > width) {
                 lines.push_back(current);
                 current = word;

@@ -1,5 +1,6 @@
 #include "platform/ui/controls.h"
 
+#include "platform/core/field_codec.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/graphics.h"
 
@@ -56,7 +57,8 @@ void PointerBinding::describe(ClassBuilder<PointerBinding>& c) {
 
 namespace {
 void fireAll(const std::vector<HandlerBinding>& list) {
-    const auto copy = list;
+    // A handler may change the bindings it was fired from; the walk goes over a copy.
+    const auto copy = list;  // NOLINT(performance-unnecessary-copy-initialization)
     for (const auto& b : copy) b.fire();
 }
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/core/field_codec.h"
+
 namespace platform {
 
 namespace {

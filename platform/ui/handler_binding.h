@@ -5,7 +5,8 @@
 // checks that the target carries the component and that it has the handler.
 #include <string>
 
-#include "platform/core/field_codec.h"
+#include "platform/core/class_info.h"
+#include "platform/core/handle.h"
 
 namespace platform {
 

@@ -15,9 +15,7 @@ namespace platform {
 class OpenUrl : public Component {
     STUNT_COMPONENT(OpenUrl)
 public:
-    static void describe(ClassBuilder<OpenUrl>& c) {
-        c.field("url", &OpenUrl::url).field("onFailed", &OpenUrl::onFailed).handler("Open", &OpenUrl::Open);
-    }
+    static void describe(ClassBuilder<OpenUrl>& c);
 
     std::string url;
     std::vector<HandlerBinding> onFailed;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "platform/vehicle/waypoints.h"
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/field_codec.h"
 #include "platform/ui/graphics.h"
 #include "platform/vehicle/vehicle_controller.h"
 

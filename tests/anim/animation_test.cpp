@@ -2,6 +2,8 @@
 // pick their clip from boolean parameters.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/runtime.h"
 #include "platform/anim/animation_player.h"
 #include "platform/anim/animator.h"

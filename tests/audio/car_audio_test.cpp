@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "platform/audio/sound_player.h"
@@ -87,7 +88,7 @@ struct SoundingCar : ::testing::Test {
         object.transform().setPosition({3, 0, 40});
     }
     void run(double seconds) {
-        for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) engine.tick(1.0 / 60);
+        for (int i = 0, n = static_cast<int>(std::lround(seconds * 60)); i < n; ++i) engine.tick(1.0 / 60);
     }
 };
 

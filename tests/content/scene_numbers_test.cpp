@@ -2,6 +2,8 @@
 // the file and the place, never the number its low bits would make.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/content/scene_files.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene.h"

@@ -3,6 +3,8 @@
 // car through the input feeder, and the first boost ends the tutorial.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "controls/DoubleClickTest.h"
 #include "mission/GameManager.h"
 #include "platform/input/input_model.h"

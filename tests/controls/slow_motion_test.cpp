@@ -2,6 +2,8 @@
 // back to exactly full speed, how a CamSlower zone ends, and the cameras handed over.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "controls/CamSlower.h"
 #include "controls/SceneSlower.h"
 #include "platform/physics/colliders.h"

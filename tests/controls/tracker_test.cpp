@@ -1,6 +1,8 @@
 // The waypoint tracker's distance rule and laps, and the camera switch.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "controls/CamSwitcher.h"
 #include "controls/PlayerScript.h"
 #include "tests/support/test_runtime.h"

@@ -124,6 +124,7 @@ class FrontDoor : public ::testing::TestWithParam<bool> {};
 TEST_P(FrontDoor, FromAFreshStoreEveryScreenIsReachedByTappingOrByKeys) {
     const bool byKeys = GetParam();
     std::vector<const Step*> steps;
+    steps.reserve(std::size(kChain));
     for (const Step& s : kChain) steps.push_back(&s);
     std::string script;
     for (const Step* s : steps) {

@@ -2,6 +2,8 @@
 // waits, and the moment it keeps.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "garage/RewardedShare.h"
 #include "platform/core/engine.h"
 #include "platform/core/wall_clock.h"

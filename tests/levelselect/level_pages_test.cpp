@@ -2,6 +2,8 @@
 // its animation switches, the lock, the start of a level and the back key.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/runtime.h"
 #include "levelselect/Levels.h"
 #include "platform/anim/animator.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "levelselect/LevelsR.h"
 #include "platform/content/scene_files.h"

@@ -5,6 +5,8 @@
 // the test sets.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "mission/GameManager.h"
 #include "mission/Timer.h"
 #include "mission/carCrashManager.h"

@@ -1,6 +1,7 @@
 #pragma once
 // A headless engine with the physics world, and builders for the few things physics
 // tests need: ground, boxes, balls, zones and a car.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ struct PhysicsWorld {
               static_cast<platform::PhysicsSystem&>(engine.addSystem(std::make_unique<platform::PhysicsSystem>()))) {}
 
     void run(double seconds, double fps = 60) {
-        const int frames = static_cast<int>(seconds * fps + 0.5);
+        const int frames = static_cast<int>(std::lround(seconds * fps));
         for (int i = 0; i < frames; ++i) engine.tick(1.0 / fps);
     }
 

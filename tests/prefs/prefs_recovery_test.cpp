@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "app/script.h"
 #include "platform/core/log.h"
@@ -329,7 +330,8 @@ TEST(PrefsFolder, WhatCannotBeReadAsTheStoreIsKeptAsideAndThePreviousSaveIsRead)
          [](const fs::path& f) {
              std::ofstream out(f, std::ios::binary);
              out << R"({"values": {"cash": {"int": 9}}, "pad": ")";
-             out << std::string(100'000'000, 'x') << "\"}";
+             // Far past the limit on purpose.
+             out << std::string(100'000'000, 'x') << "\"}";  // NOLINT(bugprone-string-constructor)
          },
          "larger than the 4 MiB"},
         {"70,000 levels deep", [&](const fs::path& f) { writeText(f, deep); }, "nested deeper than 256"},

@@ -14,9 +14,7 @@ using Journal = std::vector<std::string>;
 class Probe : public platform::Component {
     STUNT_COMPONENT(Probe)
 public:
-    static void describe(platform::ClassBuilder<Probe>& c) {
-        c.field("label", &Probe::label).handler("ping", &Probe::ping).handler("note", &Probe::note);
-    }
+    static void describe(platform::ClassBuilder<Probe>& c);
 
     std::string label = "probe";
     Journal* journal = nullptr;
@@ -27,7 +25,7 @@ public:
         if (journal) journal->push_back(label + "." + what);
     }
     void ping();
-    void note(std::string text) { record("note:" + text); }
+    void note(const std::string& text) { record("note:" + text); }
 
     void onCreated() override { record("created"); }
     void onEnabled() override { record("enabled"); }

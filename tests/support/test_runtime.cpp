@@ -1,10 +1,17 @@
 #include "tests/support/test_runtime.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/content/scene_files.h"
+#include "platform/core/field_codec.h"
 #include "platform/core/scene.h"
 #include "tests/support/probe.h"
 
 namespace test {
+
+void Probe::describe(platform::ClassBuilder<Probe>& c) {
+    c.field("label", &Probe::label).handler("ping", &Probe::ping).handler("note", &Probe::note);
+}
 
 void Probe::ping() {
     ++pings;
@@ -23,8 +30,7 @@ TestRuntime::TestRuntime() {
 
 void TestRuntime::loadScene(const std::string& json, const std::string& name) {
     std::string error;
-    std::string text = json;
-    auto doc = platform::parseSceneText(text, name + ".json", error);
+    auto doc = platform::parseSceneText(json, name + ".json", error);
     ASSERT_TRUE(error.empty()) << error;
     auto scene = runtime_->sceneFiles().buildScene(engine(), doc, name + ".json", name, error);
     ASSERT_TRUE(scene) << error;

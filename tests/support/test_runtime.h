@@ -3,6 +3,7 @@
 // scene built from JSON text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -25,7 +26,7 @@ public:
     // Runs frames of 1/60 s.
     void frames(int n, double dt = 1.0 / 60);
     // Runs frames until `seconds` of unscaled time have passed.
-    void seconds(double s, double dt = 1.0 / 60) { frames(static_cast<int>(s / dt + 0.5), dt); }
+    void seconds(double s, double dt = 1.0 / 60) { frames(static_cast<int>(std::lround(s / dt)), dt); }
 
     platform::SceneObject& object(const std::string& path);
     template <class T>

@@ -26,6 +26,7 @@ TEST(CarData, BadValuesAreReportedWithTheirPlaceAndKeepTheBuiltInValue) {
         "cars.json", problems);
     const std::vector<std::string> expected = {
         "cars.json: cars[0].mass: expected a number from 100 to 20000; the built-in value stays",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message, split to fit the line
         "cars.json: cars[0].engine.torqueCurve: expected a list of at least two [rpm, fraction 0..1] with rising rpm; "
         "the built-in value stays",
         "cars.json: cars[0].tyres: expected an object; the built-in value stays",

@@ -168,8 +168,9 @@ TEST(RaycastCar, TheSameDriveInAFreshWorldEndsBitForBit) {
         return pose;
     };
     const auto a = drive(), b = drive();
-    EXPECT_EQ(std::memcmp(&a.p, &b.p, sizeof a.p), 0);
-    EXPECT_EQ(std::memcmp(&a.q, &b.q, sizeof a.q), 0);
+    // The same bits, not merely equal values.
+    EXPECT_EQ(std::memcmp(&a.p, &b.p, sizeof a.p), 0);  // NOLINT(bugprone-suspicious-memory-comparison)
+    EXPECT_EQ(std::memcmp(&a.q, &b.q, sizeof a.q), 0);  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
 TEST(RaycastCar, SelectingAnotherCarRebuildsTheBodyFromItsData) {

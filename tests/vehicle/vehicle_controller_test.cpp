@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/setup/standard_setup.h"
@@ -20,7 +22,7 @@ struct ScriptedCar {
 
     ScriptedCar() : body(*new ScriptedBody) { car.setBody(std::unique_ptr<VehicleBody>(&body)); }
     void run(double seconds) {
-        for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) engine.tick(1.0 / 60);
+        for (int i = 0, n = static_cast<int>(std::lround(seconds * 60)); i < n; ++i) engine.tick(1.0 / 60);
     }
 };
 

@@ -1,6 +1,7 @@
 // Who drives the car: one driver at a time writes its inputs, when the car asks.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "app/runtime.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/deform/deformable_part.h"
