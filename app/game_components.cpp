@@ -37,6 +37,7 @@
 #include "mission/carselector.h"
 #include "mission/map.h"
 #include "mission/newLevelLoader.h"
+#include "runs/RunRecorder.h"
 #include "services/Ads_Manager.h"
 #include "services/GameAnalytics.h"
 
@@ -84,4 +85,6 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<CamSwitcher>();
     registry.add<CamSlower>();
     registry.add<SceneSlower>();
+    // The run of a mission: its recording.
+    registry.add<RunRecorder>();
 }

@@ -162,6 +162,8 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     add(gm, {{"type", "map"}, {"Pointer", "Canvas/GamePlayUI/Progress/ProgressPointer"}, {"distances", distances}});
     // Puts a stuck car back at the last safe point of its course.
     add(gm, {{"type", "CarRescue"}, {"courses", traps}, {"ResetPrompt", "Canvas/GamePlayUI/ResetPrompt"}});
+    // Records the run: the level's best is kept for a ghost, the last one for REPLAY.
+    add(gm, {{"type", "RunRecorder"}});
     objects.push_back(gm);
 
     // The ad layer and the analytics wrapper live for the whole run; when the game came

@@ -7,6 +7,9 @@
 #include "platform/audio/sound_player.h"
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
+#include "runs/RunRecorder.h"
+#include "runs/run_archive.h"
+#include "runs/run_timeline.h"
 #include "services/Ads_Manager.h"
 #include "services/GameAnalytics.h"
 #include "state/cash.h"
@@ -51,6 +54,28 @@ void show(const platform::Handle<platform::SceneObject>& o, bool visible) {
 }
 bool showing(const platform::Handle<platform::SceneObject>& o) { return o && o->activeInHierarchy(); }
 }  // namespace
+
+bool GameManager::replaying() { return runs::archiveOf(engine()).replay() != nullptr; }
+
+void GameManager::endRun(std::string_view result, float rating, float health, float timeLeft) {
+    runs::RunOutcome outcome;
+    outcome.result = std::string(result);
+    outcome.reason = result == runs::kFailed ? failReason : "";
+    outcome.rating = rating;
+    outcome.health = health;
+    outcome.timeLeft = timeLeft;
+    if (auto* recorder = getComponent<RunRecorder>()) recorder->missionEnded(std::move(outcome));
+}
+
+float GameManager::healthShown() const {
+    // A bar that is missing from the scene counts as full.
+    return _carCrashManager && _carCrashManager->HealthBar ? _carCrashManager->HealthBar->fillAmount() : 1.0f;
+}
+
+float GameManager::timeShown() const {
+    const auto* countdown = getComponent<Timer>();
+    return countdown && countdown->Filler ? countdown->Filler->fillAmount() : 1.0f;
+}
 
 int GameManager::currentLevel() const {
     return engine().services().get<platform::PrefsStore>().getInt(state::kCurrentLevel);
@@ -97,14 +122,16 @@ void GameManager::onFirstFrame() {
             _carCrashManager = tracker->handleAs<carCrashManager>();
             tracker->setEnabled(false);
         }
-    if (GameAnalytics::instance) GameAnalytics::instance->LevelStartEvent(currentLevel());
+    if (GameAnalytics::instance && !replaying()) GameAnalytics::instance->LevelStartEvent(currentLevel());
     if (platform::Camera* camera = platform::findMainCamera(engine()))
         mainCamera = camera->handleAs<platform::Camera>();
     engine().app().setSleepTimeout(platform::SleepTimeout::NeverSleep);
 }
 
 void GameManager::StartEngine() {
-    if (Ads_Manager::Instance) Ads_Manager::Instance->DriveStarted();
+    runs::RunTimeline::tell(engine(), runs::Action::Ignition);
+    // A re-drive is watched, not played: no drive for the ad network to count.
+    if (Ads_Manager::Instance && !replaying()) Ads_Manager::Instance->DriveStarted();
     if (vehicle) {
         vehicle->KillOrStartEngine();
         if (_carCrashManager) _carCrashManager->setEnabled(true);
@@ -127,6 +154,7 @@ void GameManager::Nostut() {
 }
 
 void GameManager::pause() {
+    runs::RunTimeline::tell(engine(), runs::Action::Pause);
     playClick();
     engine().services().get<platform::SoundPlayer>().setMasterVolume(0);
     p = true;
@@ -141,11 +169,12 @@ void GameManager::mediation() {
     engine().services().get<platform::SoundPlayer>().setMasterVolume(0);
     // The pause is a placement of its own: the network spaces out the ads of a player
     // who pauses often.
-    if (Ads_Manager::Instance)
+    if (Ads_Manager::Instance && !replaying())
         Ads_Manager::Instance->ShowInterstitialAt(p ? Ads_Manager::kPausePlacement : Ads_Manager::kLevelEndPlacement);
 }
 
 void GameManager::unpause() {
+    runs::RunTimeline::tell(engine(), runs::Action::Resume);
     // The freeze the pause scheduled may still be pending (a resume within 0.05 s, or
     // during the tutorial's freeze, when the clock never ran it): it would freeze and
     // mute the game again with no panel. A completion's own freeze stays.
@@ -204,39 +233,41 @@ void GameManager::OpenPromoB() {
 void GameManager::MissionCompleted() {
     platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     const int level = currentLevel();
-    // A bar that is missing from the scene counts as full.
-    float health = 1;
-    if (_carCrashManager && _carCrashManager->HealthBar) health = _carCrashManager->HealthBar->fillAmount();
-    float time = 1;
-    if (auto* countdown = getComponent<Timer>(); countdown && countdown->Filler) time = countdown->Filler->fillAmount();
+    const float health = healthShown();
+    const float time = timeShown();
     const float rating = (health + time) * 0.5f;
+    // A re-drive shows the run again; what it earned was earned once.
+    const bool replay = replaying();
     // A level the game has no reward for comes only from a damaged store: nothing is
     // rated or unlocked for it, and no arithmetic runs on its number.
     const bool known = level >= 1 && level <= static_cast<int>(kLevelRewards.size());
-    if (known) {
-        prefs.setFloat(state::starKey(level), rating);
-        if (level >= prefs.getInt(state::kUnlockedLevel)) prefs.setInt(state::kUnlockedLevel, level + 1);
-    } else {
-        engine().log().warn("\"currentlevel\" = {} is no level of the game's {}; nothing rated or unlocked", level,
-                            kLevelRewards.size());
+    if (!replay) {
+        if (known) {
+            prefs.setFloat(state::starKey(level), rating);
+            if (level >= prefs.getInt(state::kUnlockedLevel)) prefs.setInt(state::kUnlockedLevel, level + 1);
+        } else {
+            engine().log().warn("\"currentlevel\" = {} is no level of the game's {}; nothing rated or unlocked", level,
+                                kLevelRewards.size());
+        }
+        prefs.save();
     }
-    prefs.save();
     mc = true;
     show(GamePlayUI, false);
     show(MissionComplete, true);
-    if (GameAnalytics::instance) GameAnalytics::instance->LevelCompleteEvent(level);
-    if (starsImage) starsImage->setFillAmount(prefs.getFloat(state::starKey(level)));
+    if (GameAnalytics::instance && !replay) GameAnalytics::instance->LevelCompleteEvent(level);
+    if (starsImage) starsImage->setFillAmount(replay ? rating : prefs.getFloat(state::starKey(level)));
     const int reward = GetLevelReward();
     if (cashText) cashText->setText("$" + std::to_string(reward));
-    prefs.setInt(state::kCash, state::cashAfter(prefs.getInt(state::kCash), reward));
-    // The reward is saved too, so a crash right after the finish does not lose it.
-    prefs.save();
-    engine().trace().emit("mission", {{"result", "completed"},
-                                      {"level", level},
-                                      {"rating", rating},
-                                      {"reward", reward},
-                                      {"health", health},
-                                      {"timeLeft", time}});
+    if (!replay) {
+        prefs.setInt(state::kCash, state::cashAfter(prefs.getInt(state::kCash), reward));
+        // The reward is saved too, so a crash right after the finish does not lose it.
+        prefs.save();
+    }
+    nlohmann::json fields = {{"result", "completed"}, {"level", level},   {"rating", rating},
+                             {"reward", reward},      {"health", health}, {"timeLeft", time}};
+    if (replay) fields["replay"] = true;
+    engine().trace().emit("mission", fields);
+    endRun(runs::kCompleted, rating, health, time);
     invoke("mediation", kEndingFreezeDelay);
 }
 
@@ -248,8 +279,10 @@ void GameManager::MissionFailed() {
     }
     mf = true;
     show(GamePlayUI, false);
-    engine().trace().emit("mission",
-                          {{"result", "failed"}, {"level", level}, {"ignored", false}, {"reason", failReason}});
+    nlohmann::json fields = {{"result", "failed"}, {"level", level}, {"ignored", false}, {"reason", failReason}};
+    if (replaying()) fields["replay"] = true;
+    engine().trace().emit("mission", fields);
+    endRun(runs::kFailed, 0, healthShown(), timeShown());
     invoke("dialg", kFailurePanelDelay);
 }
 
@@ -263,5 +296,5 @@ void GameManager::dialg() {
     if (FailReason) FailReason->setText(failReason);
     show(MissionFail, true);
     invoke("mediation", kEndingFreezeDelay);
-    if (GameAnalytics::instance) GameAnalytics::instance->LevelFailedEvent(currentLevel());
+    if (GameAnalytics::instance && !replaying()) GameAnalytics::instance->LevelFailedEvent(currentLevel());
 }

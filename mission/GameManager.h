@@ -3,6 +3,7 @@
 // boost tutorial, pause and resume, to completion or failure and the ways out.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/core/class_info.h"
 #include "platform/core/component.h"
@@ -81,4 +82,11 @@ private:
     void playClick();
     void setUploadBudget(int buffer, int slice);
     int currentLevel() const;
+    // Whether this scene re-drives a recorded run rather than being played.
+    bool replaying();
+    // The health and the countdown's bar as the display shows them (full when missing).
+    float healthShown() const;
+    float timeShown() const;
+    // Tells the run's recorder how the mission ended.
+    void endRun(std::string_view result, float rating, float health, float timeLeft);
 };

@@ -1,0 +1,84 @@
+#include "runs/run_archive.h"
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+#include "platform/core/checksum.h"
+#include "platform/core/engine.h"
+#include "platform/core/file_read.h"
+#include "platform/core/log.h"
+#include "platform/core/text.h"
+#include "platform/vehicle/car_data.h"
+
+namespace runs {
+
+namespace {
+
+template <class T>
+void addBits(platform::Digest64& d, const T& value) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    d.add(std::string_view(bytes, sizeof(T)));
+}
+
+std::string shown(const std::filesystem::path& file) { return platform::printableText(file.string()); }
+
+}  // namespace
+
+std::uint64_t carDigest(const platform::CarData& c) {
+    platform::Digest64 d;
+    d.add(c.name);
+    for (float v : {c.mass, c.centerOfMass.x, c.centerOfMass.y, c.centerOfMass.z, c.inertiaScale, c.maxTorque})
+        addBits(d, v);
+    for (const auto& [rpm, share] : c.torqueCurve) addBits(d, rpm), addBits(d, share);
+    for (float v : {c.idleRpm, c.redlineRpm}) addBits(d, v);
+    for (float ratio : c.gearRatios) addBits(d, ratio);
+    for (float v : {c.reverseRatio, c.topSpeed, c.reverseTopSpeed}) addBits(d, v);
+    addBits(d, c.allWheelDrive);
+    for (float v : {c.grip, c.brakeForce, c.handbrakeForce, c.wheelRadius, c.track, c.wheelbase, c.wheelHeight,
+                    c.wheelForward, c.restLength, c.stiffness, c.compression, c.relaxation, c.travel, c.rollInfluence,
+                    c.maxSteerAngle, c.highSpeedSteer, c.nitroDrain, c.nitroRefill})
+        addBits(d, v);
+    return d.value();
+}
+
+RunArchive::RunArchive(std::filesystem::path prefsDir, std::filesystem::path contentDir)
+    : prefsDir_(std::move(prefsDir)), contentDir_(std::move(contentDir)) {}
+
+std::string_view RunArchive::version() { return STUNT_VERSION; }
+
+std::uint64_t RunArchive::contentDigest(const platform::Log& log) {
+    if (digest_) return *digest_;
+    const std::filesystem::path content = contentDir_.empty() ? std::filesystem::path(STUNT_CONTENT_DIR) : contentDir_;
+    // The courses as the game builds them (the gameplay scene) and the cars' data: what
+    // the physics of a run reads.
+    platform::Digest64 d;
+    for (const auto& [file, limit] : {std::pair{content / "scenes" / "_GamePlay.json", platform::FileLimits::kScene},
+                                      std::pair{content / "cars.json", platform::FileLimits::kContent}}) {
+        std::string text, why;
+        if (platform::readFileGuarded(file, limit, text, why) != platform::FileRead::Read)
+            log.warn("{}: cannot be read for the runs' content digest{}", shown(file), why.empty() ? "" : ": " + why);
+        d.add(file.filename().string());
+        d.add(text);
+    }
+    digest_ = d.value();
+    return *digest_;
+}
+
+void RunArchive::requestReplay(RunRecord run, bool checking) {
+    pending_ = std::move(run);
+    pendingChecking_ = checking;
+}
+
+void RunArchive::sceneActivated() {
+    replay_ = std::move(pending_);
+    checking_ = replay_ && pendingChecking_;
+    pending_.reset();
+    pendingChecking_ = false;
+    replayOutcome_.reset();
+}
+
+RunArchive& archiveOf(platform::Engine& engine) { return engine.services().get<RunArchive>(); }
+
+}  // namespace runs
