@@ -137,12 +137,14 @@ void RunRecorder::finish(runs::RunOutcome outcome) {
     if (!sameCar) return;
     runs::RunArchive& archive = runs::archiveOf(engine());
     const runs::RunOutcome& o = run_.header.outcome;
+    newBest_ = o.result == runs::kCompleted && archive.offer(run_, engine().log());
     engine().trace().emit("run", {{"level", run_.header.level},
                                   {"result", o.result},
                                   {"frames", frames},
                                   {"rating", o.rating},
                                   {"seconds", o.lineSeconds},
-                                  {"bytes", runs::encodeRun(run_).size()}});
+                                  {"bytes", runs::encodeRun(run_).size()},
+                                  {"best", newBest_}});
     archive.setLast(run_);
     finished_ = std::move(run_);
 }

@@ -9,6 +9,7 @@
 #include "platform/core/file_read.h"
 #include "platform/core/log.h"
 #include "platform/core/text.h"
+#include "platform/prefs/durable_file.h"
 #include "platform/vehicle/car_data.h"
 
 namespace runs {
@@ -25,6 +26,10 @@ void addBits(platform::Digest64& d, const T& value) {
 std::string shown(const std::filesystem::path& file) { return platform::printableText(file.string()); }
 
 }  // namespace
+
+std::filesystem::path bestRunPath(const std::filesystem::path& prefsDir, int level) {
+    return prefsDir / kGhostFolder / fmt::format("level{}.run", level);
+}
 
 std::uint64_t carDigest(const platform::CarData& c) {
     platform::Digest64 d;
@@ -64,6 +69,62 @@ std::uint64_t RunArchive::contentDigest(const platform::Log& log) {
     }
     digest_ = d.value();
     return *digest_;
+}
+
+void RunArchive::setAside(const std::filesystem::path& file, const std::string& why, bool damaged,
+                          const platform::Log& log) const {
+    std::error_code ec;
+    for (int n = 1; n < 1000; ++n) {
+        const std::filesystem::path aside = file.string() + fmt::format(".{}-{}", damaged ? "damaged" : "stale", n);
+        if (std::filesystem::exists(aside, ec)) continue;
+        std::filesystem::rename(file, aside, ec);
+        if (!ec) {
+            log.warn("{}: {}; set aside as {} and never read as a ghost", shown(file), why, shown(aside.filename()));
+            return;
+        }
+        break;
+    }
+    log.warn("{}: {}; it cannot be set aside ({}), and is not read as a ghost", shown(file), why,
+             ec ? ec.message() : "no free name");
+}
+
+const RunRecord* RunArchive::best(int level, const platform::Log& log) {
+    auto [it, fresh] = best_.try_emplace(level);
+    if (!fresh || prefsDir_.empty()) return it->second ? &*it->second : nullptr;
+    const std::filesystem::path file = bestRunPath(prefsDir_, level);
+    std::string bytes, why;
+    const platform::FileRead read = platform::readFileGuarded(file, platform::FileLimits::kRun, bytes, why);
+    if (read == platform::FileRead::Missing) return nullptr;
+    if (read == platform::FileRead::Refused) {
+        setAside(file, why, true, log);
+        return nullptr;
+    }
+    RunRecord run;
+    const RunDecode decoded = decodeRun(bytes, run, why);
+    if (decoded == RunDecode::Read && run.header.level != level)
+        why = fmt::format("it is a run of level {}", run.header.level);
+    else if (decoded == RunDecode::Read)
+        why = staleness(run.header, contentDigest(log), version());
+    if (!why.empty()) {
+        setAside(file, why, decoded == RunDecode::Damaged, log);
+        return nullptr;
+    }
+    it->second = std::move(run);
+    return &*it->second;
+}
+
+bool RunArchive::offer(const RunRecord& run, const platform::Log& log) {
+    const int level = run.header.level;
+    if (const RunRecord* kept = best(level, log); kept && kept->header.outcome.rating >= run.header.outcome.rating)
+        return false;
+    best_[level] = run;
+    if (prefsDir_.empty()) return true;
+    const std::filesystem::path file = bestRunPath(prefsDir_, level);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::string problem = platform::writeFileDurably(file, encodeRun(run));
+    if (!problem.empty()) log.warn("{}: the best run could not be kept: {}", shown(file), problem);
+    return true;
 }
 
 void RunArchive::requestReplay(RunRecord run, bool checking) {

@@ -1,8 +1,11 @@
 #pragma once
-// The player's runs, one service a run: the last run driven, for REPLAY, and the run the
-// next gameplay scene re-drives instead of being played.
+// The player's runs, one service a run: the best run of each level, kept as
+// ghosts/levelN.run in the preference folder (in memory only when the run has no
+// folder), the last run driven, for REPLAY, and the run the next gameplay scene re-drives
+// instead of being played (REPLAY, `play --replay`, `verify-run`).
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +20,17 @@ struct CarData;
 
 namespace runs {
 
+// The folder of the best runs, inside the preference folder.
+inline constexpr const char* kGhostFolder = "ghosts";
+// "ghosts/level7.run" for level 7.
+std::filesystem::path bestRunPath(const std::filesystem::path& prefsDir, int level);
+
 // What a car drives on: every figure of its data, in order.
 std::uint64_t carDigest(const platform::CarData& data);
 
 class RunArchive {
 public:
+    // A run with no preference folder: best runs live as long as the run.
     RunArchive() = default;
     RunArchive(std::filesystem::path prefsDir, std::filesystem::path contentDir);
 
@@ -29,6 +38,15 @@ public:
     // this program's version.
     std::uint64_t contentDigest(const platform::Log& log);
     static std::string_view version();
+
+    // The best run of `level`, or null. A file that is damaged, of another level, or
+    // driven on other content or by another version is set aside (renamed beside
+    // itself) with one warning, and never read as a ghost.
+    const RunRecord* best(int level, const platform::Log& log);
+    // A completed run of its level. It becomes the best when it rates higher than the
+    // best so far (a tie keeps the earlier run) and is written to its file; true when it
+    // became the best.
+    bool offer(const RunRecord& run, const platform::Log& log);
 
     // The last run driven to its end, for REPLAY.
     const RunRecord* last() const { return last_ ? &*last_ : nullptr; }
@@ -47,9 +65,13 @@ public:
     void setReplayOutcome(const RunOutcome& outcome) { replayOutcome_ = outcome; }
 
 private:
+    void setAside(const std::filesystem::path& file, const std::string& why, bool damaged,
+                  const platform::Log& log) const;
+
     std::filesystem::path prefsDir_;
     std::filesystem::path contentDir_;
     std::optional<std::uint64_t> digest_;
+    std::map<int, std::optional<RunRecord>> best_;  // looked at once a level
     std::optional<RunRecord> last_;
     std::optional<RunRecord> pending_;
     bool pendingChecking_ = false;
