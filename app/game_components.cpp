@@ -37,6 +37,7 @@
 #include "mission/carselector.h"
 #include "mission/map.h"
 #include "mission/newLevelLoader.h"
+#include "runs/ReplayDirector.h"
 #include "runs/RunRecorder.h"
 #include "services/Ads_Manager.h"
 #include "services/GameAnalytics.h"
@@ -85,6 +86,7 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<CamSwitcher>();
     registry.add<CamSlower>();
     registry.add<SceneSlower>();
-    // The run of a mission: its recording.
+    // The run of a mission: its recording, and the re-drive of a recorded one.
     registry.add<RunRecorder>();
+    registry.add<ReplayDirector>();
 }

@@ -164,6 +164,8 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     add(gm, {{"type", "CarRescue"}, {"courses", traps}, {"ResetPrompt", "Canvas/GamePlayUI/ResetPrompt"}});
     // Records the run: the level's best is kept for a ghost, the last one for REPLAY.
     add(gm, {{"type", "RunRecorder"}});
+    // Drives a recorded run again instead (REPLAY, play --replay, verify-run).
+    add(gm, {{"type", "ReplayDirector"}});
     objects.push_back(gm);
 
     // The ad layer and the analytics wrapper live for the whole run; when the game came

@@ -28,15 +28,16 @@ void RunRecorder::describe(platform::ClassBuilder<RunRecorder>& c) {
 
 void RunRecorder::onFirstFrame() {
     timeline_ = engine().system<runs::RunTimeline>();
-    runs::RunArchive& archive = runs::archiveOf(engine());
-    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
-    if (!timeline_ || archive.replay() || prefs.getInt(state::kTutorial, 0) == 0) return;
     platform::VehicleController* car = nullptr;
     if (carselector::instance && carselector::instance->playerCar)
         car = carselector::instance->playerCar->getComponent<platform::VehicleController>();
-    if (!car || car->inputTap()) return;
-    GameManager* gm = getComponent<GameManager>();
-    if (gm && gm->tm) timer_ = gm->tm;
+    if (!car || !timeline_) return;
+    // The time to the line is measured in a re-drive too, to be compared.
+    car_ = car->handleAs<platform::VehicleController>();
+    if (GameManager* gm = getComponent<GameManager>(); gm && gm->tm) timer_ = gm->tm;
+    runs::RunArchive& archive = runs::archiveOf(engine());
+    platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
+    if (archive.replay() || prefs.getInt(state::kTutorial, 0) == 0 || car->inputTap()) return;
 
     runs::RunHeader& h = run_.header;
     h.level = prefs.getInt(state::kCurrentLevel);
@@ -53,8 +54,8 @@ void RunRecorder::onFirstFrame() {
     h.contentDigest = archive.contentDigest(engine().log());
     h.version = std::string(runs::RunArchive::version());
     car->setInputTap(this);
-    car_ = car->handleAs<platform::VehicleController>();
     timeline_->listen(this);
+    recording_ = true;
 }
 
 void RunRecorder::took(platform::VehicleInputs& inputs) {
@@ -82,16 +83,16 @@ std::optional<float> RunRecorder::countdown() const {
 void RunRecorder::onAfterFrame() {
     platform::VehicleController* car = car_.get();
     if (!car) return;
+    const std::optional<float> t = countdown();
+    if (t && !lineSeconds_ && McompChecker::isCompleted && !car->canControl) lineSeconds_ = *t;
+    if (!recording_) return;
     const std::uint32_t frame = timeline_->frame();
     const double seconds = engine().clock().frameSeconds();
     if (run_.frameLengths.empty() || run_.frameLengths.back().seconds != seconds)
         run_.frameLengths.push_back({frame, seconds});
-    if (const std::optional<float> t = countdown()) {
-        if (!lineSeconds_ && McompChecker::isCompleted && !car->canControl) lineSeconds_ = *t;
-        if (*t + 1e-6 >= nextPose_) {
-            run_.poses.push_back({*t, car->transform().position(), car->transform().rotation()});
-            nextPose_ = (std::floor(*t * runs::kPosesPerSecond + 1e-3) + 1) / runs::kPosesPerSecond;
-        }
+    if (t && *t + 1e-6 >= nextPose_) {
+        run_.poses.push_back({*t, car->transform().position(), car->transform().rotation()});
+        nextPose_ = (std::floor(*t * runs::kPosesPerSecond + 1e-3) + 1) / runs::kPosesPerSecond;
     }
     const std::size_t bytes = (frame + 1) * kBytesPerFrame + run_.poses.size() * kBytesPerPose;
     if (bytes > platform::FileLimits::kRun) {
@@ -151,7 +152,7 @@ void RunRecorder::finish(runs::RunOutcome outcome) {
 
 void RunRecorder::stop() {
     if (platform::VehicleController* car = car_.get(); car && car->inputTap() == this) car->setInputTap(nullptr);
-    car_.reset();
+    recording_ = false;
     if (timeline_) timeline_->stopListening(this);
 }
 

@@ -24,7 +24,7 @@ public:
     static void describe(platform::ClassBuilder<RunRecorder>& c);
 
     // Whether the mission's run is being recorded.
-    bool recording() const { return car_.get() != nullptr; }
+    bool recording() const { return recording_; }
     // The mission ended so (its frame is filled in here).
     void missionEnded(runs::RunOutcome outcome);
 
@@ -48,6 +48,7 @@ private:
     platform::Handle<platform::VehicleController> car_;
     platform::Handle<Timer> timer_;
     runs::RunTimeline* timeline_ = nullptr;
+    bool recording_ = false;
     runs::RunRecord run_;
     double nextPose_ = 0;
     std::optional<float> lineSeconds_;
