@@ -12,6 +12,7 @@
 #include "frontend/Audiorepeater.h"
 #include "frontend/MainMenuController.h"
 #include "frontend/Menu.h"
+#include "frontend/SettingToggle.h"
 #include "frontend/ShowHide.h"
 #include "frontend/SoundController.h"
 #include "frontend/sceneLoader.h"
@@ -37,6 +38,8 @@
 #include "mission/carselector.h"
 #include "mission/map.h"
 #include "mission/newLevelLoader.h"
+#include "runs/GhostCar.h"
+#include "runs/GhostGap.h"
 #include "runs/ReplayDirector.h"
 #include "runs/RunRecorder.h"
 #include "services/Ads_Manager.h"
@@ -51,6 +54,7 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<SoundController>();
     registry.add<Audiorepeater>();
     registry.add<ShowHide>();
+    registry.add<SettingToggle>();
     registry.add<AnimCon>();
     registry.add<Animatorstarter1>();
     registry.add<SetFalseMe>();
@@ -89,4 +93,7 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     // The run of a mission: its recording, and the re-drive of a recorded one.
     registry.add<RunRecorder>();
     registry.add<ReplayDirector>();
+    // The ghost of the level's best run, and the display's gap to it.
+    registry.add<GhostCar>();
+    registry.add<GhostGap>();
 }

@@ -52,6 +52,22 @@ json hud() {
     game["children"].back()["components"][0] = rect(topCentre, topCentre, {0, 1}, {100, 40});
     game["children"].back()["components"][1]["alignment"] = "left";
 
+    // Beside the clock, while the ghost of the best run drives: how far ahead of it
+    // (green, "-1.2 s") or behind (orange, "+0.8 s") the player is at the same distance.
+    json gap = ui("GhostGap", {250, top, 0}, rect(topCentre, topCentre, {0, 1}, {160, 60}));
+    gap["active"] = false;
+    json gapCaption = label("Caption", {0, 0, 0}, {160, 22}, "GHOST", 18, {0.75, 0.9, 1});
+    gapCaption["components"][0] = rect({0, 1}, {0, 1}, {0, 1}, {160, 22});
+    gapCaption["components"][1]["alignment"] = "left";
+    gapCaption["components"][1]["bold"] = true;
+    gap["children"].push_back(gapCaption);
+    json gapFigure = label("Figure", {0, -22, 0}, {160, 36}, "", 28);
+    gapFigure["components"][0] = rect({0, 1}, {0, 1}, {0, 1}, {160, 36});
+    gapFigure["components"][1]["alignment"] = "left";
+    gapFigure["components"][1]["bold"] = true;
+    gap["children"].push_back(gapFigure);
+    game["children"].push_back(gap);
+
     // The course-progress strip: start tick, track, chequered flag at the finish, and
     // the car riding along it (the marker stops at the flag).
     json& progress = child(game, ui("Progress", {0, top - 78, 0}, rect(topCentre, topCentre, {0.5, 0.5}, {600, 30})));
