@@ -35,9 +35,13 @@ void RunRecorder::onFirstFrame() {
     // The time to the line is measured in a re-drive too, to be compared.
     car_ = car->handleAs<platform::VehicleController>();
     if (GameManager* gm = getComponent<GameManager>(); gm && gm->tm) timer_ = gm->tm;
+    if (car->inputTap()) return;
+    // A re-drive drives on quantised inputs too: a rule that takes the car (the finish)
+    // holds its own figures, which the run's car took quantised.
+    car->setInputTap(this);
     runs::RunArchive& archive = runs::archiveOf(engine());
     platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
-    if (archive.replay() || prefs.getInt(state::kTutorial, 0) == 0 || car->inputTap()) return;
+    if (archive.replay() || prefs.getInt(state::kTutorial, 0) == 0) return;
 
     runs::RunHeader& h = run_.header;
     h.level = prefs.getInt(state::kCurrentLevel);
@@ -53,7 +57,6 @@ void RunRecorder::onFirstFrame() {
     h.startTimeScale = timeline_->endTimeScale();
     h.contentDigest = archive.contentDigest(engine().log());
     h.version = std::string(runs::RunArchive::version());
-    car->setInputTap(this);
     timeline_->listen(this);
     recording_ = true;
 }
@@ -62,6 +65,7 @@ void RunRecorder::took(platform::VehicleInputs& inputs) {
     const platform::QuantisedInputs q = platform::QuantisedInputs::of(inputs);
     // The car drives on what is kept.
     inputs = q.inputs();
+    if (!recording_) return;
     const std::uint32_t frame = timeline_->frame();
     if (frame < run_.inputs.size()) {
         run_.inputs[frame] = q;
@@ -121,8 +125,13 @@ void RunRecorder::finish(runs::RunOutcome outcome) {
     while (run_.inputs.size() < frames)
         run_.inputs.push_back(run_.inputs.empty() ? platform::QuantisedInputs{} : run_.inputs.back());
     run_.inputs.resize(frames);
+    // The mission ends during its last frame, before that frame's length was noted.
+    const double last = engine().clock().frameSeconds();
+    if (run_.frameLengths.empty())
+        run_.frameLengths.push_back({0, last});
+    else if (run_.frameLengths.back().frame < outcome.finishFrame && run_.frameLengths.back().seconds != last)
+        run_.frameLengths.push_back({outcome.finishFrame, last});
     std::erase_if(run_.frameLengths, [&](const runs::FrameLength& l) { return l.frame >= frames; });
-    if (run_.frameLengths.empty()) run_.frameLengths.push_back({0, engine().clock().frameSeconds()});
     // A fixed rate as it was asked for; a window's frames as their mean.
     double total = 0;
     for (std::uint32_t f = 0; f < frames; ++f) total += run_.frameSeconds(f);
@@ -151,9 +160,11 @@ void RunRecorder::finish(runs::RunOutcome outcome) {
 }
 
 void RunRecorder::stop() {
-    if (platform::VehicleController* car = car_.get(); car && car->inputTap() == this) car->setInputTap(nullptr);
     recording_ = false;
     if (timeline_) timeline_->stopListening(this);
 }
 
-void RunRecorder::onDestroyed() { stop(); }
+void RunRecorder::onDestroyed() {
+    stop();
+    if (platform::VehicleController* car = car_.get(); car && car->inputTap() == this) car->setInputTap(nullptr);
+}

@@ -6,7 +6,8 @@
 // end the run is the archive's last run, and a completion is offered as the level's
 // best. A run is recorded only once the boost tutorial is done: its freeze waits on the
 // player's first boost, which no re-drive could give. During a re-drive it records
-// nothing and hands the re-drive's outcome to the archive instead.
+// nothing and hands the re-drive's outcome to the archive instead; the car drives on
+// quantised inputs either way (a rule that takes the car holds figures of its own).
 #include <optional>
 
 #include "platform/core/class_info.h"
