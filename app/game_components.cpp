@@ -42,6 +42,7 @@
 #include "runs/GhostGap.h"
 #include "runs/ReplayDirector.h"
 #include "runs/RunRecorder.h"
+#include "runs/RunResult.h"
 #include "services/Ads_Manager.h"
 #include "services/GameAnalytics.h"
 
@@ -96,4 +97,6 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     // The ghost of the level's best run, and the display's gap to it.
     registry.add<GhostCar>();
     registry.add<GhostGap>();
+    // The completion panel's times: this run's and the best.
+    registry.add<RunResult>();
 }

@@ -217,6 +217,28 @@ json hud() {
                  {"label", "Canvas/MissionComplete/Rating"},
                  {"caption", "RATING"}});
     complete["children"].push_back(rating);
+    // Beside the star: this run's time to the line and rating, and the level's best run's
+    // (NEW BEST when this run became it).
+    auto runColumn = [](const std::string& name, float x, const std::string& caption) {
+        json column = ui(name, {x, 112, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {200, 110}));
+        json c = label("Caption", {0, 34, 0}, {200, 28}, caption, 22, {0.85, 0.92, 1});
+        c["components"][1]["bold"] = true;
+        column["children"].push_back(c);
+        json time = label("Time", {0, 2, 0}, {200, 40}, "", 34);
+        time["components"][1]["bold"] = true;
+        column["children"].push_back(time);
+        column["children"].push_back(label("Rating", {0, -32, 0}, {200, 26}, "", 20, {0.9, 0.9, 0.9}));
+        return column;
+    };
+    complete["children"].push_back(runColumn("ThisRun", -190, "THIS RUN"));
+    complete["children"].push_back(runColumn("BestRun", 190, "BEST"));
+    const std::string runs = "Canvas/MissionComplete/";
+    add(complete, {{"type", "RunResult"},
+                   {"thisTime", runs + "ThisRun/Time"},
+                   {"thisRating", runs + "ThisRun/Rating"},
+                   {"bestCaption", runs + "BestRun/Caption"},
+                   {"bestTime", runs + "BestRun/Time"},
+                   {"bestRating", runs + "BestRun/Rating"}});
     auto part = [&](const std::string& name, float y, const std::string& caption, const std::string& source,
                     json color) {
         json row = ui(name, {0, y, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {460, 30}));

@@ -8,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "runs/RunRecorder.h"
+#include "runs/RunResult.h"
 #include "runs/run_archive.h"
 #include "runs/run_timeline.h"
 #include "services/Ads_Manager.h"
@@ -65,6 +66,13 @@ void GameManager::endRun(std::string_view result, float rating, float health, fl
     outcome.health = health;
     outcome.timeLeft = timeLeft;
     if (auto* recorder = getComponent<RunRecorder>()) recorder->missionEnded(std::move(outcome));
+}
+
+void GameManager::showRunResult(int level) {
+    RunResult* result = MissionComplete ? MissionComplete->getComponent<RunResult>() : nullptr;
+    const RunRecorder* recorder = getComponent<RunRecorder>();
+    if (!result || !recorder || !recorder->outcome()) return;
+    result->show(*recorder->outcome(), runs::archiveOf(engine()).best(level, engine().log()), recorder->newBest());
 }
 
 float GameManager::healthShown() const {
@@ -268,6 +276,7 @@ void GameManager::MissionCompleted() {
     if (replay) fields["replay"] = true;
     engine().trace().emit("mission", fields);
     endRun(runs::kCompleted, rating, health, time);
+    showRunResult(level);
     invoke("mediation", kEndingFreezeDelay);
 }
 

@@ -89,4 +89,6 @@ private:
     float timeShown() const;
     // Tells the run's recorder how the mission ended.
     void endRun(std::string_view result, float rating, float health, float timeLeft);
+    // The completion panel's times and ratings: this run's and the level's best.
+    void showRunResult(int level);
 };

@@ -110,6 +110,8 @@ void RunRecorder::missionEnded(runs::RunOutcome outcome) {
     if (timeline_ == nullptr) timeline_ = engine().system<runs::RunTimeline>();
     outcome.finishFrame = timeline_ ? timeline_->frame() : 0;
     if (const std::optional<float> t = countdown()) outcome.lineSeconds = lineSeconds_.value_or(*t);
+    if (outcome_) return;
+    outcome_ = outcome;
     if (archive.replay()) {
         if (!archive.replayOutcome()) archive.setReplayOutcome(outcome);
         return;

@@ -29,6 +29,8 @@ public:
     // The mission ended so (its frame is filled in here).
     void missionEnded(runs::RunOutcome outcome);
 
+    // How the mission ended (recorded or not, and in a re-drive too), once it has.
+    const std::optional<runs::RunOutcome>& outcome() const { return outcome_; }
     // The run as it ended, once it has; and whether it became the level's best.
     const std::optional<runs::RunRecord>& finished() const { return finished_; }
     bool newBest() const { return newBest_; }
@@ -53,6 +55,7 @@ private:
     runs::RunRecord run_;
     double nextPose_ = 0;
     std::optional<float> lineSeconds_;
+    std::optional<runs::RunOutcome> outcome_;
     std::optional<runs::RunRecord> finished_;
     bool newBest_ = false;
 };
