@@ -191,6 +191,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         ->check(wholeFrom(64, 16384, "pixels"))
         ->capture_default_str();
     playCmd->add_flag("--fullscreen", play.fullscreen, "Start full screen (F11 or Alt+Enter toggles)");
+    playCmd->add_option("--replay", play.replay, "Watch a recorded run (a .run file), in a store of its own in memory");
     playCmd->add_option("--trace", play.trace, "Write the run's trace to this file, one JSON event a line");
     playCmd->add_option("--script", play.script, "Script of timed actions, in unscaled seconds of the window's clock")
         ->check(CLI::ExistingFile);

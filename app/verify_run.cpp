@@ -59,7 +59,7 @@ void prepareReplay(Runtime& runtime, const runs::RunRecord& run, bool checking) 
     prefs.setInt(state::kCurrentCar, h.car);
     if (h.car > 0) prefs.setInt(state::kCarKeys[static_cast<std::size_t>(h.car)], 1);
     prefs.setInt(state::kTutorial, 1);
-    runs::archiveOf(runtime.engine()).requestReplay(run, checking);
+    runs::archiveOf(runtime.engine()).requestReplay(run, checking, true);
 }
 
 runs::RunOutcome redrive(const runs::RunRecord& run) {
@@ -67,10 +67,7 @@ runs::RunOutcome redrive(const runs::RunRecord& run) {
     platform::Engine& engine = runtime.engine();
     prepareReplay(runtime, run, true);
     engine.scenes().loadNow("_GamePlay");
-    // The clock as the run's first frame began, so its sums of time round alike.
     const runs::RunHeader& h = run.header;
-    engine.clock().setTimes(h.startTime, h.startUnscaledTime);
-    engine.clock().setTimeScale(h.startTimeScale);
     const runs::RunArchive& archive = runs::archiveOf(engine);
     const std::uint32_t last = run.frames() - 1;
     const auto overtime = static_cast<std::uint32_t>(kOvertimeSeconds * std::max(1.0, h.framesPerSecond));

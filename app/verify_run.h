@@ -17,8 +17,9 @@ class Runtime;
 // missing, not a run file, damaged, or driven on other content or by another version.
 bool readRunFile(const std::filesystem::path& file, runs::RunRecord& run, std::string& why);
 
-// Sets up `runtime` as the run had it (the level, the car, owned, the tutorial done)
-// and asks for the run to be driven again in the next gameplay scene.
+// Sets up a fresh `runtime` as the run had it (the level, the car, owned, the tutorial
+// done) and asks for the run to be driven again in the next gameplay scene, its clock
+// put where the run's began.
 void prepareReplay(Runtime& runtime, const runs::RunRecord& run, bool checking);
 
 // The run's outcome as its re-drive ended (result "not finished" when it did not).

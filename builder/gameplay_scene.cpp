@@ -165,7 +165,13 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     // Records the run: the level's best is kept for a ghost, the last one for REPLAY.
     add(gm, {{"type", "RunRecorder"}});
     // Drives a recorded run again instead (REPLAY, play --replay, verify-run).
-    add(gm, {{"type", "ReplayDirector"}});
+    add(gm, {{"type", "ReplayDirector"},
+             {"overlay", "Canvas/ReplayOverlay"},
+             {"chase", "MainCamera"},
+             {"orbit", "MainCamera"},
+             {"low", "MainCamera"},
+             {"replayButtons", {"Canvas/MissionComplete/Replay", "Canvas/MissionFail/Replay"}},
+             {"endPanels", {"Canvas/MissionComplete", "Canvas/MissionFail"}}});
     objects.push_back(gm);
 
     // The ad layer and the analytics wrapper live for the whole run; when the game came

@@ -6,6 +6,38 @@
 
 namespace builder {
 
+namespace {
+
+// Watches the run just driven again (the mission's replay director).
+json replayButton(json position, json size) {
+    json b = button("Replay", std::move(position), size, {0.45, 0.3, 0.75}, "REPLAY", "");
+    for (json& c : b["components"])
+        if (c["type"] == "UiButton") c = click("gm", "ReplayDirector", "watch");
+    return b;
+}
+
+// Over everything while a run is re-driven: the display and the panels stay out of sight
+// and touch (the modal has no shade, so the course shows as it is), REPLAY says what is
+// on, and SKIP (or the back or the default key) goes to the run's end.
+json replayOverlay() {
+    json overlay = ui("ReplayOverlay", {0, 0, 0}, rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}));
+    overlay["active"] = false;
+    add(overlay, image({0, 0, 0, 0}));
+    add(overlay, {{"type", "ModalPanel"}, {"shade", {0, 0, 0, 0}}});
+    json caption = label("Caption", {0, -kBannerBand - 40, 0}, {300, 56}, "REPLAY", 44, {1, 0.85, 0.3});
+    caption["components"][0] = rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {300, 56});
+    caption["components"][1]["bold"] = true;
+    overlay["children"].push_back(caption);
+    json skip = button("Skip", {-120, 70, 0}, {180, 80}, {0.15, 0.18, 0.25, 0.85}, "SKIP", "", {1, 0});
+    for (json& c : skip["components"])
+        if (c["type"] == "UiButton") c = click("gm", "ReplayDirector", "skip");
+    add(skip, keys(true, {"back"}));
+    overlay["children"].push_back(skip);
+    return overlay;
+}
+
+}  // namespace
+
 json hud() {
     json canvas = obj("Canvas");
     add(canvas, {{"type", "Canvas"}});
@@ -258,11 +290,12 @@ json hud() {
     complete["children"].push_back(part("HealthPart", -4, "HEALTH", "Canvas/GamePlayUI/HealthBar", {0.25, 0.85, 0.3}));
     complete["children"].push_back(part("TimePart", -40, "TIME", "Canvas/GamePlayUI/TimeBar", {0.3, 0.75, 1.0}));
     complete["children"].push_back(label("Reward", {0, -94, 0}, {400, 56}, "$0", 42, {1, 0.95, 0.5}));
-    complete["children"].push_back(button("Next", {180, -180, 0}, {170, 80}, {0.2, 0.7, 0.3}, "NEXT", "next"));
+    complete["children"].push_back(button("Next", {222, -180, 0}, {136, 80}, {0.2, 0.7, 0.3}, "NEXT", "next"));
     add(complete["children"].back(), keys(true));
-    complete["children"].push_back(button("Restart", {0, -180, 0}, {170, 80}, {0.95, 0.6, 0.15}, "AGAIN", "replay"));
+    complete["children"].push_back(button("Restart", {74, -180, 0}, {136, 80}, {0.95, 0.6, 0.15}, "AGAIN", "replay"));
+    complete["children"].push_back(replayButton({-74, -180, 0}, {136, 80}));
     complete["children"].push_back(
-        button("MenuButton", {-180, -180, 0}, {170, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
+        button("MenuButton", {-222, -180, 0}, {136, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
     add(complete["children"].back(), keys(false, {"back"}));
     canvas["children"].push_back(complete);
 
@@ -272,8 +305,9 @@ json hud() {
     json reason = label("Reason", {0, 82, 0}, {520, 50}, "", 34, {1, 0.85, 0.4});
     reason["components"][1]["bold"] = true;
     fail["children"].push_back(reason);
-    fail["children"].push_back(button("Restart", {0, 0, 0}, {320, 80}, {0.95, 0.6, 0.15}, "TRY AGAIN", "replay"));
+    fail["children"].push_back(button("Restart", {-125, 0, 0}, {230, 80}, {0.95, 0.6, 0.15}, "TRY AGAIN", "replay"));
     add(fail["children"].back(), keys(true));
+    fail["children"].push_back(replayButton({125, 0, 0}, {230, 80}));
     fail["children"].push_back(button("MenuButton", {0, -110, 0}, {320, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
     add(fail["children"].back(), keys(false, {"back"}));
     canvas["children"].push_back(fail);
@@ -298,6 +332,8 @@ json hud() {
     tutorial["children"].push_back(
         label("Ends", {0, -80, 0}, {520, 50}, "Your first boost starts the race again", 26, {1, 0.85, 0.4}));
     canvas["children"].push_back(tutorial);
+    // Last, so that it lies above every other dialog.
+    canvas["children"].push_back(replayOverlay());
     return canvas;
 }
 

@@ -68,6 +68,31 @@ void GameManager::endRun(std::string_view result, float rating, float health, fl
     if (auto* recorder = getComponent<RunRecorder>()) recorder->missionEnded(std::move(outcome));
 }
 
+void GameManager::showRecordedEnd(const runs::RunOutcome& outcome) {
+    // The countdown would write its bar over the run's.
+    if (tm) tm->setEnabled(false);
+    show(GamePlayUI, false);
+    show(CarControls, false);
+    if (outcome.result != runs::kCompleted) {
+        mf = true;
+        failReason = outcome.reason;
+        if (FailReason) FailReason->setText(failReason);
+        show(MissionFail, true);
+        return;
+    }
+    mc = true;
+    // Shown first: a panel's parts take their figures from the scene as it first shows.
+    show(MissionComplete, true);
+    // The panel's figures mirror the display's bars: the run's own.
+    if (_carCrashManager && _carCrashManager->HealthBar) _carCrashManager->HealthBar->setFillAmount(outcome.health);
+    if (auto* countdown = getComponent<Timer>(); countdown && countdown->Filler)
+        countdown->Filler->setFillAmount(outcome.timeLeft);
+    if (starsImage) starsImage->setFillAmount(outcome.rating);
+    if (cashText) cashText->setText("$" + std::to_string(GetLevelReward()));
+    if (RunResult* result = MissionComplete ? MissionComplete->getComponent<RunResult>() : nullptr)
+        result->show(outcome, runs::archiveOf(engine()).best(currentLevel(), engine().log()), false);
+}
+
 void GameManager::showRunResult(int level) {
     RunResult* result = MissionComplete ? MissionComplete->getComponent<RunResult>() : nullptr;
     const RunRecorder* recorder = getComponent<RunRecorder>();
@@ -163,7 +188,8 @@ void GameManager::Nostut() {
 
 void GameManager::pause() {
     runs::RunTimeline::tell(engine(), runs::Action::Pause);
-    playClick();
+    // In a replay nobody tapped.
+    if (!replaying()) playClick();
     engine().services().get<platform::SoundPlayer>().setMasterVolume(0);
     p = true;
     show(GamePlayUI, false);
@@ -189,7 +215,7 @@ void GameManager::unpause() {
     if (!mc) cancelInvoke("mediation");
     // Resuming into the boost tutorial returns to its freeze, which only a boost ends.
     engine().clock().setTimeScale(showing(NosTutorial) ? 0.0f : 1.0f);
-    playClick();
+    if (!replaying()) playClick();
     engine().services().get<platform::SoundPlayer>().setMasterVolume(
         engine().services().get<platform::PrefsStore>().getFloat(state::kSound) == 1.0f ? 1.0f : 0.0f);
     p = false;

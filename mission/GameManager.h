@@ -10,6 +10,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/graphics.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "runs/run_file.h"
 
 class carCrashManager;
 class Timer;
@@ -68,6 +69,8 @@ public:
     void MissionFailed();
     // A failure that says why; the first reason of a run is the one shown.
     void MissionFailedBecause(std::string reason);
+    // A replay skipped to its end: the end panel the run showed, with its figures.
+    void showRecordedEnd(const runs::RunOutcome& outcome);
     void Nostut();
     int GetLevelReward() const;
 

@@ -127,16 +127,18 @@ bool RunArchive::offer(const RunRecord& run, const platform::Log& log) {
     return true;
 }
 
-void RunArchive::requestReplay(RunRecord run, bool checking) {
+void RunArchive::requestReplay(RunRecord run, bool checking, bool fresh) {
     pending_ = std::move(run);
     pendingChecking_ = checking;
+    pendingFresh_ = fresh;
 }
 
 void RunArchive::sceneActivated() {
     replay_ = std::move(pending_);
     checking_ = replay_ && pendingChecking_;
+    fresh_ = replay_ && pendingFresh_;
     pending_.reset();
-    pendingChecking_ = false;
+    pendingChecking_ = pendingFresh_ = false;
     replayOutcome_.reset();
 }
 

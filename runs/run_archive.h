@@ -53,11 +53,14 @@ public:
     void setLast(RunRecord run) { last_ = std::move(run); }
 
     // The next scene to be made active re-drives `run`; `checking` says that nobody
-    // watches (verify-run), so nothing is shown or heard for it.
-    void requestReplay(RunRecord run, bool checking = false);
+    // watches (verify-run), so nothing is shown for it. `fresh` says the engine has run
+    // nothing else, so its clock may be put where the run's began (then the re-drive
+    // rounds its sums of time as the run did).
+    void requestReplay(RunRecord run, bool checking = false, bool fresh = false);
     // The run the active scene re-drives, or null when it is played.
     const RunRecord* replay() const { return replay_ ? &*replay_ : nullptr; }
     bool checking() const { return checking_; }
+    bool fresh() const { return fresh_; }
     // A scene became active: a requested re-drive begins, an earlier one is over.
     void sceneActivated();
     // How the re-drive of the active scene ended, once it has.
@@ -75,6 +78,8 @@ private:
     std::optional<RunRecord> last_;
     std::optional<RunRecord> pending_;
     bool pendingChecking_ = false;
+    bool pendingFresh_ = false;
+    bool fresh_ = false;
     std::optional<RunRecord> replay_;
     bool checking_ = false;
     std::optional<RunOutcome> replayOutcome_;

@@ -41,13 +41,27 @@ bool RunTimeline::due(platform::Engine& engine, Action action) {
     return false;
 }
 
+std::optional<double> RunTimeline::nextFrameSeconds(platform::Engine& engine) {
+    const auto* timeline = engine.system<RunTimeline>();
+    const RunRecord* run = archiveOf(engine).replay();
+    if (!timeline || !run) return std::nullopt;
+    const std::uint64_t next = engine.clock().frameCount() + 1;
+    if (next < timeline->firstFrame_ || next - timeline->firstFrame_ >= run->frames()) return std::nullopt;
+    return run->frameSeconds(static_cast<std::uint32_t>(next - timeline->firstFrame_));
+}
+
 void RunTimeline::onSceneActivated(platform::Engine& engine) {
     // The scene became active as its loading frame ended: the run begins with the next.
     firstFrame_ = engine.clock().frameCount() + 1;
     RunArchive& archive = archiveOf(engine);
     archive.sceneActivated();
-    replayed_ = archive.replay() ? archive.replay()->actions : std::vector<RunAction>{};
+    const RunRecord* run = archive.replay();
+    replayed_ = run ? run->actions : std::vector<RunAction>{};
     next_ = 0;
+    if (run && archive.fresh()) {
+        engine.clock().setTimes(run->header.startTime, run->header.startUnscaledTime);
+        engine.clock().setTimeScale(run->header.startTimeScale);
+    }
 }
 
 void RunTimeline::onInput(platform::Engine&) {

@@ -5,6 +5,7 @@
 // frame ended, hears the player's actions for the run being recorded, and during a
 // re-drive does each recorded action at the frame and stage it came in.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/core/system.h"
@@ -46,6 +47,10 @@ public:
     static void tell(platform::Engine& engine, Action action);
     // During a re-drive: whether the run had `action` at this frame and stage.
     static bool due(platform::Engine& engine, Action action);
+    // During a re-drive, between two frames: how long the next frame must last to be the
+    // run's (none past the run's last frame, or when nothing is re-driven). A window
+    // ticks its frames so, not by its own clock.
+    static std::optional<double> nextFrameSeconds(platform::Engine& engine);
 
     void onSceneActivated(platform::Engine&) override;
     void onInput(platform::Engine&) override;
