@@ -23,7 +23,7 @@ constexpr std::size_t kBytesPerFrame = 7 + 12, kBytesPerPose = 32;
 
 void RunRecorder::describe(platform::ClassBuilder<RunRecorder>& c) {
     // After the countdown has counted the frame, so a pose is stamped with its time.
-    c.order(10);
+    c.order(10).field("record", &RunRecorder::record);
 }
 
 void RunRecorder::onFirstFrame() {
@@ -41,7 +41,7 @@ void RunRecorder::onFirstFrame() {
     car->setInputTap(this);
     runs::RunArchive& archive = runs::archiveOf(engine());
     platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
-    if (archive.replay() || prefs.getInt(state::kTutorial, 0) == 0) return;
+    if (!record || archive.replay() || prefs.getInt(state::kTutorial, 0) == 0) return;
 
     runs::RunHeader& h = run_.header;
     h.level = prefs.getInt(state::kCurrentLevel);
@@ -155,10 +155,9 @@ void RunRecorder::finish(runs::RunOutcome outcome) {
                                   {"frames", frames},
                                   {"rating", o.rating},
                                   {"seconds", o.lineSeconds},
-                                  {"bytes", runs::encodeRun(run_).size()},
+                                  {"bytes", runs::encodedSize(run_)},
                                   {"best", newBest_}});
-    archive.setLast(run_);
-    finished_ = std::move(run_);
+    archive.setLast(std::move(run_));
 }
 
 void RunRecorder::stop() {

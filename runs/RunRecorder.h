@@ -24,6 +24,10 @@ class RunRecorder : public platform::Component, public platform::VehicleInputTap
 public:
     static void describe(platform::ClassBuilder<RunRecorder>& c);
 
+    // Off, the car still drives on quantised inputs but nothing is kept: what keeping a
+    // run costs a mission is the difference (bench/).
+    bool record = true;
+
     // Whether the mission's run is being recorded.
     bool recording() const { return recording_; }
     // The mission ended so (its frame is filled in here).
@@ -31,8 +35,7 @@ public:
 
     // How the mission ended (recorded or not, and in a re-drive too), once it has.
     const std::optional<runs::RunOutcome>& outcome() const { return outcome_; }
-    // The run as it ended, once it has; and whether it became the level's best.
-    const std::optional<runs::RunRecord>& finished() const { return finished_; }
+    // Whether the run became the level's best.
     bool newBest() const { return newBest_; }
 
     void took(platform::VehicleInputs& inputs) override;
@@ -56,6 +59,5 @@ private:
     double nextPose_ = 0;
     std::optional<float> lineSeconds_;
     std::optional<runs::RunOutcome> outcome_;
-    std::optional<runs::RunRecord> finished_;
     bool newBest_ = false;
 };

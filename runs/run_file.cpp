@@ -166,6 +166,17 @@ std::string encodeRun(const RunRecord& run) {
     return std::move(w.out);
 }
 
+std::size_t encodedSize(const RunRecord& run) {
+    const RunHeader& h = run.header;
+    auto text = [](const std::string& s) { return 1 + std::min<std::size_t>(s.size(), 255); };
+    // Format, level and car; the car's digest, four times and rates, the time scale and the
+    // content's digest; the finish frame, four figures and four counts; the check.
+    const std::size_t fixed = kMagic.size() + 2 + 2 + 1 + 8 + 8 * 4 + 4 + 8 + 4 + 4 * 4 + 4 * 4 + kCheckBytes;
+    return fixed + text(h.carName) + text(h.version) + text(h.outcome.result) + text(h.outcome.reason) +
+           run.inputs.size() * kInputBytes + run.frameLengths.size() * kLengthBytes +
+           run.actions.size() * kActionBytes + run.poses.size() * kPoseBytes;
+}
+
 RunDecode decodeRun(std::string_view bytes, RunRecord& run, std::string& why) {
     run = RunRecord{};
     Reader r(bytes);

@@ -98,6 +98,8 @@ inline constexpr double kPosesPerSecond = 30;
 inline constexpr std::uint16_t kFormat = 1;
 
 std::string encodeRun(const RunRecord& run);
+// The length of encodeRun(run), worked out without writing it.
+std::size_t encodedSize(const RunRecord& run);
 
 enum class RunDecode {
     Read,

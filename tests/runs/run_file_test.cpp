@@ -51,7 +51,9 @@ TEST(RunFile, KeepsEveryPartOfTheRun) {
     const runs::RunRecord run = sampleRun();
     runs::RunRecord read;
     std::string why;
-    ASSERT_EQ(runs::decodeRun(runs::encodeRun(run), read, why), runs::RunDecode::Read) << why;
+    const std::string bytes = runs::encodeRun(run);
+    EXPECT_EQ(runs::encodedSize(run), bytes.size());
+    ASSERT_EQ(runs::decodeRun(bytes, read, why), runs::RunDecode::Read) << why;
     EXPECT_EQ(read.header.level, 7);
     EXPECT_EQ(read.header.carName, "audi");
     EXPECT_EQ(read.header.carDigest, run.header.carDigest);
