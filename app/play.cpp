@@ -44,6 +44,8 @@ using Clock = std::chrono::steady_clock;
 constexpr float kMaximumFrameDelta = 0.1f;
 // The platform's default frame rate when the game asks for none (-1).
 constexpr int kDefaultFrameRate = 60;
+// How many of a replay's frozen frames one drawn frame passes.
+constexpr int kFrozenFramesAtOnce = 600;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -311,8 +313,14 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
             sceneRequested = true;
         }
         const Clock::time_point start = Clock::now();
-        // A replay's frames last as long as the run's did, whatever the window's pace.
+        // A replay's frames last as long as the run's did, whatever the window's pace; a
+        // stretch the run stood frozen through (a pause) passes at once, not in real time.
         engine.tick(runs::RunTimeline::nextFrameSeconds(engine).value_or(seconds(start - last)));
+        for (int i = 0; i < kFrozenFramesAtOnce && engine.clock().timeScale() == 0; ++i) {
+            const std::optional<double> frozen = runs::RunTimeline::nextFrameSeconds(engine);
+            if (!frozen) break;
+            engine.tick(*frozen);
+        }
         last = start;
         if (script) script->afterFrame();
 
