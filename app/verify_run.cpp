@@ -75,7 +75,7 @@ runs::RunOutcome redrive(const runs::RunRecord& run) {
         engine.tick(run.frameSeconds(std::min(frame, last)));
     if (archive.replayOutcome()) return *archive.replayOutcome();
     runs::RunOutcome none;
-    none.result = "not finished";
+    none.result = "not ended";
     return none;
 }
 
@@ -96,14 +96,17 @@ int verifyRun(const std::filesystem::path& file, std::ostream& out, std::ostream
         const char* what;
         std::string recorded, redriven;
     };
+    // A re-drive that never ended has no figures to show.
+    const bool ended = now.result == runs::kCompleted || now.result == runs::kFailed;
+    auto redriven = [ended](std::string figure) { return ended ? figure : std::string("-"); };
     const Row rows[] = {
         {"result", was.result + (was.reason.empty() ? "" : " (" + was.reason + ")"),
          now.result + (now.reason.empty() ? "" : " (" + now.reason + ")")},
-        {"finish frame", std::to_string(was.finishFrame), std::to_string(now.finishFrame)},
-        {"rating", share(was.rating), share(now.rating)},
-        {"health", share(was.health), share(now.health)},
-        {"time left", share(was.timeLeft), share(now.timeLeft)},
-        {"to the line", fmt::format("{:.3f} s", was.lineSeconds), fmt::format("{:.3f} s", now.lineSeconds)},
+        {"finish frame", std::to_string(was.finishFrame), redriven(std::to_string(now.finishFrame))},
+        {"rating", share(was.rating), redriven(share(now.rating))},
+        {"health", share(was.health), redriven(share(now.health))},
+        {"time left", share(was.timeLeft), redriven(share(now.timeLeft))},
+        {"to the line", fmt::format("{:.3f} s", was.lineSeconds), redriven(fmt::format("{:.3f} s", now.lineSeconds))},
     };
     out << fmt::format("{:<14}{:<22}{:<22}\n", "", "recorded", "re-driven");
     for (const Row& r : rows)

@@ -22,7 +22,7 @@ bool readRunFile(const std::filesystem::path& file, runs::RunRecord& run, std::s
 // put where the run's began.
 void prepareReplay(Runtime& runtime, const runs::RunRecord& run, bool checking);
 
-// The run's outcome as its re-drive ended (result "not finished" when it did not).
+// The run's outcome as its re-drive ended (result "not ended" when it did not).
 runs::RunOutcome redrive(const runs::RunRecord& run);
 
 // Prints the recorded and the re-driven outcome; 0 when they match, 8 when they do not,
