@@ -21,6 +21,7 @@
 #include "app/playtest.h"
 #include "app/script_host.h"
 #include "app/verify_levels.h"
+#include "app/verify_run.h"
 #include "builder/gameplay_scene.h"
 #include "builder/level_screens.h"
 #include "builder/scene_json.h"
@@ -133,6 +134,11 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         cli.add_subcommand("verify-levels", "The autopilot drives every level with a chosen car; a table of results");
     verifyCmd->add_option("--car", verify.car, "Car of the garage, 0 to 7")->check(CLI::Range(0, 7));
     verifyCmd->add_option("--level", verify.levels, "Only these levels (default: all)")->check(CLI::PositiveNumber);
+    std::string runFile;
+    auto* verifyRunCmd = cli.add_subcommand(
+        "verify-run", "Drive a recorded run again from its inputs, headless, and check it ends as its file says");
+    verifyRunCmd->add_option("FILE", runFile, "A run file (ghosts/levelN.run in the preference folder)")->required();
+    verifyRunCmd->footer(kExitCodeHelp);
     PlaytestOptions playtestOptions;
     auto* playtestCmd = cli.add_subcommand(
         "playtest", "A new player drives each level a number of times; a table of how often it finishes");
@@ -185,6 +191,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         ->check(wholeFrom(64, 16384, "pixels"))
         ->capture_default_str();
     playCmd->add_flag("--fullscreen", play.fullscreen, "Start full screen (F11 or Alt+Enter toggles)");
+    playCmd->add_option("--replay", play.replay, "Watch a recorded run (a .run file), in a store of its own in memory");
     playCmd->add_option("--trace", play.trace, "Write the run's trace to this file, one JSON event a line");
     playCmd->add_option("--script", play.script, "Script of timed actions, in unscaled seconds of the window's clock")
         ->check(CLI::ExistingFile);
@@ -261,6 +268,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
         return runner.run(options, err);
     }
     if (verifyCmd->parsed()) return verifyLevels(verify, out, err);
+    if (verifyRunCmd->parsed()) return verifyRun(runFile, out, err);
     if (playtestCmd->parsed()) return playtest(playtestOptions, out, err);
     if (bench->parsed()) return runBenchReport(benchOptions, out, err);
     if (playCmd->parsed()) {

@@ -13,6 +13,7 @@
 #include "frontend/MainMenuController.h"
 #include "frontend/Menu.h"
 #include "frontend/Notice.h"
+#include "frontend/SettingToggle.h"
 #include "frontend/ShowHide.h"
 #include "frontend/SoundController.h"
 #include "frontend/sceneLoader.h"
@@ -38,6 +39,11 @@
 #include "mission/carselector.h"
 #include "mission/map.h"
 #include "mission/newLevelLoader.h"
+#include "runs/GhostCar.h"
+#include "runs/GhostGap.h"
+#include "runs/ReplayDirector.h"
+#include "runs/RunRecorder.h"
+#include "runs/RunResult.h"
 #include "services/Ads_Manager.h"
 #include "services/GameAnalytics.h"
 
@@ -52,6 +58,7 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<Audiorepeater>();
     registry.add<ShowHide>();
     registry.add<Notice>();
+    registry.add<SettingToggle>();
     registry.add<AnimCon>();
     registry.add<Animatorstarter1>();
     registry.add<SetFalseMe>();
@@ -87,4 +94,12 @@ void registerGameComponents(platform::ComponentRegistry& registry) {
     registry.add<CamSwitcher>();
     registry.add<CamSlower>();
     registry.add<SceneSlower>();
+    // The run of a mission: its recording, and the re-drive of a recorded one.
+    registry.add<RunRecorder>();
+    registry.add<ReplayDirector>();
+    // The ghost of the level's best run, and the display's gap to it.
+    registry.add<GhostCar>();
+    registry.add<GhostGap>();
+    // The completion panel's times: this run's and the best.
+    registry.add<RunResult>();
 }

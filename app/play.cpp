@@ -18,6 +18,7 @@
 #include "app/runtime.h"
 #include "app/script_host.h"
 #include "app/url_opener.h"
+#include "app/verify_run.h"
 #include "app/window.h"
 #include "builder/pictures.h"
 #include "platform/ads/ad_network.h"
@@ -30,6 +31,7 @@
 #include "platform/input/touch_dispatcher.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/screenshot.h"
+#include "runs/run_timeline.h"
 #include "state/keys.h"
 
 namespace app {
@@ -42,6 +44,8 @@ using Clock = std::chrono::steady_clock;
 constexpr float kMaximumFrameDelta = 0.1f;
 // The platform's default frame rate when the game asks for none (-1).
 constexpr int kDefaultFrameRate = 60;
+// How many of a replay's frozen frames one drawn frame passes.
+constexpr int kFrozenFramesAtOnce = 600;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -150,6 +154,18 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
         }
         script->onProblem([&err](const std::string& what) { err << "stuntrun: " << what << "\n"; });
     }
+    // A run to watch is checked before the window opens too.
+    runs::RunRecord watched;
+    if (!options.replay.empty()) {
+        std::string problem;
+        if (!readRunFile(options.replay, watched, problem)) {
+            err << "stuntrun: --replay " << problem << "\n";
+            return kExitUsage;
+        }
+    }
+    const std::string firstScene = !options.replay.empty() ? "_GamePlay"
+                                   : options.scene.empty() ? kStartupScene
+                                                           : options.scene;
     WindowOptions wo;
     wo.width = options.width;
     wo.height = options.height;
@@ -172,7 +188,8 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     const bool bench = options.benchFrames > 0;
     // The runtime goes before the window: the renderer's GL objects need the context.
     RuntimeOptions ro;
-    ro.prefsDir = options.prefsDir.empty() ? defaultPrefsDir() : options.prefsDir;
+    // A watched run keeps its store in memory.
+    if (options.replay.empty()) ro.prefsDir = options.prefsDir.empty() ? defaultPrefsDir() : options.prefsDir;
     if (const std::string refusal = traceRefusal(options.trace, ro.prefsDir); !refusal.empty()) {
         err << "stuntrun: " << refusal << "\n";
         return kExitUsage;
@@ -225,6 +242,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     platform::Engine& engine = runtime->engine();
     // As the level screen would have chosen it.
     if (options.level > 0) runtime->prefs().setInt(state::kCurrentLevel, options.level);
+    if (!options.replay.empty()) prepareReplay(*runtime, watched, false);
     engine.services().get<platform::SoundPlayer>().setOutput(chooseAudioOutput(options, engine.log()));
     engine.clock().setMaximumDelta(kMaximumFrameDelta);
     engine.services().get<platform::WallClock>().useSystemClock();
@@ -244,7 +262,7 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
     // before the first frame, so the first frame drawn shows it.
     bool sceneRequested = false;
     if (!script) {
-        engine.scenes().loadNow(options.scene.empty() ? kStartupScene : options.scene);
+        engine.scenes().loadNow(firstScene);
         sceneRequested = true;
     }
 
@@ -293,11 +311,18 @@ int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, Sc
             break;
         }
         if (!sceneRequested) {
-            engine.scenes().loadNow(options.scene.empty() ? kStartupScene : options.scene);
+            engine.scenes().loadNow(firstScene);
             sceneRequested = true;
         }
         const Clock::time_point start = Clock::now();
-        engine.tick(seconds(start - last));
+        // A replay's frames last as long as the run's did, whatever the window's pace; a
+        // stretch the run stood frozen through (a pause) passes at once, not in real time.
+        engine.tick(runs::RunTimeline::nextFrameSeconds(engine).value_or(seconds(start - last)));
+        for (int i = 0; i < kFrozenFramesAtOnce && engine.clock().timeScale() == 0; ++i) {
+            const std::optional<double> frozen = runs::RunTimeline::nextFrameSeconds(engine);
+            if (!frozen) break;
+            engine.tick(*frozen);
+        }
         last = start;
         if (script) script->afterFrame();
 

@@ -33,9 +33,12 @@ struct PlayOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    // A run file to watch: the gameplay scene re-drives it, in a store of its own in
+    // memory (the player's progress is not touched).
+    std::filesystem::path replay;
 };
 
-// Returns the process exit code (app/exit_codes.h): 2 for bad options or script, 3
+// Returns the process exit code (app/exit_codes.h): 2 for bad options, script or run file, 3
 // when no window or GL context can be had, 7 when script lines could not be done.
 // `host` plays `options.script` when one is given.
 int runPlay(const PlayOptions& options, std::ostream& out, std::ostream& err, ScriptHost* host = nullptr);

@@ -14,6 +14,8 @@
 #include "platform/setup/standard_setup.h"
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/car_data.h"
+#include "runs/run_archive.h"
+#include "runs/run_timeline.h"
 
 namespace app {
 
@@ -58,6 +60,8 @@ Runtime::Runtime(const RuntimeOptions& options) : bootLog_(&bootTrace_) {
                                                                           &engine_->log());
     // The garage\'s car data, which the vehicle package builds its cars from.
     engine_->services().emplace<platform::CarCatalogService>(options.contentDir / "cars.json");
+    // The player's best runs are kept beside the preferences.
+    engine_->services().emplace<runs::RunArchive>(options.prefsDir, options.contentDir);
     // Runs replay alike: the date and time start from a fixed moment and go on with the
     // run's own time; only the window reads the machine's clock.
     engine_->services().get<platform::WallClock>().followRunTime(&engine_->clock());
@@ -73,6 +77,9 @@ void Runtime::addSystems(const RuntimeOptions& options) {
     // The world's cameras, meshes and canvases, known from the moment they join it; the
     // UI, the ear and the renderer read them here.
     engine_->addSystem(std::make_unique<platform::RenderMembers>());
+    // Which frame of a run, and which stage of it, a button's action comes in: it marks
+    // the input stage before the UI dispatches the frame's taps.
+    engine_->addSystem(std::make_unique<runs::RunTimeline>(*engine_));
     engine_->addSystem(std::make_unique<platform::UiSystem>());
     engine_->addSystem(std::make_unique<platform::TouchDispatchSystem>());
     // The ear follows the main camera.

@@ -1,5 +1,6 @@
-// A whole mission of level 1 under the autopilot, beside the same level stepped by the
-// physics alone, both in frames of 1/60 s of game time per second of work.
+// A whole mission of level 1 under the autopilot, with its run recorded (as every
+// mission's is) and without, beside the same level stepped by the physics alone, all in
+// frames of 1/60 s of game time per second of work.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -17,6 +18,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "runs/RunRecorder.h"
 
 namespace {
 
@@ -29,8 +31,10 @@ std::string gameplayText() {
     return text.str();
 }
 
-// The gameplay scene for level 1, engine started and the autopilot driving.
-void startMission(app::Runtime& runtime, const std::string& text) {
+// The gameplay scene for level 1, engine started and the autopilot driving; its run
+// recorded unless `record` is off (the car then drives as recorded, on quantised
+// inputs, but nothing is kept).
+void startMission(app::Runtime& runtime, const std::string& text, bool record = true) {
     platform::Engine& engine = runtime.engine();
     runtime.prefs().setInt("currentlevel", 1);
     runtime.prefs().setInt("tut", 1);
@@ -38,6 +42,7 @@ void startMission(app::Runtime& runtime, const std::string& text) {
     auto doc = platform::parseSceneText(text, "_GamePlay.json", error);
     engine.replaceActiveScene(runtime.sceneFiles().buildScene(engine, doc, "_GamePlay.json", "_GamePlay", error),
                               false);
+    if (auto* recorder = engine.findComponent<RunRecorder>()) recorder->record = record;
     engine.tick(kFrame);
     GameManager::instance->StartEngine();
     // Switched on, the autopilot takes the car from the player.
@@ -47,14 +52,14 @@ void startMission(app::Runtime& runtime, const std::string& text) {
 // Sets up a fresh mission for every iteration, untimed, then times `drive`, which
 // returns how many game frames it ran.
 template <class Drive>
-void timeMissions(benchmark::State& state, Drive drive) {
+void timeMissions(benchmark::State& state, Drive drive, bool record = true) {
     const std::string text = gameplayText();
     std::int64_t frames = 0;
     std::unique_ptr<app::Runtime> runtime;
     for (auto _ : state) {
         state.PauseTiming();
         runtime = std::make_unique<app::Runtime>(app::RuntimeOptions{});
-        startMission(*runtime, text);
+        startMission(*runtime, text, record);
         // The heap gathers the set-up's freed blocks (the parsed scene, the last
         // mission) now, not at the first allocation of the timed frames.
         malloc_trim(0);
@@ -67,18 +72,23 @@ void timeMissions(benchmark::State& state, Drive drive) {
         benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
 }
 
-void BM_MissionLevel1_FullGame(benchmark::State& state) {
-    timeMissions(state, [](app::Runtime& runtime) {
-        // Until the finish has brought the car to rest and completed the mission.
-        std::int64_t frames = 0;
-        while (!GameManager::mc && frames < 100000) {
-            runtime.engine().tick(kFrame);
-            ++frames;
-        }
-        return frames;
-    });
+// Until the finish has brought the car to rest and completed the mission.
+std::int64_t toTheEnd(app::Runtime& runtime) {
+    std::int64_t frames = 0;
+    while (!GameManager::mc && frames < 100000) {
+        runtime.engine().tick(kFrame);
+        ++frames;
+    }
+    return frames;
 }
+
+void BM_MissionLevel1_FullGame(benchmark::State& state) { timeMissions(state, toTheEnd); }
 BENCHMARK(BM_MissionLevel1_FullGame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same mission, the same drive, with nothing kept: the recording's cost is the
+// difference.
+void BM_MissionLevel1_NotRecorded(benchmark::State& state) { timeMissions(state, toTheEnd, false); }
+BENCHMARK(BM_MissionLevel1_NotRecorded)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MissionLevel1_PhysicsAlone(benchmark::State& state) {
     timeMissions(state, [](app::Runtime& runtime) {

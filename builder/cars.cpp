@@ -135,18 +135,31 @@ void keepLookOnly(json& o) {
 json displayCar(int index, const platform::CarData& data) {
     json c = car(index);
     keepLookOnly(c);
-    // A car at rest sits a third of the way down its suspension's travel.
-    const float drop = data.restLength * 0.67f;
-    const float x = data.track * 0.5f;
-    const float front = data.wheelbase * 0.5f + data.wheelForward, rear = -data.wheelbase * 0.5f + data.wheelForward;
-    const std::map<std::string, json> mounts = {{"WheelFL", {-x, data.wheelHeight - drop, front}},
-                                                {"WheelFR", {x, data.wheelHeight - drop, front}},
-                                                {"WheelRL", {-x, data.wheelHeight - drop, rear}},
-                                                {"WheelRR", {x, data.wheelHeight - drop, rear}}};
+    const std::array<platform::Vec3, 4> wheels = platform::wheelsAtRest(data);
+    const std::map<std::string, platform::Vec3> mounts = {
+        {"WheelFL", wheels[0]}, {"WheelFR", wheels[1]}, {"WheelRL", wheels[2]}, {"WheelRR", wheels[3]}};
     for (json& part : c["children"])
-        if (auto it = mounts.find(part["name"].get<std::string>()); it != mounts.end()) part["position"] = it->second;
+        if (auto it = mounts.find(part["name"].get<std::string>()); it != mounts.end())
+            part["position"] = {it->second.x, it->second.y, it->second.z};
     // Standing on its tyres: the origin is this far above the floor.
-    c["position"] = {0, data.wheelRadius - (data.wheelHeight - drop), 0};
+    c["position"] = {0, data.wheelRadius - wheels[0].y, 0};
+    return c;
+}
+
+json ghostCar(int index) {
+    json c = car(index);
+    keepLookOnly(c);
+    // Pale and see-through, casting no shadow: the best run, not a car on the road.
+    auto ghostly = [](auto&& self, json& o) -> void {
+        for (json& m : o["components"]) {
+            m["material"] = "glass";
+            m["color"] = {0.62, 0.86, 1.0, 0.32};
+            m["castShadows"] = false;
+            m.erase("segments");
+        }
+        for (json& child : o["children"]) self(self, child);
+    };
+    ghostly(ghostly, c);
     return c;
 }
 

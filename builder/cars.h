@@ -31,4 +31,8 @@ nlohmann::json car(int index);
 // damage), standing on its wheels as the car data lays them out.
 nlohmann::json displayCar(int index, const platform::CarData& data);
 
+// The same look as a ghost of the best run: see-through, no physics and no damage. Its
+// wheels are put at rest from the car data when it is made.
+nlohmann::json ghostCar(int index);
+
 }  // namespace builder

@@ -169,6 +169,16 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     add(gm, {{"type", "map"}, {"Pointer", "Canvas/GamePlayUI/Progress/ProgressPointer"}, {"distances", distances}});
     // Puts a stuck car back at the last safe point of its course.
     add(gm, {{"type", "CarRescue"}, {"courses", traps}, {"ResetPrompt", "Canvas/GamePlayUI/ResetPrompt"}});
+    // Records the run: the level's best is kept for a ghost, the last one for REPLAY.
+    add(gm, {{"type", "RunRecorder"}});
+    // Drives a recorded run again instead (REPLAY, play --replay, verify-run).
+    add(gm, {{"type", "ReplayDirector"},
+             {"overlay", "Canvas/ReplayOverlay"},
+             {"chase", "MainCamera"},
+             {"orbit", "MainCamera"},
+             {"low", "MainCamera"},
+             {"replayButtons", {"Canvas/MissionComplete/Replay", "Canvas/MissionFail/Replay"}},
+             {"endPanels", {"Canvas/MissionComplete", "Canvas/MissionFail"}}});
     objects.push_back(gm);
 
     // The drive's music, from the scene's first frame: a quiet idle while the car waits
@@ -185,6 +195,22 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
     add(services, {{"type", "GameAnalytics"}});
     objects.push_back(services);
 
+    // The ghost of the level's best run, and how far ahead of it or behind the player is.
+    json ghost = obj("Ghost");
+    json looks = json::array(), templates = json::object();
+    for (int i = 0; i < state::kCarCount; ++i) {
+        const std::string name = "Ghost_" + carName(i);
+        looks.push_back(name);
+        templates[name] = ghostCar(i);
+        templates[name]["name"] = name;
+    }
+    add(ghost, {{"type", "GhostCar"}, {"looks", looks}});
+    add(ghost, {{"type", "GhostGap"},
+                {"ghost", "Ghost"},
+                {"label", "Canvas/GamePlayUI/GhostGap/Figure"},
+                {"display", "Canvas/GamePlayUI/GhostGap"}});
+    objects.push_back(ghost);
+
     objects.push_back(hud());
     json input = obj("PlayerInput");
     // Which steering controls are up follows the player's steering mode.
@@ -193,7 +219,7 @@ json buildGameplayScene(const json& courses, const std::string& file, std::strin
                 {"controls", "Canvas/CarControls"},
                 {"boostButton", "Canvas/CarControls/BoostButton"}});
     objects.push_back(input);
-    json scene = {{"scene", "_GamePlay"}, {"objects", objects}};
+    json scene = {{"scene", "_GamePlay"}, {"templates", templates}, {"objects", objects}};
     roundNumbers(scene);
     return scene;
 }

@@ -6,6 +6,38 @@
 
 namespace builder {
 
+namespace {
+
+// Watches the run just driven again (the mission's replay director).
+json replayButton(json position, json size) {
+    json b = button("Replay", std::move(position), size, {0.45, 0.3, 0.75}, "REPLAY", "");
+    for (json& c : b["components"])
+        if (c["type"] == "UiButton") c = click("gm", "ReplayDirector", "watch");
+    return b;
+}
+
+// Over everything while a run is re-driven: the display and the panels stay out of sight
+// and touch (the modal has no shade, so the course shows as it is), REPLAY says what is
+// on, and SKIP (or the back or the default key) goes to the run's end.
+json replayOverlay() {
+    json overlay = ui("ReplayOverlay", {0, 0, 0}, rect({0, 0}, {1, 1}, {0.5, 0.5}, {0, 0}));
+    overlay["active"] = false;
+    add(overlay, image({0, 0, 0, 0}));
+    add(overlay, {{"type", "ModalPanel"}, {"shade", {0, 0, 0, 0}}});
+    json caption = label("Caption", {0, -kBannerBand - 40, 0}, {300, 56}, "REPLAY", 44, {1, 0.85, 0.3});
+    caption["components"][0] = rect({0.5, 1}, {0.5, 1}, {0.5, 0.5}, {300, 56});
+    caption["components"][1]["bold"] = true;
+    overlay["children"].push_back(caption);
+    json skip = button("Skip", {-120, 70, 0}, {180, 80}, {0.15, 0.18, 0.25, 0.85}, "SKIP", "", {1, 0});
+    for (json& c : skip["components"])
+        if (c["type"] == "UiButton") c = click("gm", "ReplayDirector", "skip");
+    add(skip, keys(true, {"back"}));
+    overlay["children"].push_back(skip);
+    return overlay;
+}
+
+}  // namespace
+
 json hud() {
     json canvas = obj("Canvas");
     add(canvas, {{"type", "Canvas"}});
@@ -51,6 +83,22 @@ json hud() {
     game["children"].push_back(label("TimeLabel", {100, top - 10, 0}, {100, 40}, "", 30));
     game["children"].back()["components"][0] = rect(topCentre, topCentre, {0, 1}, {100, 40});
     game["children"].back()["components"][1]["alignment"] = "left";
+
+    // Beside the clock, while the ghost of the best run drives: how far ahead of it
+    // (green, "-1.2 s") or behind (orange, "+0.8 s") the player is at the same distance.
+    json gap = ui("GhostGap", {250, top, 0}, rect(topCentre, topCentre, {0, 1}, {160, 60}));
+    gap["active"] = false;
+    json gapCaption = label("Caption", {0, 0, 0}, {160, 22}, "GHOST", 18, {0.75, 0.9, 1});
+    gapCaption["components"][0] = rect({0, 1}, {0, 1}, {0, 1}, {160, 22});
+    gapCaption["components"][1]["alignment"] = "left";
+    gapCaption["components"][1]["bold"] = true;
+    gap["children"].push_back(gapCaption);
+    json gapFigure = label("Figure", {0, -22, 0}, {160, 36}, "", 28);
+    gapFigure["components"][0] = rect({0, 1}, {0, 1}, {0, 1}, {160, 36});
+    gapFigure["components"][1]["alignment"] = "left";
+    gapFigure["components"][1]["bold"] = true;
+    gap["children"].push_back(gapFigure);
+    game["children"].push_back(gap);
 
     // The course-progress strip: start tick, track, chequered flag at the finish, and
     // the car riding along it (the marker stops at the flag).
@@ -203,6 +251,28 @@ json hud() {
                  {"label", "Canvas/MissionComplete/Rating"},
                  {"caption", "RATING"}});
     complete["children"].push_back(rating);
+    // Beside the star: this run's time to the line and rating, and the level's best run's
+    // (NEW BEST when this run became it).
+    auto runColumn = [](const std::string& name, float x, const std::string& caption) {
+        json column = ui(name, {x, 112, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {200, 110}));
+        json c = label("Caption", {0, 34, 0}, {200, 28}, caption, 22, {0.85, 0.92, 1});
+        c["components"][1]["bold"] = true;
+        column["children"].push_back(c);
+        json time = label("Time", {0, 2, 0}, {200, 40}, "", 34);
+        time["components"][1]["bold"] = true;
+        column["children"].push_back(time);
+        column["children"].push_back(label("Rating", {0, -32, 0}, {200, 26}, "", 20, {0.9, 0.9, 0.9}));
+        return column;
+    };
+    complete["children"].push_back(runColumn("ThisRun", -190, "THIS RUN"));
+    complete["children"].push_back(runColumn("BestRun", 190, "BEST"));
+    const std::string runs = "Canvas/MissionComplete/";
+    add(complete, {{"type", "RunResult"},
+                   {"thisTime", runs + "ThisRun/Time"},
+                   {"thisRating", runs + "ThisRun/Rating"},
+                   {"bestCaption", runs + "BestRun/Caption"},
+                   {"bestTime", runs + "BestRun/Time"},
+                   {"bestRating", runs + "BestRun/Rating"}});
     auto part = [&](const std::string& name, float y, const std::string& caption, const std::string& source,
                     json color) {
         json row = ui(name, {0, y, 0}, rect({0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {460, 30}));
@@ -222,11 +292,12 @@ json hud() {
     complete["children"].push_back(part("HealthPart", -4, "HEALTH", "Canvas/GamePlayUI/HealthBar", {0.25, 0.85, 0.3}));
     complete["children"].push_back(part("TimePart", -40, "TIME", "Canvas/GamePlayUI/TimeBar", {0.3, 0.75, 1.0}));
     complete["children"].push_back(label("Reward", {0, -94, 0}, {400, 56}, "$0", 42, {1, 0.95, 0.5}));
-    complete["children"].push_back(button("Next", {180, -180, 0}, {170, 80}, {0.2, 0.7, 0.3}, "NEXT", "next"));
+    complete["children"].push_back(button("Next", {222, -180, 0}, {136, 80}, {0.2, 0.7, 0.3}, "NEXT", "next"));
     add(complete["children"].back(), keys(true));
-    complete["children"].push_back(button("Restart", {0, -180, 0}, {170, 80}, {0.95, 0.6, 0.15}, "AGAIN", "replay"));
+    complete["children"].push_back(button("Restart", {74, -180, 0}, {136, 80}, {0.95, 0.6, 0.15}, "AGAIN", "replay"));
+    complete["children"].push_back(replayButton({-74, -180, 0}, {136, 80}));
     complete["children"].push_back(
-        button("MenuButton", {-180, -180, 0}, {170, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
+        button("MenuButton", {-222, -180, 0}, {136, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
     add(complete["children"].back(), keys(false, {"back"}));
     canvas["children"].push_back(complete);
 
@@ -236,8 +307,9 @@ json hud() {
     json reason = label("Reason", {0, 82, 0}, {520, 50}, "", 34, {1, 0.85, 0.4});
     reason["components"][1]["bold"] = true;
     fail["children"].push_back(reason);
-    fail["children"].push_back(button("Restart", {0, 0, 0}, {320, 80}, {0.95, 0.6, 0.15}, "TRY AGAIN", "replay"));
+    fail["children"].push_back(button("Restart", {-125, 0, 0}, {230, 80}, {0.95, 0.6, 0.15}, "TRY AGAIN", "replay"));
     add(fail["children"].back(), keys(true));
+    fail["children"].push_back(replayButton({125, 0, 0}, {230, 80}));
     fail["children"].push_back(button("MenuButton", {0, -110, 0}, {320, 80}, {0.3, 0.45, 0.85}, "LEVELS", "Menu"));
     add(fail["children"].back(), keys(false, {"back"}));
     canvas["children"].push_back(fail);
@@ -262,6 +334,8 @@ json hud() {
     tutorial["children"].push_back(
         label("Ends", {0, -80, 0}, {520, 50}, "Your first boost starts the race again", 26, {1, 0.85, 0.4}));
     canvas["children"].push_back(tutorial);
+    // Last, so that it lies above every other dialog.
+    canvas["children"].push_back(replayOverlay());
     return canvas;
 }
 

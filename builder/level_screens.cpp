@@ -62,12 +62,14 @@ json levelCard(int level) {
     json card = ui("Level" + std::to_string(level), slotPosition(slot), centred({kCardWidth, kCardHeight}));
     card["rotation"] = slotTurn(slot);
     add(card, image(cardColor(level), "panel"));
-    card["children"].push_back(label("Caption", {0, 100, 0}, {200, 40}, "LEVEL", 28));
-    card["children"].push_back(label("Number", {0, 15, 0}, {200, 120}, std::to_string(level), 110));
-    card["children"].push_back(picture("StarBack", {0, -85, 0}, {80, 80}, "star_empty"));
+    card["children"].push_back(label("Caption", {0, 105, 0}, {200, 40}, "LEVEL", 28));
+    card["children"].push_back(label("Number", {0, 28, 0}, {200, 110}, std::to_string(level), 100));
+    card["children"].push_back(picture("StarBack", {0, -62, 0}, {72, 72}, "star_empty"));
     // The rating fills the star from the left.
-    card["children"].push_back(picture("Star", {0, -85, 0}, {80, 80}, "star", {1, 1, 1}, "horizontal"));
+    card["children"].push_back(picture("Star", {0, -62, 0}, {72, 72}, "star", {1, 1, 1}, "horizontal"));
     card["children"].back()["components"][1]["fillAmount"] = 0;
+    // Under the star, the time of the level's best run once there is one.
+    card["children"].push_back(label("Best", {0, -113, 0}, {210, 26}, "", 19, {1, 0.95, 0.7}));
     json lock = picture("Lock", {68, 104, 0}, {64, 64}, "locked");
     lock["active"] = false;
     card["children"].push_back(lock);
@@ -209,10 +211,12 @@ json camera() {
 }  // namespace
 
 json buildLevelScreen() {
-    json images = json::array(), stars = json::array(), locks = json::array(), slots = json::array();
+    json images = json::array(), stars = json::array(), bests = json::array(), locks = json::array(),
+         slots = json::array();
     for (int level = 1; level <= kLevels; ++level) {
         images.push_back(levelPath(level));
         stars.push_back(levelPath(level) + "/Star");
+        bests.push_back(levelPath(level) + "/Best");
         locks.push_back(levelPath(level) + "/Lock");
         // Captured from the cards at set-up; the scene only gives the room.
         slots.push_back({0, 0, 0});
@@ -225,6 +229,7 @@ json buildLevelScreen() {
                  {"Rot", slots},
                  {"pos", slots},
                  {"stars", stars},
+                 {"bests", bests},
                  {"locked", "locked"},
                  {"Unlocked", "unlocked"},
                  {"nxt", "Controls/PlayPanel/Play"},

@@ -14,12 +14,13 @@ set(pattern_sdl "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL2/)?SDL[A-Za-z0-9_]*\\.h")
 set(pattern_gl "^[ \t]*#[ \t]*include[ \t]*[<\"](epoxy/|GL/|GLES[0-9]*/|EGL/)")
 set(pattern_bullet "^[ \t]*#[ \t]*include[ \t]*[<\"](bullet/)?(bt[A-Za-z]+\\.h|BulletCollision/|BulletDynamics/|LinearMath/|BulletSoftBody/)")
 set(pattern_openal "^[ \t]*#[ \t]*include[ \t]*[<\"](AL/|al\\.h|alc\\.h)")
-set(game_folders state frontend mission controls garage services levelselect)
+set(game_folders state frontend mission controls garage services levelselect runs)
 
 if(NOT FILES)
   file(GLOB_RECURSE FILES RELATIVE "${ROOT}" "${ROOT}/platform/*" "${ROOT}/app/*" "${ROOT}/builder/*"
     "${ROOT}/tests/*" "${ROOT}/bench/*" "${ROOT}/state/*" "${ROOT}/frontend/*" "${ROOT}/mission/*"
-    "${ROOT}/controls/*" "${ROOT}/garage/*" "${ROOT}/services/*" "${ROOT}/levelselect/*" "${ROOT}/fuzz/*")
+    "${ROOT}/controls/*" "${ROOT}/garage/*" "${ROOT}/services/*" "${ROOT}/levelselect/*" "${ROOT}/runs/*"
+    "${ROOT}/fuzz/*")
   list(FILTER FILES INCLUDE REGEX "\\.(h|hpp|cpp|cc)$")
   list(FILTER FILES EXCLUDE REGEX "^tests/data/")
 endif()

@@ -11,6 +11,8 @@
 #include "platform/input/touch_dispatcher.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/camera.h"
+#include "runs/RunResult.h"
+#include "runs/run_archive.h"
 #include "services/Ads_Manager.h"
 #include "state/keys.h"
 
@@ -43,6 +45,7 @@ void LevelsR::describe(platform::ClassBuilder<LevelsR>& c) {
         .field("Rot", &LevelsR::Rot)
         .field("pos", &LevelsR::pos)
         .field("stars", &LevelsR::stars)
+        .field("bests", &LevelsR::bests)
         .field("locked", &LevelsR::locked)
         .field("Unlocked", &LevelsR::Unlocked)
         .requiredField("nxt", &LevelsR::nxt)
@@ -113,6 +116,11 @@ void LevelsR::onEnabled() {
         }
         if (platform::FillImage* rating = stars[slot].get())
             rating->setFillAmount(prefs.getFloat(state::starKey(k + 1), 0.0f));
+        if (slot < bests.size())
+            if (platform::TextLabel* best = bests[slot].get()) {
+                const runs::RunRecord* run = runs::archiveOf(engine()).best(k + 1, engine().log());
+                best->setText(run ? "BEST " + RunResult::seconds(run->header.outcome.lineSeconds) : "");
+            }
     }
 
     const int unlocked = prefs.getInt(state::kUnlockedLevel);

@@ -59,6 +59,8 @@ public:
     std::vector<platform::Vec3> Rot;
     std::vector<platform::Vec3> pos;
     std::vector<platform::Handle<platform::FillImage>> stars;
+    // Under each star: the time of the level's best run (ghosts/levelN.run), when there is one.
+    std::vector<platform::Handle<platform::TextLabel>> bests;
     // The ring offset: button k's target is slot (n + k) mod 15.
     int n = 0;
     // The latest finger direction, and together the glide switch.

@@ -12,6 +12,8 @@
 #include "platform/core/field_codec.h"
 #include "platform/input/input_model.h"
 #include "platform/prefs/prefs_store.h"
+#include "runs/run_archive.h"
+#include "runs/run_timeline.h"
 #include "state/keys.h"
 
 void CarRescue::describe(platform::ClassBuilder<CarRescue>& c) {
@@ -105,8 +107,10 @@ void CarRescue::onFrame() {
     }
     const platform::Vec3 at = car->transform().position();
     followSafePoints(at);
-    const auto& input = engine().services().get<platform::InputModel>();
-    if (!resetKey.empty() && input.keyDown(resetKey)) return putBack("asked");
+    if (resetKeyPressed()) {
+        runs::RunTimeline::tell(engine(), runs::Action::ResetKey);
+        return putBack("asked");
+    }
 
     // Unscaled: a car stuck inside a slow-motion stretch is helped as soon as anywhere.
     const double dt = engine().clock().unscaledDeltaTime();
@@ -131,8 +135,16 @@ void CarRescue::onFrame() {
     showPrompt(stuck_);
 }
 
+bool CarRescue::resetKeyPressed() {
+    // A re-drive presses the key where its run did; the player's own keys drive nothing then.
+    if (runs::archiveOf(engine()).replay()) return runs::RunTimeline::due(engine(), runs::Action::ResetKey);
+    const auto& input = engine().services().get<platform::InputModel>();
+    return !resetKey.empty() && input.keyDown(resetKey);
+}
+
 void CarRescue::ResetCar() {
     playUiSound(*this, click);
+    runs::RunTimeline::tell(engine(), runs::Action::Reset);
     if (driving()) putBack("asked");
 }
 

@@ -68,6 +68,8 @@ private:
     // Whether the car is the player's to drive: the engine on, no rule holding it, and
     // the mission neither ended nor paused.
     bool driving() const;
+    // The reset key went down this frame.
+    bool resetKeyPressed();
     void followSafePoints(const platform::Vec3& at);
     bool belowCourse(const platform::Vec3& at) const;
     bool offCourse(const platform::Vec3& at) const;

@@ -11,6 +11,10 @@
 #include "platform/core/field_codec.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/vehicle/car_audio.h"
+#include "runs/RunRecorder.h"
+#include "runs/RunResult.h"
+#include "runs/run_archive.h"
+#include "runs/run_timeline.h"
 #include "services/Ads_Manager.h"
 #include "services/GameAnalytics.h"
 #include "state/cash.h"
@@ -58,6 +62,60 @@ void show(const platform::Handle<platform::SceneObject>& o, bool visible) {
 }
 bool showing(const platform::Handle<platform::SceneObject>& o) { return o && o->activeInHierarchy(); }
 }  // namespace
+
+bool GameManager::replaying() { return runs::archiveOf(engine()).replay() != nullptr; }
+
+void GameManager::endRun(std::string_view result, float rating, float health, float timeLeft) {
+    runs::RunOutcome outcome;
+    outcome.result = std::string(result);
+    outcome.reason = result == runs::kFailed ? failReason : "";
+    outcome.rating = rating;
+    outcome.health = health;
+    outcome.timeLeft = timeLeft;
+    if (auto* recorder = getComponent<RunRecorder>()) recorder->missionEnded(std::move(outcome));
+}
+
+void GameManager::showRecordedEnd(const runs::RunOutcome& outcome) {
+    // The countdown would write its bar over the run's.
+    if (tm) tm->setEnabled(false);
+    show(GamePlayUI, false);
+    show(CarControls, false);
+    if (outcome.result != runs::kCompleted) {
+        mf = true;
+        failReason = outcome.reason;
+        if (FailReason) FailReason->setText(failReason);
+        show(MissionFail, true);
+        return;
+    }
+    mc = true;
+    // Shown first: a panel's parts take their figures from the scene as it first shows.
+    show(MissionComplete, true);
+    // The panel's figures mirror the display's bars: the run's own.
+    if (_carCrashManager && _carCrashManager->HealthBar) _carCrashManager->HealthBar->setFillAmount(outcome.health);
+    if (auto* countdown = getComponent<Timer>(); countdown && countdown->Filler)
+        countdown->Filler->setFillAmount(outcome.timeLeft);
+    if (starsImage) starsImage->setFillAmount(outcome.rating);
+    if (cashText) cashText->setText("$" + std::to_string(GetLevelReward()));
+    if (RunResult* result = MissionComplete ? MissionComplete->getComponent<RunResult>() : nullptr)
+        result->show(outcome, runs::archiveOf(engine()).best(currentLevel(), engine().log()), false);
+}
+
+void GameManager::showRunResult(int level) {
+    RunResult* result = MissionComplete ? MissionComplete->getComponent<RunResult>() : nullptr;
+    const RunRecorder* recorder = getComponent<RunRecorder>();
+    if (!result || !recorder || !recorder->outcome()) return;
+    result->show(*recorder->outcome(), runs::archiveOf(engine()).best(level, engine().log()), recorder->newBest());
+}
+
+float GameManager::healthShown() const {
+    // A bar that is missing from the scene counts as full.
+    return _carCrashManager && _carCrashManager->HealthBar ? _carCrashManager->HealthBar->fillAmount() : 1.0f;
+}
+
+float GameManager::timeShown() const {
+    const auto* countdown = getComponent<Timer>();
+    return countdown && countdown->Filler ? countdown->Filler->fillAmount() : 1.0f;
+}
 
 int GameManager::currentLevel() const {
     return engine().services().get<platform::PrefsStore>().getInt(state::kCurrentLevel);
@@ -115,7 +173,7 @@ void GameManager::onFirstFrame() {
             _carCrashManager = tracker->handleAs<carCrashManager>();
             tracker->setEnabled(false);
         }
-    if (GameAnalytics::instance) GameAnalytics::instance->LevelStartEvent(currentLevel());
+    if (GameAnalytics::instance && !replaying()) GameAnalytics::instance->LevelStartEvent(currentLevel());
     if (platform::Camera* camera = platform::findMainCamera(engine()))
         mainCamera = camera->handleAs<platform::Camera>();
     engine().app().setSleepTimeout(platform::SleepTimeout::NeverSleep);
@@ -123,7 +181,9 @@ void GameManager::onFirstFrame() {
 
 void GameManager::StartEngine() {
     playClick();
-    if (Ads_Manager::Instance) Ads_Manager::Instance->DriveStarted();
+    runs::RunTimeline::tell(engine(), runs::Action::Ignition);
+    // A re-drive is watched, not played: no drive for the ad network to count.
+    if (Ads_Manager::Instance && !replaying()) Ads_Manager::Instance->DriveStarted();
     if (vehicle) {
         vehicle->KillOrStartEngine();
         if (_carCrashManager) _carCrashManager->setEnabled(true);
@@ -146,7 +206,9 @@ void GameManager::Nostut() {
 }
 
 void GameManager::pause() {
-    playClick();
+    runs::RunTimeline::tell(engine(), runs::Action::Pause);
+    // In a replay nobody tapped.
+    if (!replaying()) playClick();
     engine().services().get<platform::SoundPlayer>().setMasterVolume(0);
     p = true;
     show(GamePlayUI, false);
@@ -162,18 +224,19 @@ void GameManager::mediation() {
     if (p) engine().services().get<platform::SoundPlayer>().setMasterVolume(0);
     // The pause is a placement of its own: the network spaces out the ads of a player
     // who pauses often.
-    if (Ads_Manager::Instance)
+    if (Ads_Manager::Instance && !replaying())
         Ads_Manager::Instance->ShowInterstitialAt(p ? Ads_Manager::kPausePlacement : Ads_Manager::kLevelEndPlacement);
 }
 
 void GameManager::unpause() {
+    runs::RunTimeline::tell(engine(), runs::Action::Resume);
     // The freeze the pause scheduled may still be pending (a resume within 0.05 s, or
     // during the tutorial's freeze, when the clock never ran it): it would freeze and
     // mute the game again with no panel. A completion's own freeze stays.
     if (!mc) cancelInvoke("mediation");
     // Resuming into the boost tutorial returns to its freeze, which only a boost ends.
     engine().clock().setTimeScale(showing(NosTutorial) ? 0.0f : 1.0f);
-    playClick();
+    if (!replaying()) playClick();
     engine().services().get<platform::SoundPlayer>().setMasterVolume(
         engine().services().get<platform::PrefsStore>().getFloat(state::kSound) == 1.0f ? 1.0f : 0.0f);
     p = false;
@@ -225,40 +288,43 @@ void GameManager::OpenPromoB() {
 void GameManager::MissionCompleted() {
     platform::PrefsStore& prefs = engine().services().get<platform::PrefsStore>();
     const int level = currentLevel();
-    // A bar that is missing from the scene counts as full.
-    float health = 1;
-    if (_carCrashManager && _carCrashManager->HealthBar) health = _carCrashManager->HealthBar->fillAmount();
-    float time = 1;
-    if (auto* countdown = getComponent<Timer>(); countdown && countdown->Filler) time = countdown->Filler->fillAmount();
+    const float health = healthShown();
+    const float time = timeShown();
     const float rating = (health + time) * 0.5f;
+    // A re-drive shows the run again; what it earned was earned once.
+    const bool replay = replaying();
     // A level the game has no reward for comes only from a damaged store: nothing is
     // rated or unlocked for it, and no arithmetic runs on its number.
     const bool known = level >= 1 && level <= static_cast<int>(kLevelRewards.size());
-    if (known) {
-        prefs.setFloat(state::starKey(level), rating);
-        if (level >= prefs.getInt(state::kUnlockedLevel)) prefs.setInt(state::kUnlockedLevel, level + 1);
-    } else {
-        engine().log().warn("\"currentlevel\" = {} is no level of the game's {}; nothing rated or unlocked", level,
-                            kLevelRewards.size());
+    if (!replay) {
+        if (known) {
+            prefs.setFloat(state::starKey(level), rating);
+            if (level >= prefs.getInt(state::kUnlockedLevel)) prefs.setInt(state::kUnlockedLevel, level + 1);
+        } else {
+            engine().log().warn("\"currentlevel\" = {} is no level of the game's {}; nothing rated or unlocked", level,
+                                kLevelRewards.size());
+        }
+        prefs.save();
     }
-    prefs.save();
     mc = true;
     show(GamePlayUI, false);
     show(MissionComplete, true);
     playStinger(completeStinger);
-    if (GameAnalytics::instance) GameAnalytics::instance->LevelCompleteEvent(level);
-    if (starsImage) starsImage->setFillAmount(prefs.getFloat(state::starKey(level)));
+    if (GameAnalytics::instance && !replay) GameAnalytics::instance->LevelCompleteEvent(level);
+    if (starsImage) starsImage->setFillAmount(replay ? rating : prefs.getFloat(state::starKey(level)));
     const int reward = GetLevelReward();
     if (cashText) cashText->setText(state::cashText(reward));
-    prefs.setInt(state::kCash, state::cashAfter(prefs.getInt(state::kCash), reward));
-    // The reward is saved too, so a crash right after the finish does not lose it.
-    prefs.save();
-    engine().trace().emit("mission", {{"result", "completed"},
-                                      {"level", level},
-                                      {"rating", rating},
-                                      {"reward", reward},
-                                      {"health", health},
-                                      {"timeLeft", time}});
+    if (!replay) {
+        prefs.setInt(state::kCash, state::cashAfter(prefs.getInt(state::kCash), reward));
+        // The reward is saved too, so a crash right after the finish does not lose it.
+        prefs.save();
+    }
+    nlohmann::json fields = {{"result", "completed"}, {"level", level},   {"rating", rating},
+                             {"reward", reward},      {"health", health}, {"timeLeft", time}};
+    if (replay) fields["replay"] = true;
+    engine().trace().emit("mission", fields);
+    endRun(runs::kCompleted, rating, health, time);
+    showRunResult(level);
     invoke("mediation", kEndingFreezeDelay);
 }
 
@@ -271,8 +337,10 @@ void GameManager::MissionFailed() {
     mf = true;
     if (failReason.empty()) failReason = kNoReason;
     show(GamePlayUI, false);
-    engine().trace().emit("mission",
-                          {{"result", "failed"}, {"level", level}, {"ignored", false}, {"reason", failReason}});
+    nlohmann::json fields = {{"result", "failed"}, {"level", level}, {"ignored", false}, {"reason", failReason}};
+    if (replaying()) fields["replay"] = true;
+    engine().trace().emit("mission", fields);
+    endRun(runs::kFailed, 0, healthShown(), timeShown());
     invoke("dialg", kFailurePanelDelay);
 }
 
@@ -287,5 +355,5 @@ void GameManager::dialg() {
     show(MissionFail, true);
     playStinger(failStinger);
     invoke("mediation", kEndingFreezeDelay);
-    if (GameAnalytics::instance) GameAnalytics::instance->LevelFailedEvent(currentLevel());
+    if (GameAnalytics::instance && !replaying()) GameAnalytics::instance->LevelFailedEvent(currentLevel());
 }

@@ -3,6 +3,7 @@
 // boost tutorial, pause and resume, to completion or failure and the ways out.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/audio/sound_player.h"
 #include "platform/core/class_info.h"
@@ -10,6 +11,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/graphics.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "runs/run_file.h"
 
 class carCrashManager;
 class Timer;
@@ -74,6 +76,8 @@ public:
     void MissionFailed();
     // A failure that says why; the first reason of a run is the one shown.
     void MissionFailedBecause(std::string reason);
+    // A replay skipped to its end: the end panel the run showed, with its figures.
+    void showRecordedEnd(const runs::RunOutcome& outcome);
     void Nostut();
     int GetLevelReward() const;
 
@@ -89,4 +93,13 @@ private:
     void playStinger(const std::string& stinger);
     void setUploadBudget(int buffer, int slice);
     int currentLevel() const;
+    // Whether this scene re-drives a recorded run rather than being played.
+    bool replaying();
+    // The health and the countdown's bar as the display shows them (full when missing).
+    float healthShown() const;
+    float timeShown() const;
+    // Tells the run's recorder how the mission ended.
+    void endRun(std::string_view result, float rating, float health, float timeLeft);
+    // The completion panel's times and ratings: this run's and the level's best.
+    void showRunResult(int level);
 };

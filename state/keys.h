@@ -25,6 +25,11 @@ inline constexpr std::string_view kUnlockedLevel = "unlockedlevel";
 inline constexpr std::string_view kCurrentCar = "currentcar";
 // int: 1 once the boost tutorial is done.
 inline constexpr std::string_view kTutorial = "tut";
+// int: 1 shows the ghost of the level's best run in a later attempt, 0 not.
+inline constexpr std::string_view kGhost = "ghost";
+inline constexpr int kGhostDefault = 1;
+// What an on/off setting is before the player sets it.
+inline int switchDefault(std::string_view key) { return key == kGhost ? kGhostDefault : 0; }
 // text: the tick count of the last claimed timed reward.
 inline constexpr std::string_view kLastTimeOpen = "LastTimeOpen";
 

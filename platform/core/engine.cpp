@@ -91,6 +91,7 @@ void Engine::tick(double unscaledSeconds) {
     // (a level set-up hiding objects) are part of how the scene starts, not events.
     if (active_.get() == activeAtStart) active_->markStarted();
     persistent_->markStarted();
+    for (auto& s : systems_) s->onFrameDone(*this);
 }
 
 void Engine::runMoment(std::vector<Component*>& list, void (Component::*moment)(), bool Component::*quiet) {

@@ -18,6 +18,9 @@ struct FileLimits {
     static constexpr std::size_t kScript = std::size_t{16} << 20;   // a script of actions
     static constexpr std::size_t kFont = std::size_t{64} << 20;     // a font face
     static constexpr std::size_t kCache = std::size_t{64} << 20;    // the baked picture atlas
+    // A recorded run: a minute at 60 frames a second is about 100 KB, so this holds an
+    // hour-long pause in a window at 144 frames a second.
+    static constexpr std::size_t kRun = std::size_t{16} << 20;
 };
 
 enum class FileRead {

@@ -18,6 +18,7 @@ void GameClock::advance(double unscaledSeconds) {
     const double dt = std::clamp(unscaledSeconds, 0.0, static_cast<double>(maximumDelta_));
     ++frame_;
     unscaledDelta_ = static_cast<float>(dt);
+    frameSeconds_ = dt;
     unscaledTime_ += dt;
     delta_ = static_cast<float>(dt * timeScale_);
     time_ += dt * timeScale_;

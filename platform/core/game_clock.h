@@ -19,6 +19,9 @@ public:
     double unscaledTime() const { return unscaledTime_; }
     float deltaTime() const { return delta_; }
     float unscaledDeltaTime() const { return unscaledDelta_; }
+    // The last frame's unscaled length as it was counted, in full: a recorded run keeps
+    // it so that its re-drive counts time exactly as the run did.
+    double frameSeconds() const { return frameSeconds_; }
     std::uint64_t frameCount() const { return frame_; }
 
     // Long frames (a stall, a debugger) count as this much at most.
@@ -26,6 +29,12 @@ public:
 
     // Starts a new frame that lasted `unscaledSeconds`.
     void advance(double unscaledSeconds);
+    // Puts scaled and unscaled time where a recorded run found them, so that a re-drive
+    // in a fresh engine rounds its sums of time as the run did.
+    void setTimes(double time, double unscaledTime) {
+        time_ = time;
+        unscaledTime_ = unscaledTime;
+    }
 
 private:
     const Trace* trace_;
@@ -34,6 +43,7 @@ private:
     double unscaledTime_ = 0;
     float delta_ = 0;
     float unscaledDelta_ = 0;
+    double frameSeconds_ = 0;
     float maximumDelta_ = 1.0f / 3.0f;
     std::uint64_t frame_ = 0;
 };

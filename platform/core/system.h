@@ -26,6 +26,9 @@ public:
     virtual void onPhysics(Engine&, int /*steps*/) {}
     // After the frame's updates: draw.
     virtual void onDraw(Engine&) {}
+    // The frame is over (its end-of-frame routines, scene load and removals done); what
+    // happens now happens between this frame and the next, where a script's lines run.
+    virtual void onFrameDone(Engine&) {}
 
     // --- registration ---
     // A component joined the world. All components of a scene or template that arrives

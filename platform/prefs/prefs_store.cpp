@@ -5,13 +5,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/checksum.h"
 #include "platform/core/file_read.h"
 #include "platform/core/log.h"
 #include "platform/core/text.h"
@@ -55,21 +55,6 @@ std::string printable(std::string_view s) {
             out += fmt::format("\\x{:02x}", c);
     }
     return out;
-}
-
-std::uint32_t crc32(std::string_view s) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (char ch : s) c = table[(c ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
 }
 
 // The check covers the whole document but the check itself, in one canonical spelling,

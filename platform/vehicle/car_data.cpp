@@ -161,6 +161,14 @@ CarData readCar(const json& car, const std::string& where, std::vector<std::stri
 
 }  // namespace
 
+std::array<Vec3, 4> wheelsAtRest(const CarData& data) {
+    const float drop = data.restLength * 0.67f;
+    const float x = data.track * 0.5f;
+    const float front = data.wheelbase * 0.5f + data.wheelForward, rear = -data.wheelbase * 0.5f + data.wheelForward;
+    const float y = data.wheelHeight - drop;
+    return {Vec3(-x, y, front), Vec3(x, y, front), Vec3(-x, y, rear), Vec3(x, y, rear)};
+}
+
 CarCatalog::CarCatalog() : cars_(kGarageSize) {}
 
 CarCatalog CarCatalog::parse(const std::string& text, const std::string& fileName, std::vector<std::string>& problems) {

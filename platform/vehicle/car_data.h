@@ -2,6 +2,7 @@
 // The driving data of the garage's cars, read from content/cars.json: engine, gearbox,
 // grip, suspension, wheel layout and nitro. The raycast car body is built from one
 // entry; the garage order is the file's order.
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,6 +53,11 @@ struct CarData {
     float nitroDrain = 25;
     float nitroRefill = 5;
 };
+
+// Where the wheels of a car at rest stand in the car's space, a third of the way down
+// their suspension's travel: front left, front right, rear left, rear right. A car on
+// show in the garage and a ghost stand on them.
+std::array<Vec3, 4> wheelsAtRest(const CarData& data);
 
 class CarCatalog {
 public:

@@ -102,6 +102,7 @@ void VehicleController::onFrame() {
     }
     updateRighting(dt);
     if (VehicleDriver* d = driver()) d->drive(inputs, dt);
+    if (tap_) tap_->took(inputs);
     stepNitro(dt);
     pushInputs();
 }

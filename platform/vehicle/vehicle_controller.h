@@ -47,6 +47,9 @@ public:
     void releaseDriver(const VehicleDriver& driver);
     // Who drives now: the brakes once canControl is off, else the driver set.
     VehicleDriver* driver();
+    // Who hears the inputs of each frame once the driver wrote them (null: nobody).
+    void setInputTap(VehicleInputTap* tap) { tap_ = tap; }
+    VehicleInputTap* inputTap() const { return tap_; }
     // A game rule takes the car (the finish, a speed gate, a wreck): canControl goes
     // off, the driver hands over, and the brakes drive from now on, holding the inputs
     // the rule asks for (in the inputs at once) and leaving the others as the driver
@@ -102,6 +105,7 @@ private:
 
     std::unique_ptr<VehicleBody> body_;
     VehicleDriver* driver_ = nullptr;
+    VehicleInputTap* tap_ = nullptr;
     HoldingDriver brakes_;
     bool engineRunning_ = false;
     float starting_ = 0;

@@ -29,6 +29,15 @@ public:
     virtual void handOver(VehicleInputs&) {}
 };
 
+// Hears the inputs a car takes in each of its frames, after its driver wrote them and
+// before the nitro and the body use them, and may change them: a run's recorder keeps
+// them quantised, so that a replay drives exactly what it heard.
+class VehicleInputTap {
+public:
+    virtual ~VehicleInputTap() = default;
+    virtual void took(VehicleInputs& inputs) = 0;
+};
+
 // Some of the inputs, each either set or left alone.
 struct InputChanges {
     std::optional<float> throttle, brake, handbrake, steer, boost;

@@ -54,8 +54,8 @@ TEST_P(GoldenDigest, OfTheAutopilotsMissionIsUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, GoldenDigest,
-                         ::testing::Values(Golden{1, 0, 0x9eff4a8ff8ff435dull}, Golden{1, 7, 0x54cf1d3e9ffa103eull},
-                                           Golden{12, 0, 0x7fe138a6c7e1771eull}, Golden{12, 7, 0xc866ca17ebc281a8ull}),
+                         ::testing::Values(Golden{1, 0, 0xca23d749c0ce5a1cull}, Golden{1, 7, 0xd4ab774d038afed7ull},
+                                           Golden{12, 0, 0xa082d758ecb053e3ull}, Golden{12, 7, 0xe8d15f19c59db8daull}),
                          [](const auto& param) {
                              return fmt::format("level{}car{}", param.param.level, param.param.car);
                          });
